@@ -1,0 +1,34 @@
+#pragma once
+// Planar 32-bit float audio: numberOfChannels channels of length frames each.
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace norv::engine {
+
+class AudioBuffer {
+public:
+    // Fails (std::invalid_argument) for 0 channels, 0 frames or a rate <= 0.
+    AudioBuffer(std::size_t numberOfChannels, std::size_t length, double sampleRate);
+
+    static std::shared_ptr<AudioBuffer> create(std::size_t numberOfChannels, std::size_t length,
+                                               double sampleRate) {
+        return std::make_shared<AudioBuffer>(numberOfChannels, length, sampleRate);
+    }
+
+    std::size_t numberOfChannels() const { return channels_.size(); }
+    std::size_t length() const { return length_; }
+    double sampleRate() const { return sampleRate_; }
+    double duration() const { return static_cast<double>(length_) / sampleRate_; }
+
+    float* getChannelData(std::size_t channel) { return channels_.at(channel).data(); }
+    const float* getChannelData(std::size_t channel) const { return channels_.at(channel).data(); }
+
+private:
+    std::vector<std::vector<float>> channels_;
+    std::size_t length_;
+    double sampleRate_;
+};
+
+}  // namespace norv::engine
