@@ -80,10 +80,30 @@ struct MultiTempoSlot {
     std::optional<double> nextNoteTime;
 };
 
-struct CompressorSettings { double ratio = 1; double mix = 0; bool enabled = true; };
-struct OverdriveSettings { double drive = 0; double mix = 0; bool enabled = true; };
-struct DecimatorSettings { double bits = 16; double mix = 0; bool enabled = true; };
-struct ReverbSettings { std::string mode = "short"; double mix = 0; bool enabled = true; };
+struct CompressorSettings {
+    double ratio = 1;
+    double mix = 0;
+    bool enabled = true;
+    bool operator==(const CompressorSettings&) const = default;
+};
+struct OverdriveSettings {
+    double drive = 0;
+    double mix = 0;
+    bool enabled = true;
+    bool operator==(const OverdriveSettings&) const = default;
+};
+struct DecimatorSettings {
+    double bits = 16;
+    double mix = 0;
+    bool enabled = true;
+    bool operator==(const DecimatorSettings&) const = default;
+};
+struct ReverbSettings {
+    std::string mode = "short";
+    double mix = 0;
+    bool enabled = true;
+    bool operator==(const ReverbSettings&) const = default;
+};
 
 struct Effects {
     CompressorSettings compressor;

@@ -1,0 +1,33 @@
+#pragma once
+// Which frames of the sample a slice covers, and reading them.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace norv {
+
+namespace engine {
+class AudioBuffer;
+}
+
+// Source frames [first, end) of the sample; frames outside it read as silence.
+struct FrameRange {
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+    std::int64_t length() const { return end - first; }
+    bool operator==(const FrameRange&) const = default;
+};
+
+// A slice covers the frames from floor(start * rate) up to, not including,
+// ceil(end * rate). None when that range is empty: a slice whose start is at or
+// after its end thus covers one frame when floor(start * rate) < end * rate and
+// none otherwise. Bounds that are not finite numbers cover no frames.
+std::optional<FrameRange> sliceFrameRange(double start, double end, double sampleRate);
+
+// Copies the frames of range from one channel of buffer into out (whose size is
+// range.length()); frames before the start or past the end of the buffer are 0.
+void readChannelFrames(const engine::AudioBuffer& buffer, std::size_t channel, FrameRange range,
+                       std::span<double> out);
+
+}  // namespace norv
