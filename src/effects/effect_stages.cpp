@@ -24,6 +24,19 @@ void shapeAndBlend(std::span<double> data, double mix, Shape shape) {
     for (double& x : data) x = x * dryGain + shape(x) * wetGain;
 }
 
+// target[i] += source[i] * gain. Four independent lanes per step let the
+// compiler pair them into vector instructions; the sum per sample is unchanged.
+void addScaled(double* __restrict target, const double* __restrict source, std::size_t count, double gain) {
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        target[i] += source[i] * gain;
+        target[i + 1] += source[i + 1] * gain;
+        target[i + 2] += source[i + 2] * gain;
+        target[i + 3] += source[i + 3] * gain;
+    }
+    for (; i < count; ++i) target[i] += source[i] * gain;
+}
+
 struct EchoPattern {
     double delaySeconds;
     double decay;
@@ -81,10 +94,7 @@ void applyReverbInPlace(std::span<double> data, const std::string& mode, double 
         const std::size_t offset = delay * static_cast<std::size_t>(k);
         if (offset >= data.size()) break;  // this echo and the later ones fall past the end
         const double gain = std::pow(pattern.decay, k);
-        const double* source = dry.data();
-        double* target = data.data() + offset;
-        const std::size_t count = data.size() - offset;
-        for (std::size_t i = 0; i < count; ++i) target[i] += source[i] * gain;
+        addScaled(data.data() + offset, dry.data(), data.size() - offset, gain);
     }
 
     double peak = 0;
