@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "effects/scratch.h"
+
 namespace norv {
 
 namespace {
@@ -103,6 +105,7 @@ void applyReverbInPlace(std::span<double> data, const std::string& mode, double 
         for (double& w : data) w /= peak;
 
     blendWithDry(dry, data, mix);
+    releaseIfLarge(dry);
 }
 
 std::vector<double> applyCompressor(std::span<const double> data, double ratio, double mix) {

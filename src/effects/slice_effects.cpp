@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "audio/engine/audio_buffer.h"
 #include "effects/effect_chain.h"
+#include "effects/scratch.h"
 #include "effects/slice_frames.h"
 
 namespace norv {
@@ -45,6 +46,7 @@ std::shared_ptr<engine::AudioBuffer> processSlice(const engine::AudioBuffer& sam
     auto out = engine::AudioBuffer::create(1, work.size(), sample.sampleRate());
     float* target = out->getChannelData(0);
     for (std::size_t i = 0; i < work.size(); ++i) target[i] = static_cast<float>(work[i]);
+    releaseIfLarge(work);
     return out;
 }
 
