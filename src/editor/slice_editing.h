@@ -1,0 +1,88 @@
+#pragma once
+// Making and shaping slices on the waveform surface, as changes to the state
+// record. Pointer positions are surface pixels (see waveform_geometry.h),
+// times are milliseconds on a monotonic clock; nothing here needs a window.
+// The callers rebuild the views and restart sounding slices as each result says.
+#include <optional>
+
+#include "app/state.h"
+#include "editor/double_tap.h"
+
+namespace norv {
+
+constexpr double kNewSliceMaxSeconds = 0.5;
+constexpr double kMinimumDraggedSliceSeconds = 0.01;
+constexpr double kDragRestartIntervalMs = 100;
+
+// Position of the editing slice, or none when there is none or it left the list.
+std::optional<int> editingSlicePosition(const State& s);
+
+// A new slice at time t with the creation values: it ends at the earlier of
+// t + 0.5 s and the start of the first slice (in list order) that starts
+// later, or of the sample's end. The list is then sorted by start, keeping
+// the order of equal starts, and the new slice becomes the editing slice.
+// Needs a sample.
+SliceRef insertSliceAt(State& s, double t);
+
+enum class WaveformPress {
+    Ignored,         // nothing happened
+    PlayFullSample,  // the Play button: start the whole-sample preview
+    StopFullSample,  // the Stop button: stop it
+    SliceMade,       // a double tap made a slice (rebuild grid, list, waveform)
+    EdgeGrabbed,     // a drag of an edge of the editing slice began
+};
+
+// A pointer press on the surface. Presses on the buttons never reach the
+// double-tap test; only the primary button grabs an edge, the start edge
+// winning when both are near.
+WaveformPress pressOnWaveform(State& s, DoubleTapDetector& taps, double x, double y, double surfaceWidth,
+                              double nowMs, bool primaryButton);
+
+// "start" or "end" as state.dragMode spells them.
+enum class SliceEdge { Start, End };
+const char* sliceEdgeName(SliceEdge edge);
+
+// The edge of the editing slice within grabbing reach of x (start first), or
+// none without a sample, an editing slice in the list, or an edge in reach.
+std::optional<SliceEdge> editingEdgeNear(const State& s, double x, double surfaceWidth);
+
+enum class WaveformCursor { Crosshair, ColResize };
+// The cursor over the surface: col-resize near an edge of the editing slice.
+WaveformCursor waveformHoverCursor(const State& s, double x, double surfaceWidth);
+
+// Whether a sounding slice may be restarted now: the first time, or more than
+// 100 ms after the last restart.
+bool dragRestartDue(const std::optional<double>& lastRestartMs, double nowMs);
+
+struct DragMove {
+    bool dragging = false;                  // a drag runs: rebuild list and waveform
+    std::optional<int> restartPosition;     // call updatePlayingSliceAudio for it
+};
+
+// A pointer movement anywhere during a drag: moves the grabbed edge to the
+// time under x (held to the sample), keeping the slice at least 0.01 s long
+// and its start at or after 0. The list is never re-sorted.
+DragMove dragEdgeTo(State& s, double x, double surfaceWidth, double nowMs);
+
+// Pointer release or cancellation anywhere: ends any drag. Returns the
+// position to restart once more so the sound follows the final edges.
+std::optional<int> endEdgeDrag(State& s);
+
+struct WheelStep {
+    bool consumed = false;     // suppress the wheel's usual scrolling
+    SliceRef newEditingSlice;  // set when the editing slice moved: rebuild list
+                               // and waveform, then scroll to it
+};
+
+// The wheel anywhere in the window steps the editing slice: a negative
+// vertical amount to the previous position, anything else to the next. An
+// editing slice that left the list counts as position −1, so either
+// direction lands on position 0.
+WheelStep stepEditingSlice(State& s, double verticalDelta);
+
+// Scroll offset that centres a slice on the waveform, or none without a
+// sample or a slice.
+std::optional<double> scrollOffsetForSlice(const State& s, const SliceRef& slice, double surfaceWidth,
+                                           double visibleWidth);
+
+}  // namespace norv
