@@ -17,12 +17,14 @@ struct RunStats {
 };
 
 RunStats statsOf(const float* values, long long count) {
-    // Four independent lanes keep the loop free of one long dependency chain.
-    float mins[4] = {0, 0, 0, 0}, maxs[4] = {0, 0, 0, 0};
-    double sums[4] = {0, 0, 0, 0};
+    // Independent lanes keep the loop free of one long dependency chain and
+    // let the compiler use vector instructions.
+    constexpr int kLanes = 8;
+    float mins[kLanes] = {}, maxs[kLanes] = {};
+    double sums[kLanes] = {};
     long long k = 0;
-    for (; k + 4 <= count; k += 4) {
-        for (int lane = 0; lane < 4; ++lane) {
+    for (; k + kLanes <= count; k += kLanes) {
+        for (int lane = 0; lane < kLanes; ++lane) {
             const float v = values[k + lane];
             mins[lane] = std::min(mins[lane], v);
             maxs[lane] = std::max(maxs[lane], v);
@@ -35,8 +37,13 @@ RunStats statsOf(const float* values, long long count) {
         maxs[0] = std::max(maxs[0], v);
         sums[0] += static_cast<double>(v) * v;
     }
-    return {std::min({mins[0], mins[1], mins[2], mins[3]}), std::max({maxs[0], maxs[1], maxs[2], maxs[3]}),
-            (sums[0] + sums[1]) + (sums[2] + sums[3])};
+    RunStats stats;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        stats.min = std::min(stats.min, mins[lane]);
+        stats.max = std::max(stats.max, maxs[lane]);
+        stats.sumOfSquares += sums[lane];
+    }
+    return stats;
 }
 
 }  // namespace
