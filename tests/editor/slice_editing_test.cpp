@@ -97,6 +97,24 @@ TEST(DoubleTapSlice, EndsAtTheNextStartOrTheSampleEndAndSortsStably) {
     EXPECT_DOUBLE_EQ(s.slices[1]->end, 2.0);
 }
 
+TEST(DoubleTapSlice, SortKeepsTheOrderOfEqualStartsInALongList) {
+    State s = stateWithSample(10);
+    std::vector<SliceRef> before;
+    for (int k = 0; k < 60; ++k) {
+        // Starts 3, 1, 2, 3, 1, ... with ends telling the records apart.
+        s.slices.push_back(makeSlice(1 + (k + 2) % 3, 5 + k * 0.01));
+        before.push_back(s.slices.back());
+    }
+    const SliceRef made = insertSliceAt(s, 2);
+    std::vector<SliceRef> expected;
+    for (double start : {1.0, 2.0, 3.0}) {
+        for (const auto& slice : before)
+            if (slice->start == start) expected.push_back(slice);
+        if (start == 2.0) expected.push_back(made);
+    }
+    EXPECT_EQ(s.slices, expected);
+}
+
 TEST(DoubleTapSlice, ThePreviousSliceEndsTheNewOneWhenEarlierInTheList) {
     // The first slice in list order that starts later, even when an overlapping
     // later one would end it sooner.
