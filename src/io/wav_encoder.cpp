@@ -1,0 +1,110 @@
+#include "io/wav_encoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace norv {
+namespace {
+
+constexpr std::size_t kHeaderSize = 44;
+constexpr std::uint64_t kMaxRiffSize = std::numeric_limits<std::uint32_t>::max();
+
+void put16(ByteBuffer& out, std::size_t at, std::uint16_t v) {
+    out[at] = static_cast<std::uint8_t>(v & 0xFF);
+    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void put32(ByteBuffer& out, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+}
+
+void putTag(ByteBuffer& out, std::size_t at, const char (&tag)[5]) {
+    std::copy(tag, tag + 4, out.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// Allocates the whole file and fills in the header; samples follow at offset 44.
+ByteBuffer withHeader(std::size_t frames, unsigned channels, std::uint32_t sampleRate) {
+    const std::uint32_t dataSize = wavDataSize(frames, channels);
+    const std::uint64_t byteRate = std::uint64_t{sampleRate} * channels * 2;
+    if (byteRate > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("WAV sample rate " + std::to_string(sampleRate) + " is too high for the format");
+
+    ByteBuffer out(kHeaderSize + dataSize);
+    putTag(out, 0, "RIFF");
+    put32(out, 4, 36 + dataSize);
+    putTag(out, 8, "WAVE");
+    putTag(out, 12, "fmt ");
+    put32(out, 16, 16);
+    put16(out, 20, 1);  // integer PCM
+    put16(out, 22, static_cast<std::uint16_t>(channels));
+    put32(out, 24, sampleRate);
+    put32(out, 28, static_cast<std::uint32_t>(byteRate));
+    put16(out, 32, static_cast<std::uint16_t>(channels * 2));
+    put16(out, 34, 16);
+    putTag(out, 36, "data");
+    put32(out, 40, dataSize);
+    return out;
+}
+
+template <typename Sample>
+ByteBuffer encodeMono(std::span<const Sample> samples, std::uint32_t sampleRate) {
+    ByteBuffer out = withHeader(samples.size(), 1, sampleRate);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        put16(out, kHeaderSize + 2 * i, static_cast<std::uint16_t>(pcm16FromSample(samples[i])));
+    return out;
+}
+
+}  // namespace
+
+std::int16_t pcm16FromSample(double x) {
+    if (std::isnan(x)) return 0;
+    const double clipped = std::max(std::min(x, 1.0), -1.0);
+    const double scaled = clipped < 0 ? clipped * 32768.0 : clipped * 32767.0;
+    return static_cast<std::int16_t>(scaled);  // truncates toward zero
+}
+
+std::uint32_t wavDataSize(std::size_t frames, unsigned channels) {
+    const std::uint64_t maxData = kMaxRiffSize - 36;
+    const std::uint64_t bytesPerFrame = std::uint64_t{channels} * 2;
+    if (frames > maxData / bytesPerFrame)
+        throw std::length_error("WAV data of " + std::to_string(frames) + " frames exceeds the format's 4 GiB size limit");
+    return static_cast<std::uint32_t>(frames * bytesPerFrame);
+}
+
+ByteBuffer encodeWavFile(std::span<const double> samples, std::uint32_t sampleRate) {
+    return encodeMono(samples, sampleRate);
+}
+
+ByteBuffer encodeWavFile(std::span<const float> samples, std::uint32_t sampleRate) {
+    return encodeMono(samples, sampleRate);
+}
+
+std::vector<float> mergeBuffers(const std::vector<std::vector<float>>& chunks, std::size_t totalLength) {
+    std::vector<float> merged(totalLength, 0.0f);
+    std::size_t offset = 0;
+    for (const auto& chunk : chunks) {
+        if (offset >= totalLength) break;
+        const std::size_t n = std::min(chunk.size(), totalLength - offset);
+        std::copy_n(chunk.begin(), n, merged.begin() + static_cast<std::ptrdiff_t>(offset));
+        offset += n;
+    }
+    return merged;
+}
+
+ByteBuffer encodeWAVStereo(const std::vector<std::vector<float>>& buffersL,
+                           const std::vector<std::vector<float>>& buffersR, std::size_t length,
+                           std::uint32_t sampleRate) {
+    ByteBuffer out = withHeader(length, 2, sampleRate);  // refuses oversize data before merging
+    const std::vector<float> left = mergeBuffers(buffersL, length);
+    const std::vector<float> right = mergeBuffers(buffersR, length);
+    for (std::size_t i = 0; i < length; ++i) {
+        put16(out, kHeaderSize + 4 * i, static_cast<std::uint16_t>(pcm16FromSample(left[i])));
+        put16(out, kHeaderSize + 4 * i + 2, static_cast<std::uint16_t>(pcm16FromSample(right[i])));
+    }
+    return out;
+}
+
+}  // namespace norv

@@ -1,0 +1,37 @@
+#pragma once
+// The WAV writers: canonical 16-bit PCM files with a 44-byte header and no other
+// chunks, built whole in memory. Samples are clipped to [-1, 1], scaled by
+// 32768 below zero and 32767 above, truncated toward zero; NaN is written as 0.
+// Data that does not fit the format's 32-bit size fields is refused with
+// std::length_error instead of producing a corrupt file.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "io/byte_buffer.h"
+
+namespace norv {
+
+// One channel, one sample per frame.
+ByteBuffer encodeWavFile(std::span<const double> samples, std::uint32_t sampleRate);
+ByteBuffer encodeWavFile(std::span<const float> samples, std::uint32_t sampleRate);
+
+// Two channels given as lists of blocks in time order; `length` is the total
+// frame count of either list. Frames are written left sample, then right.
+ByteBuffer encodeWAVStereo(const std::vector<std::vector<float>>& buffersL,
+                           const std::vector<std::vector<float>>& buffersR, std::size_t length,
+                           std::uint32_t sampleRate);
+
+// Joins blocks one after another from position 0 into `totalLength` samples;
+// positions no block reaches stay 0 and samples beyond `totalLength` are dropped.
+std::vector<float> mergeBuffers(const std::vector<std::vector<float>>& chunks, std::size_t totalLength);
+
+// The 16-bit value a sample is written as.
+std::int16_t pcm16FromSample(double x);
+
+// Bytes of sample data for the given frames and channels; throws
+// std::length_error when the file's size fields cannot hold it.
+std::uint32_t wavDataSize(std::size_t frames, unsigned channels);
+
+}  // namespace norv
