@@ -1,0 +1,18 @@
+#pragma once
+// The host's own file dialogs and message boxes. Dialogs are shown without
+// blocking the caller: each request gets its own dialog, and timers and sound
+// go on while it is up.
+#include "io/dialog_provider.h"
+
+namespace norv {
+
+class NativeDialogs : public DialogProvider {
+public:
+    void chooseSavePath(const QString& suggestedName, const std::vector<FileFilter>& filters,
+                        PathChosen done) override;
+    void chooseOpenPath(const std::vector<FileFilter>& filters, PathChosen done) override;
+    void showNotice(const QString& text) override;
+    bool askQuestion(const QString& question) override;
+};
+
+}  // namespace norv
