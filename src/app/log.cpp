@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -12,20 +13,21 @@ namespace norv {
 namespace {
 
 std::mutex logMutex;
-QString openedPath;
+
+QString currentLogPath() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return dir.isEmpty() ? QString() : dir + "/norv.log";
+}
 
 void writeLine(const std::string& line) {
     std::lock_guard lock(logMutex);
     std::fprintf(stderr, "%s\n", line.c_str());
-    if (openedPath.isEmpty()) {
-        QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        if (dir.isEmpty()) return;
-        QDir().mkpath(dir);
-        openedPath = dir + "/norv.log";
-    }
-    QFile file(openedPath);
+    const QString path = currentLogPath();
+    if (path.isEmpty()) return;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
     if (!file.open(QIODevice::Append | QIODevice::Text)) return;
-    QString stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
     file.write((stamp + " " + QString::fromStdString(line) + "\n").toUtf8());
 }
 
@@ -37,9 +39,6 @@ void logError(const std::string& prefix, const std::string& detail) {
 
 void logInfo(const std::string& message) { writeLine(message); }
 
-std::string logFilePath() {
-    std::lock_guard lock(logMutex);
-    return openedPath.toStdString();
-}
+std::string logFilePath() { return currentLogPath().toStdString(); }
 
 }  // namespace norv

@@ -10,7 +10,7 @@ namespace norv {
 void logError(const std::string& prefix, const std::string& detail);
 void logInfo(const std::string& message);
 
-// Where the log file lives (empty until the first line is written).
+// Where the log file lives (norv.log in the application-data folder).
 std::string logFilePath();
 
 }  // namespace norv

@@ -35,6 +35,11 @@ SliceRef sliceAt(const State& s, int position) {
     return s.slices[position];
 }
 
+const std::string& sliceColor(int position) {
+    const int n = static_cast<int>(State::colors.size());
+    return State::colors[((position % n) + n) % n];
+}
+
 StepState stepAt(const PatternMap& pattern, int slicePos, int step) {
     auto row = pattern.find(slicePos);
     if (row == pattern.end()) return StepState::Empty;
@@ -54,6 +59,11 @@ void aliasScene(State& s, int sceneIndex) {
     s.sequencerSolo = scene.solo;
     s.stepCount = scene.stepCount;
     s.bpm = scene.bpm;
+}
+
+void replaceCurrentPattern(State& s, PatternMap pattern) {
+    s.sequencerPattern = std::make_shared<PatternMap>(std::move(pattern));
+    s.scenes.at(s.currentScene).pattern = s.sequencerPattern;
 }
 
 }  // namespace norv

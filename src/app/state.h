@@ -199,6 +199,9 @@ std::optional<int> slicePosition(const State& s, const SliceRef& slice);
 // The slice at a position, or null past the end of the list.
 SliceRef sliceAt(const State& s, int position);
 
+// The colour a slice position is drawn in: entry (position mod 8) of colors.
+const std::string& sliceColor(int position);
+
 // Reads of the position-keyed maps: a missing entry reads as its default.
 StepState stepAt(const PatternMap& pattern, int slicePos, int step);
 bool flagAt(const FlagMap& flags, int slicePos);
@@ -206,5 +209,9 @@ bool flagAt(const FlagMap& flags, int slicePos);
 // Puts the scene's maps into the three aliases and copies its step count and
 // tempo (the part of loading a scene that belongs to the record).
 void aliasScene(State& s, int sceneIndex);
+
+// Replaces the current pattern; the new map becomes the current scene's own
+// pattern as well, so the alias and the scene never part.
+void replaceCurrentPattern(State& s, PatternMap pattern);
 
 }  // namespace norv
