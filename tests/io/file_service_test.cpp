@@ -119,6 +119,17 @@ TEST_F(FileServiceTest, ShorterContentReplacesALongerFileCompletely) {
     EXPECT_EQ(entries(), QStringList{"take.wav"});
 }
 
+TEST_F(FileServiceTest, ReplacedFileKeepsItsPermissions) {
+    const QString path = dir.filePath("private.zip");
+    writeFile(path, "old");
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, mode));
+    dialogs->savePaths.push_back(path);
+    EXPECT_EQ(save({'n', 'e', 'w'}), true);
+    const auto ownerGroupOther = QFileDevice::Permissions::fromInt(0x7077);
+    EXPECT_EQ(QFile::permissions(path) & ownerGroupOther, mode);
+}
+
 TEST_F(FileServiceTest, EmptyContentLeavesAnEmptyFile) {
     const QString path = dir.filePath("empty.wav");
     writeFile(path, "old content");
