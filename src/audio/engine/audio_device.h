@@ -1,0 +1,55 @@
+#pragma once
+// A stream to (and later from) the sound system. The device calls back on
+// its own thread with planar buffers; the base class makes sure that once a
+// device is detached its callback can no longer reach the renderer.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace norv::engine {
+
+class DeviceCallback {
+public:
+    virtual ~DeviceCallback() = default;
+    // Fills `output` (outputChannels planar channels of `frames` frames).
+    // `input` carries captured audio when the device has an input stream
+    // (inputChannels == 0 until one is opened).
+    virtual void renderDevice(const float* const* input, unsigned inputChannels, float* const* output,
+                              unsigned outputChannels, unsigned frames) = 0;
+};
+
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    virtual double sampleRate() const = 0;
+    virtual unsigned outputChannels() const = 0;
+    virtual unsigned bufferFrames() const = 0;
+    virtual std::string description() const = 0;
+    virtual bool isSilent() const { return false; }
+
+    // Starts calling `callback`. It must outlive the device or a detach().
+    void start(DeviceCallback& callback);
+    // After this returns, the callback is never called again (also when the
+    // stream itself cannot be stopped any more, as after a server shutdown).
+    void detach();
+    // Number of callbacks so far: a count that stops moving means the device is gone.
+    std::uint64_t callbackCount() const { return callbacks_.load(std::memory_order_relaxed); }
+
+protected:
+    AudioDevice() = default;
+    virtual void startStream() = 0;
+    // Called from the device thread for every period.
+    void deliver(const float* const* input, unsigned inputChannels, float* const* output, unsigned outputChannels,
+                 unsigned frames);
+
+private:
+    DeviceCallback* callback_ = nullptr;
+    std::atomic<bool> enabled_{false};
+    std::atomic<int> busy_{0};
+    std::atomic<std::uint64_t> callbacks_{0};
+};
+
+}  // namespace norv::engine

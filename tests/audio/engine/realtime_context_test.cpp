@@ -1,0 +1,129 @@
+// The real-time context on the silent device: the clock, events delivered by
+// dispatchEvents, and the render thread never allocating.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#include "audio/engine/audio_context.h"
+#include "audio/engine/engine_log.h"
+#include "render_fixture.h"
+
+namespace {
+std::atomic<long> renderThreadAllocations{0};
+std::atomic<long> renderThreadFrees{0};
+}  // namespace
+
+// Counts allocations made while a thread renders audio; the test asserts none.
+void* operator new(std::size_t size) {
+    if (norv::engine::onRenderThread()) renderThreadAllocations.fetch_add(1);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    if (p && norv::engine::onRenderThread()) renderThreadFrees.fetch_add(1);
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace norv::engine::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+AudioContextOptions silentOptions() {
+    AudioContextOptions options;
+    options.backend = AudioContextOptions::Backend::Silent;
+    options.bufferFrames = 128;
+    return options;
+}
+
+template <class Pred>
+bool waitFor(AudioContext& context, Pred done, std::chrono::milliseconds limit = 5000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        context.dispatchEvents();
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+TEST(RealtimeContext, StartsSuspendedAndTheClockAdvancesOnceResumed) {
+    AudioContext context(silentOptions());
+    EXPECT_EQ(context.state(), "suspended");
+    EXPECT_EQ(context.sampleRate(), 48000.0);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(context.currentTime(), 0.0);
+    context.resume();
+    EXPECT_EQ(context.state(), "running");
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor(context, [&] { return context.currentTime() >= 0.2; }));
+    // Paced by the system clock, not rendered as fast as possible.
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, 150ms);
+    context.close();
+    EXPECT_EQ(context.state(), "closed");
+}
+
+TEST(RealtimeContext, EndedFiresOnTheControlThreadThroughDispatchEvents) {
+    AudioContext context(silentOptions());
+    context.resume();
+    auto source = context.createBufferSource();
+    source->setBuffer(constantBuffer(480, 0.5f, 48000));
+    source->connect(context.destination());
+    const auto control = std::this_thread::get_id();
+    std::thread::id firedOn;
+    source->setOnEnded([&] { firedOn = std::this_thread::get_id(); });
+    source->start(context.currentTime() + 0.02);
+    ASSERT_TRUE(waitFor(context, [&] { return firedOn != std::thread::id(); }));
+    EXPECT_EQ(firedOn, control);
+}
+
+TEST(RealtimeContext, RenderThreadNeverAllocatesWhileVoicesStartAndStop) {
+    AudioContext context(silentOptions());
+    context.resume();
+    auto buffer = makeBuffer(2, 4800, 48000, [](auto c, auto i) { return (c ? 0.1f : -0.1f) * static_cast<float>(i % 7); });
+    auto panner = context.createStereoPanner();
+    panner->connect(context.destination());
+    int ended = 0;
+    renderThreadAllocations = 0;
+    renderThreadFrees = 0;
+    for (int i = 0; i < 200; ++i) {
+        const double t = context.currentTime() + 0.01;
+        auto source = context.createBufferSource();
+        source->setBuffer(buffer);
+        source->setLoop(i % 3 == 0);
+        source->playbackRate().setValue(i % 2 ? 1.0f : 0.77f);
+        auto gain = context.createGain();
+        gain->gain().setValueAtTime(0.0f, t);
+        gain->gain().linearRampToValueAtTime(0.8f, t + 0.003);
+        gain->gain().linearRampToValueAtTime(0.0f, t + 0.03);
+        source->connect(gain);
+        gain->connect(panner);
+        source->setOnEnded([&] { ++ended; });
+        source->start(t, 0.01 * (i % 5));
+        source->stop(t + 0.03);
+        context.dispatchEvents();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(waitFor(context, [&] { return ended == 200; }));
+    EXPECT_EQ(renderThreadAllocations.load(), 0);
+    EXPECT_EQ(renderThreadFrees.load(), 0);
+}
+
+TEST(RealtimeContext, LogsTheDeviceItChose) {
+    std::string logged;
+    setLogHandler([&](const std::string& message) { logged += message + "\n"; });
+    {
+        AudioContext context(silentOptions());
+        EXPECT_NE(context.deviceDescription().find("silent"), std::string::npos);
+    }
+    setLogHandler({});
+    EXPECT_NE(logged.find("silent device"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace norv::engine::test
