@@ -2,10 +2,6 @@
 
 namespace norv {
 
-QColor sliceColor(int position) {
-    return QColor(QString::fromStdString(State::colors[position % State::colors.size()]));
-}
-
 QString sliceMarkerLabel(int position) {
     const auto& keys = State::keyBindings;
     const QString key = position < static_cast<int>(keys.size()) ? QString::fromStdString(keys[position]) : QString();
@@ -13,7 +9,7 @@ QString sliceMarkerLabel(int position) {
 }
 
 SliceMarkerStyle sliceMarkerStyle(const State& s, int position) {
-    const QColor color = sliceColor(position);
+    const QColor color(QString::fromStdString(sliceColor(position)));
     const bool highlighted = s.selectedSlice == position;
     const SliceRef slice = sliceAt(s, position);
     if (slice && slice == s.selectedSliceForEditing) return {color, 3, highlighted};

@@ -7,9 +7,6 @@
 
 namespace norv {
 
-// Colour of a slice position: state.colors entry (position mod 8).
-QColor sliceColor(int position);
-
 // "<position> <key>", with nothing after the space past the 19th slice.
 QString sliceMarkerLabel(int position);
 

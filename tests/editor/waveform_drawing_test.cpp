@@ -27,12 +27,6 @@ TEST(WaveformOutline, MoreColumnsThanPeaksRepeatPeaksAndVolumeZeroIsFlat) {
     EXPECT_TRUE(waveformOutline({}, 4, 10, 1).isEmpty());
 }
 
-TEST(SliceMarkers, ColoursRepeatEveryEightPositions) {
-    EXPECT_EQ(sliceColor(0), QColor("#ff006e"));
-    EXPECT_EQ(sliceColor(7), sliceColor(0));
-    EXPECT_EQ(sliceColor(9), QColor("#00f5ff"));
-}
-
 TEST(SliceMarkers, LabelsNameThePositionAndItsKey) {
     EXPECT_EQ(sliceMarkerLabel(0), "0 A");
     EXPECT_EQ(sliceMarkerLabel(16), QString::fromUtf8("16 Ç"));
@@ -46,15 +40,15 @@ TEST(SliceMarkers, EditingThenHighlightedThenOrdinary) {
     s.selectedSliceForEditing = s.slices[2];
     const SliceMarkerStyle editing = sliceMarkerStyle(s, 2);
     EXPECT_EQ(editing.lineWidth, 3);
-    EXPECT_EQ(editing.color, sliceColor(2));
+    EXPECT_EQ(editing.color, QColor("#ffbe0b"));
     EXPECT_FALSE(editing.band);
     const SliceMarkerStyle highlighted = sliceMarkerStyle(s, 1);
     EXPECT_EQ(highlighted.lineWidth, 2);
-    EXPECT_EQ(highlighted.color, sliceColor(1));
+    EXPECT_EQ(highlighted.color, QColor("#00f5ff"));
     EXPECT_TRUE(highlighted.band);
     const SliceMarkerStyle ordinary = sliceMarkerStyle(s, 0);
     EXPECT_EQ(ordinary.lineWidth, 2);
-    EXPECT_EQ(ordinary.color.alpha(), 0x80);
+    EXPECT_EQ(ordinary.color, QColor::fromRgb(0xff, 0x00, 0x6e, 0x80));
     EXPECT_FALSE(ordinary.band);
 
     s.selectedSlice = 2;  // editing and highlighted: editing lines over a band
