@@ -75,7 +75,9 @@ struct WheelStep {
 };
 
 // The wheel anywhere in the window steps the editing slice: a negative
-// vertical amount to the previous position, anything else to the next. An
+// vertical amount (the wheel turned up, away from the user; Qt reports that
+// as a positive angleDelta().y(), so pass its negation) to the previous
+// position, anything else, a purely horizontal turn included, to the next. An
 // editing slice that left the list counts as position −1, so either
 // direction lands on position 0.
 WheelStep stepEditingSlice(State& s, double verticalDelta);
