@@ -28,6 +28,14 @@ std::shared_ptr<StereoPannerNode> BaseAudioContext::createStereoPanner() {
     return std::make_shared<StereoPannerNode>(core_);
 }
 
+std::shared_ptr<ConvolverNode> BaseAudioContext::createConvolver() { return std::make_shared<ConvolverNode>(core_); }
+
+std::shared_ptr<ScriptProcessorNode> BaseAudioContext::createScriptProcessor(std::size_t bufferSize,
+                                                                             unsigned inputChannels,
+                                                                             unsigned outputChannels) {
+    return std::make_shared<ScriptProcessorNode>(core_, bufferSize, inputChannels, outputChannels);
+}
+
 void BaseAudioContext::dispatchEvents() { core_->dispatchEvents(); }
 
 }  // namespace norv::engine

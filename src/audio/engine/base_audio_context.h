@@ -8,7 +8,9 @@
 #include "audio/engine/audio_buffer.h"
 #include "audio/engine/audio_buffer_source_node.h"
 #include "audio/engine/audio_destination_node.h"
+#include "audio/engine/convolver_node.h"
 #include "audio/engine/gain_node.h"
+#include "audio/engine/script_processor_node.h"
 #include "audio/engine/stereo_panner_node.h"
 
 namespace norv::engine {
@@ -30,6 +32,9 @@ public:
     std::shared_ptr<AudioBufferSourceNode> createBufferSource();
     std::shared_ptr<GainNode> createGain();
     std::shared_ptr<StereoPannerNode> createStereoPanner();
+    std::shared_ptr<ConvolverNode> createConvolver();
+    std::shared_ptr<ScriptProcessorNode> createScriptProcessor(std::size_t bufferSize = 0, unsigned inputChannels = 2,
+                                                               unsigned outputChannels = 2);
 
     // Fires ended and capture callbacks and frees what the render side is
     // done with. Call regularly on the control thread.

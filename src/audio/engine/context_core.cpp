@@ -127,6 +127,7 @@ std::unique_ptr<Topology> ContextCore::buildTopology() {
         t->outputsBegin.push_back(static_cast<std::uint32_t>(t->outputs.size()));
         for (NodeRecord* out : r.outputs) t->outputs.push_back(position[out->slot]);
         if (r.renderer->canRunWithoutInput() && !r.outputs.empty()) t->selfRunning.push_back(position[i]);
+        t->idle.push_back(r.renderer->needsOutputToRun() && r.outputs.empty() ? 1 : 0);
     }
     t->inputsBegin.push_back(static_cast<std::uint32_t>(t->inputs.size()));
     t->outputsBegin.push_back(static_cast<std::uint32_t>(t->outputs.size()));

@@ -33,6 +33,8 @@ public:
     // onward (capture, reverb tails).
     virtual bool wantsToRun(std::int64_t /*frame0*/) const { return false; }
     virtual bool canRunWithoutInput() const { return false; }
+    // True for nodes that do nothing useful unless connected onward (capture).
+    virtual bool needsOutputToRun() const { return false; }
 
     int channelCount() const { return channelCount_; }
     ChannelCountMode channelCountMode() const { return mode_; }

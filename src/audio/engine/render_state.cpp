@@ -137,7 +137,8 @@ const AudioBus& RenderState::renderQuantum() {
     markFrom(t.destination);
 
     std::sort(t.work.begin(), t.work.end());
-    for (std::uint32_t index : t.work) t.order[index]->process(q, gatherInput(index));
+    for (std::uint32_t index : t.work)
+        if (!t.idle[index]) t.order[index]->process(q, gatherInput(index));
 
     retireEndedSources();
     frame_ += kQuantumFrames;

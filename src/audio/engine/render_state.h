@@ -48,6 +48,7 @@ struct Topology {
     std::vector<std::uint32_t> inputsBegin, inputs;    // inputs of node i: inputs[inputsBegin[i] .. inputsBegin[i+1])
     std::vector<std::uint32_t> outputsBegin, outputs;  // likewise
     std::vector<std::uint32_t> selfRunning;            // nodes that may run without input and feed something
+    std::vector<std::uint8_t> idle;                    // nodes that must not run now (capture not connected onward)
     std::uint32_t destination = 0;
     // Render-side scratch, sized with the graph.
     std::vector<std::uint64_t> mark;
