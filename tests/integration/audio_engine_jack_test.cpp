@@ -1,0 +1,199 @@
+// The real-time engine against real sound servers: a JACK server with the
+// dummy driver (started by the test runner, or by the test itself), and no
+// server at all.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <optional>
+#include <thread>
+
+#include "audio/engine/audio_context.h"
+#include "support/jack_capture.h"
+#include "support/test_env.h"
+
+extern char** environ;
+
+namespace norv::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string uniqueName(const std::string& base) { return base + "-" + std::to_string(getpid()); }
+
+AudioContextOptions jackOptions(const std::string& clientName) {
+    AudioContextOptions options;
+    options.backend = AudioContextOptions::Backend::Jack;
+    options.clientName = clientName;
+    return options;
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1); else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::vector<std::size_t> nonZeroFrames(const std::vector<float>& samples) {
+    std::vector<std::size_t> frames;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (samples[i] != 0.0f) frames.push_back(i);
+    return frames;
+}
+
+class JackOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::jackServerAvailable()) GTEST_SKIP() << "no JACK test server";
+    }
+};
+
+TEST_F(JackOutput, TwoClicksHalfASecondApartArriveExactlyHalfTheRateApart) {
+    const std::string name = uniqueName("norv-clicks");
+    AudioContext context(jackOptions(name));
+    ASSERT_NE(context.deviceDescription().find("JACK"), std::string::npos) << context.deviceDescription();
+    const double rate = context.sampleRate();
+    test::JackCapture capture(uniqueName("norv-rec-clicks"), 2, static_cast<std::size_t>(rate * 3));
+    ASSERT_TRUE(capture.ok()) << capture.error();
+    EXPECT_EQ(capture.sampleRate(), rate);
+    ASSERT_EQ(capture.connectFrom(name), 2);
+    context.resume();
+    capture.start();
+
+    auto click = context.createBuffer(1, 1, rate);
+    click->getChannelData(0)[0] = 1.0f;
+    const double t0 = context.currentTime() + 0.25;
+    for (double when : {t0, t0 + 0.5}) {
+        auto source = context.createBufferSource();
+        source->setBuffer(click);
+        source->connect(context.destination());
+        source->start(when);
+    }
+    ASSERT_TRUE(capture.waitForFrames(static_cast<std::size_t>(rate * 1.5), 10s));
+    capture.stop();
+    for (unsigned c = 0; c < 2; ++c) {
+        const auto clicks = nonZeroFrames(capture.channel(c));
+        ASSERT_EQ(clicks.size(), 2u) << "channel " << c;
+        EXPECT_EQ(clicks[1] - clicks[0], static_cast<std::size_t>(0.5 * rate));
+        EXPECT_EQ(capture.channel(c)[clicks[0]], 1.0f);
+    }
+}
+
+TEST_F(JackOutput, CentredMonoThroughAPannerHasThePanLawLevelOnBothSides) {
+    const std::string name = uniqueName("norv-pan");
+    AudioContext context(jackOptions(name));
+    const double rate = context.sampleRate();
+    test::JackCapture capture(uniqueName("norv-rec-pan"), 2, static_cast<std::size_t>(rate * 3));
+    ASSERT_TRUE(capture.ok()) << capture.error();
+    ASSERT_EQ(capture.connectFrom(name), 2);
+    context.resume();
+    capture.start();
+
+    const std::size_t length = static_cast<std::size_t>(rate * 0.3);
+    auto tone = context.createBuffer(1, length, rate);
+    for (std::size_t i = 0; i < length; ++i) tone->getChannelData(0)[i] = 0.5f;
+    auto source = context.createBufferSource();
+    source->setBuffer(tone);
+    auto panner = context.createStereoPanner();
+    source->connect(panner);
+    panner->connect(context.destination());
+    source->start(context.currentTime() + 0.2);
+    ASSERT_TRUE(capture.waitForFrames(static_cast<std::size_t>(rate * 1.0), 10s));
+    capture.stop();
+    const double expected = 0.5 * std::cos(std::numbers::pi / 4);
+    for (unsigned c = 0; c < 2; ++c) {
+        const auto samples = capture.channel(c);
+        const auto sounding = nonZeroFrames(samples);
+        ASSERT_EQ(sounding.size(), length) << "channel " << c;
+        EXPECT_EQ(sounding.back() - sounding.front() + 1, length);
+        for (std::size_t i : sounding) ASSERT_NEAR(samples[i], expected, 1e-6) << i;
+    }
+}
+
+// Starts a private JACK server with the dummy driver; stopped by PID.
+class PrivateJackServer {
+public:
+    explicit PrivateJackServer(const std::string& name) : name_(name) {
+        std::vector<std::string> args{"jackd", "-n", name, "-r", "-d", "dummy", "-r", "48000", "-p", "256"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "jackd", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        for (int i = 0; i < 50 && pid_ > 0; ++i) {
+            test::JackCapture probe(uniqueName("norv-probe"), 1, 16);
+            if (probe.ok()) return;
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    ~PrivateJackServer() { stop(); }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    std::string name_;
+    pid_t pid_ = -1;
+};
+
+template <class Pred>
+bool waitUntil(AudioContext& context, Pred done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        context.dispatchEvents();
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+TEST(DeviceLoss, StoppingTheServerFallsBackToTheSilentDeviceAndTheClockGoesOn) {
+    const std::string server = uniqueName("norv-loss");
+    ScopedEnv serverName("JACK_DEFAULT_SERVER", server);
+    ScopedEnv noAutostart("JACK_NO_START_SERVER", "1");
+    ScopedEnv noReservation("JACK_NO_AUDIO_RESERVATION", "1");
+    PrivateJackServer jack(server);
+    AudioContext context(jackOptions(uniqueName("norv-lossclient")));
+    ASSERT_NE(context.deviceDescription().find("JACK"), std::string::npos) << context.deviceDescription();
+    context.resume();
+    ASSERT_TRUE(waitUntil(context, [&] { return context.currentTime() > 0.1; }, 5s));
+    jack.stop();
+    ASSERT_TRUE(waitUntil(context, [&] { return context.deviceDescription().find("silent") != std::string::npos; }, 10s));
+    const double before = context.currentTime();
+    EXPECT_TRUE(waitUntil(context, [&] { return context.currentTime() > before + 0.2; }, 5s));
+}
+
+TEST(NoDevice, WithoutServerOrSoundCardTheSilentDeviceKeepsTheClockGoing) {
+    ScopedEnv serverName("JACK_DEFAULT_SERVER", uniqueName("norv-no-such-server"));
+    ScopedEnv noAutostart("JACK_NO_START_SERVER", "1");
+    AudioContext context;  // Auto: JACK, PulseAudio, ALSA, then the silent device
+    if (context.deviceDescription().find("silent") == std::string::npos)
+        GTEST_SKIP() << "this machine has a sound device: " << context.deviceDescription();
+    EXPECT_EQ(context.sampleRate(), 48000.0);
+    context.resume();
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntil(context, [&] { return context.currentTime() >= 0.3; }, 5s));
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, 250ms);
+}
+
+}  // namespace
+}  // namespace norv::engine
