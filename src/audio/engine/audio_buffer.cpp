@@ -7,7 +7,7 @@ AudioBuffer::AudioBuffer(std::size_t numberOfChannels, std::size_t length, doubl
     if (numberOfChannels == 0) throw std::invalid_argument("AudioBuffer needs at least one channel");
     if (length == 0) throw std::invalid_argument("AudioBuffer needs at least one frame");
     if (!(sampleRate > 0)) throw std::invalid_argument("AudioBuffer needs a positive sample rate");
-    channels_.assign(numberOfChannels, std::vector<float>(length, 0.0f));
+    channels_.assign(numberOfChannels, std::vector<float, HugePageAllocator<float>>(length, 0.0f));
 }
 
 }  // namespace norv::engine

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "audio/engine/huge_page_allocator.h"
+
 namespace norv::engine {
 
 class AudioBuffer {
@@ -26,7 +28,7 @@ public:
     const float* getChannelData(std::size_t channel) const { return channels_.at(channel).data(); }
 
 private:
-    std::vector<std::vector<float>> channels_;
+    std::vector<std::vector<float, HugePageAllocator<float>>> channels_;
     std::size_t length_;
     double sampleRate_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -100,6 +101,40 @@ int BufferSourceRenderer::render(int from, int to, double step) {
                 elapsed_ += frames;
                 n += frames;
                 continue;
+            }
+        }
+        if (step > 0) {
+            // Away from the loop end and the buffer end every frame has both
+            // neighbours: interpolate a run without further checks.
+            // (The margin covers the rounding of the fixed-point position below.)
+            const double safeEnd = (looping ? le : length) - 1.0 - 1e-6;
+            if (playhead_ < safeEnd) {
+                double run = std::min<double>(to - n, std::ceil((safeEnd - playhead_) / step));
+                run = std::min(run, std::ceil((durationFrames - elapsed_) / step));
+                const int frames = static_cast<int>(run);
+                if (frames > 0) {
+                    // Position in 32.32 fixed point from the run's first frame.
+                    constexpr double kOne = 4294967296.0;
+                    const double first = std::floor(playhead_);
+                    const auto base = static_cast<std::size_t>(first);
+                    const auto start = static_cast<std::uint64_t>((playhead_ - first) * kOne);
+                    const auto increment = static_cast<std::uint64_t>(step * kOne + 0.5);
+                    for (int c = 0; c < channels; ++c) {
+                        const float* x = buffer->getChannelData(static_cast<std::size_t>(c)) + base;
+                        float* o = out.channel(c) + n;
+                        std::uint64_t position = start;
+                        for (int k = 0; k < frames; ++k) {
+                            const auto i = static_cast<std::size_t>(position >> 32);
+                            const float f = static_cast<float>(static_cast<std::uint32_t>(position)) * (1.0f / 4294967296.0f);
+                            o[k] = x[i] + f * (x[i + 1] - x[i]);
+                            position += increment;
+                        }
+                    }
+                    playhead_ = first + static_cast<double>(start + increment * static_cast<std::uint64_t>(frames)) / kOne;
+                    elapsed_ += step * frames;
+                    n += frames;
+                    continue;
+                }
             }
         }
         for (int c = 0; c < channels; ++c)

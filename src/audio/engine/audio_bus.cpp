@@ -7,7 +7,11 @@ namespace {
 
 constexpr float kSqrtHalf = 0.70710678118654752f;
 
-void add(const float* in, float* out, float gain = 1.0f) {
+void add(const float* __restrict in, float* __restrict out) {
+    for (int i = 0; i < kQuantumFrames; ++i) out[i] += in[i];
+}
+
+void add(const float* __restrict in, float* __restrict out, float gain) {
     for (int i = 0; i < kQuantumFrames; ++i) out[i] += gain * in[i];
 }
 

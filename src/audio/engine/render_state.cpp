@@ -1,6 +1,7 @@
 #include "audio/engine/render_state.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace norv::engine {
 
@@ -108,11 +109,17 @@ const AudioBus* RenderState::gatherInput(std::uint32_t index) {
     const int channels = computedChannels(largest, node->channelCount(), node->channelCountMode());
     if (active == 1 && only->channels() == channels) return only;
     AudioBus& mixed = *node->inputScratch();
-    mixed.setChannels(channels);
+    // Many mono voices into a stereo input: sum them once, then copy the sum.
+    const bool monoUpmix = largest == 1 && channels == 2;
+    mixed.setChannels(monoUpmix ? 1 : channels);
     mixed.zero();
     for (std::uint32_t k = t.inputsBegin[index]; k < t.inputsBegin[index + 1]; ++k) {
         const std::uint32_t from = t.inputs[k];
         if (t.mark[from] == epoch_) mixInto(t.order[from]->output(), mixed);
+    }
+    if (monoUpmix) {
+        mixed.setChannels(2);
+        std::memcpy(mixed.channel(1), mixed.channel(0), sizeof(float) * kQuantumFrames);
     }
     return &mixed;
 }

@@ -56,7 +56,9 @@ void StereoPannerRenderer::process(const QuantumInfo& q, const AudioBus* input) 
         const float* in = input->channel(0);
         if (constant) {
             const PanGains g = monoGains(values_[0]);
-            for (int i = 0; i < kQuantumFrames; ++i) panMono(in, l, r, i, g);
+            const auto gl = static_cast<float>(g.left), gr = static_cast<float>(g.right);
+            for (int i = 0; i < kQuantumFrames; ++i) l[i] = in[i] * gl;
+            for (int i = 0; i < kQuantumFrames; ++i) r[i] = in[i] * gr;
         } else {
             for (int i = 0; i < kQuantumFrames; ++i) panMono(in, l, r, i, monoGains(values_[i]));
         }
@@ -65,9 +67,15 @@ void StereoPannerRenderer::process(const QuantumInfo& q, const AudioBus* input) 
     const float* inL = input->channel(0);
     const float* inR = input->channel(1);
     if (constant) {
-        const double p = values_[0];
-        const PanGains g = stereoGains(p);
-        for (int i = 0; i < kQuantumFrames; ++i) panStereo(inL, inR, l, r, i, p, g);
+        const PanGains g = stereoGains(values_[0]);
+        const auto near = static_cast<float>(g.left), far = static_cast<float>(g.right);
+        if (values_[0] <= 0) {
+            for (int i = 0; i < kQuantumFrames; ++i) l[i] = inL[i] + inR[i] * near;
+            for (int i = 0; i < kQuantumFrames; ++i) r[i] = inR[i] * far;
+        } else {
+            for (int i = 0; i < kQuantumFrames; ++i) l[i] = inL[i] * near;
+            for (int i = 0; i < kQuantumFrames; ++i) r[i] = inR[i] + inL[i] * far;
+        }
     } else {
         for (int i = 0; i < kQuantumFrames; ++i) panStereo(inL, inR, l, r, i, values_[i], stereoGains(values_[i]));
     }
