@@ -1,11 +1,10 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/application.h"
+#include "app/main_window.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Norv");
-    window.resize(1280, 800);
-    window.show();
+    norv::Application app(argc, argv);
+    auto window = norv::startNorv(&app);
+    window->show();
     return app.exec();
 }

@@ -1,0 +1,39 @@
+// Definitions for the subsystems that are not built yet. Each does nothing;
+// a subsystem that lands defines its operation in its own file and removes
+// the entry here.
+#include "app/startup_hooks.h"
+#include "app/state.h"
+#include "app/views.h"
+
+namespace norv {
+
+void updateSlicesList() {}
+void initSequencerGrid() {}
+void drawWaveform() {}
+void updateSceneButtons() {}
+void updateSampleInfo() {}
+void initKeyboard() {}
+void updateMultiTempoGrid() {}
+
+void wireOutputControls() {}
+void wireSampleControls() {}
+void wireWaveformControls() {}
+void wireDetectionControls() {}
+void wireSliceListControls() {}
+void wireKeyboardControls() {}
+void wireSequencerControls() {}
+void wireMultiTempoControls() {}
+void wireRecordingControls() {}
+void wireEffectsRack() {}
+
+void initAudioContext() {}
+void initMIDI() {}
+void loadScene(int index) { aliasScene(state, index); }
+void initSceneButtons() {}
+void populateMicList() {}
+void initKnobs() {}
+
+void saveProject() {}
+void loadProject() {}
+
+}  // namespace norv

@@ -1,0 +1,38 @@
+#pragma once
+// Small constructors shared by the view builders: named controls with their
+// accessible names, and the "role" property the generated style sheet keys on.
+#include <QString>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+
+namespace norv {
+
+// Sets the style role (a dynamic property matched as [role="..."]).
+void setRole(QWidget* widget, const char* role);
+
+// A button with objectName `name` (may be empty) and text; its accessible
+// name is the text unless `accessibleName` is given (for symbol-only buttons).
+QPushButton* makeButton(const QString& name, const QString& text, const QString& accessibleName = {});
+
+QLabel* makeLabel(const QString& name, const QString& text, const char* role = nullptr);
+
+// A section title, shown in capital letters.
+QLabel* makeSectionTitle(const QString& text);
+
+// A container with objectName `name`, styled by `role`, with a layout of
+// the given direction and no margins.
+QWidget* makeContainer(const QString& name, const char* role, bool horizontal, int spacing);
+
+// A frameless scroll area around `content` that scrolls only vertically,
+// only horizontally, or both.
+enum class Scroll { Vertical, Horizontal, Both };
+QScrollArea* makeScrollArea(QWidget* content, Scroll direction);
+
+// A caption + widget pair laid out side by side.
+QWidget* makeLabelled(const QString& caption, QWidget* control, const char* captionRole = "caption");
+
+}  // namespace norv

@@ -1,0 +1,72 @@
+#include "window_fixture.h"
+
+#include "app/credits_modal.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace norv;
+using norv::test::WindowTest;
+
+using CreditsTest = WindowTest;
+
+TEST_F(CreditsTest, ClosedAtStartOpenedByTheTitle) {
+    MainWindow& w = start();
+    auto* modal = w.findChild<CreditsModal*>("creditsModal");
+    ASSERT_NE(modal, nullptr);
+    EXPECT_FALSE(modal->isVisible());
+    QTest::mouseClick(controls().appTitle, Qt::LeftButton);
+    EXPECT_TRUE(modal->isVisible());
+    EXPECT_EQ(modal->geometry(), w.rect());
+    EXPECT_EQ(modal->findChild<QLabel*>("creditsTitle")->text(), "Norv");
+    EXPECT_EQ(modal->findChild<QLabel*>("creditsTagline")->text(), "Professional Sample Slicer & 16-Step Sequencer");
+}
+
+TEST_F(CreditsTest, BoxIsAtMost500WideAnd80PercentHighAndCentred) {
+    MainWindow& w = start();
+    w.resize(1024, 640);
+    QApplication::processEvents();
+    w.credits()->open();
+    QTest::qWait(250);  // the box rises into place
+    QRect box = w.credits()->box()->geometry();
+    EXPECT_LE(box.width(), 500);
+    EXPECT_LE(box.height(), 0.8 * 640);
+    EXPECT_NEAR(box.center().x(), w.width() / 2, 1);
+    EXPECT_NEAR(box.center().y(), w.height() / 2, 1);
+    EXPECT_NEAR(w.credits()->backdropOpacity(), 1.0, 1e-9);
+}
+
+TEST_F(CreditsTest, ClickInsideTheBoxKeepsItOpen) {
+    MainWindow& w = start();
+    w.credits()->open();
+    QTest::qWait(250);
+    QFrame* box = w.credits()->box();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, 6));
+    EXPECT_TRUE(w.credits()->isVisible());
+    QTest::mouseClick(box->findChild<QLabel*>("creditsTagline"), Qt::LeftButton);
+    EXPECT_TRUE(w.credits()->isVisible());
+}
+
+TEST_F(CreditsTest, BackdropClickOrCloseClosesIt) {
+    MainWindow& w = start();
+    w.credits()->open();
+    QTest::qWait(250);
+    QTest::mouseClick(w.credits(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(w.credits()->isVisible());
+
+    w.credits()->open();
+    QTest::qWait(250);
+    QTest::mouseClick(w.credits()->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.credits()->isVisible());
+}
+
+TEST_F(CreditsTest, FollowsTheWindowWhenResizedWhileOpen) {
+    MainWindow& w = start();
+    w.credits()->open();
+    w.resize(1100, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(w.credits()->geometry(), w.rect());
+    EXPECT_LE(w.credits()->box()->height(), 0.8 * 700);
+}

@@ -1,0 +1,82 @@
+#include "window_fixture.h"
+
+#include "app/theme_style.h"
+
+#include <QImage>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+using namespace norv;
+using norv::test::WindowTest;
+
+namespace {
+
+QString storedTheme() {
+    return QSettings(kSettingsOrganisation, kSettingsApplication).value(kThemeKey).toString();
+}
+
+// The colour the window paints in the middle of the waveform caption row,
+// an area of plain --f-bg1.
+QColor editorBackground(MainWindow& w) {
+    QWidget* centre = w.controls().centreColumn;
+    QImage image = centre->grab().toImage();
+    return image.pixelColor(centre->width() - 4, 4);
+}
+
+}  // namespace
+
+using ThemeTest = WindowTest;
+
+TEST_F(ThemeTest, WithoutSettingTheFirstFrameIsDarkWithMoon) {
+    MainWindow& w = start();
+    EXPECT_EQ(currentTheme(), Theme::Dark);
+    EXPECT_EQ(w.controls().themeToggle->text(), QString("🌙"));
+    EXPECT_EQ(editorBackground(w), QColor("#141414"));
+    EXPECT_TRUE(storedTheme().isEmpty()) << "starting stores nothing";
+}
+
+TEST_F(ThemeTest, SwitchStoresLightAndSurvivesRestart) {
+    start();
+    QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+    EXPECT_EQ(storedTheme(), "light");
+    EXPECT_EQ(controls().themeToggle->text(), QString("☀️"));
+
+    MainWindow& again = restart();
+    EXPECT_EQ(currentTheme(), Theme::Light);
+    EXPECT_EQ(again.controls().themeToggle->text(), QString("☀️"));
+    EXPECT_EQ(editorBackground(again), QColor("#ffffff"));
+}
+
+TEST_F(ThemeTest, SecondSwitchGoesBackToDarkAndStoresIt) {
+    start();
+    QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+    QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+    EXPECT_EQ(storedTheme(), "dark");
+    EXPECT_EQ(controls().themeToggle->text(), QString("🌙"));
+    EXPECT_EQ(editorBackground(*window), QColor("#141414"));
+}
+
+TEST_F(ThemeTest, UnknownStoredValueReadsAsDark) {
+    QSettings(kSettingsOrganisation, kSettingsApplication).setValue(kThemeKey, "sepia");
+    start();
+    EXPECT_EQ(currentTheme(), Theme::Dark);
+}
+
+TEST(ThemeTokens, EveryTokenHasAValidColourInBothThemes) {
+    for (const TokenEntry& e : themeTokenTable()) {
+        for (Theme t : {Theme::Dark, Theme::Light})
+            EXPECT_TRUE(tokenColor(t, e.token).isValid()) << e.name << " " << themeName(t).toStdString();
+    }
+    QColor brandBg = tokenColor(Theme::Dark, Token::BrandBg);
+    EXPECT_EQ(brandBg.rgb(), QColor(99, 102, 241).rgb());
+    EXPECT_NEAR(brandBg.alphaF(), 0.14, 0.005);
+}
+
+TEST(ThemeTokens, StyleSheetHasNoUnresolvedReference) {
+    for (Theme t : {Theme::Dark, Theme::Light}) {
+        QString sheet = buildStyleSheet(t);
+        EXPECT_FALSE(sheet.contains("var(")) << themeName(t).toStdString();
+        EXPECT_TRUE(sheet.contains(tokenColor(t, Token::Bg1).name()));
+    }
+}

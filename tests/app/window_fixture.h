@@ -1,0 +1,49 @@
+#pragma once
+// A started application window with the settings in Qt's test location,
+// emptied before each test.
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "app/theme.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace norv::test {
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
+
+    void SetUp() override { QSettings(kSettingsOrganisation, kSettingsApplication).clear(); }
+
+    void TearDown() override {
+        window.reset();
+        QSettings(kSettingsOrganisation, kSettingsApplication).clear();
+    }
+
+    // Start-up as the program runs it (without the application's error
+    // handler), window shown.
+    MainWindow& start() {
+        window = startNorv(nullptr);
+        window->show();
+        QApplication::processEvents();
+        return *window;
+    }
+
+    // Closes the window and starts again, as a restart of the program does.
+    MainWindow& restart() {
+        window.reset();
+        return start();
+    }
+
+    const Ui& controls() const { return window->controls(); }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace norv::test

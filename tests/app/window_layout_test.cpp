@@ -1,0 +1,110 @@
+#include "window_fixture.h"
+
+#include "app/state.h"
+
+#include <QScrollArea>
+#include <QStackedWidget>
+
+using namespace norv;
+using norv::test::WindowTest;
+
+using WindowLayoutTest = WindowTest;
+
+TEST_F(WindowLayoutTest, OpensAt1280By800TitledNorv) {
+    MainWindow& w = start();
+    EXPECT_EQ(w.objectName(), "main");
+    EXPECT_EQ(w.windowTitle(), "Norv");
+    EXPECT_EQ(w.size(), QSize(1280, 800));
+    EXPECT_EQ(w.activeView(), View::Editor);
+    EXPECT_EQ(ui().main, &w);
+}
+
+TEST_F(WindowLayoutTest, CannotBeMadeSmallerThan1024By640) {
+    MainWindow& w = start();
+    EXPECT_EQ(w.minimumSize(), QSize(1024, 640));
+    w.resize(800, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(w.size(), QSize(1024, 640));
+}
+
+TEST_F(WindowLayoutTest, RowsFillTheWindowWithFixedHeaderAndTabBar) {
+    MainWindow& w = start();
+    QWidget* header = w.findChild<QWidget*>("header");
+    QWidget* tabBar = w.findChild<QWidget*>("tabBar");
+    QWidget* footer = w.findChild<QWidget*>("footer");
+    ASSERT_TRUE(header && tabBar && footer);
+    EXPECT_EQ(header->geometry(), QRect(0, 0, 1280, 48));
+    EXPECT_EQ(tabBar->geometry(), QRect(0, 48, 1280, 40));
+    EXPECT_EQ(footer->geometry().bottom(), w.height() - 1);
+    EXPECT_EQ(controls().views->geometry().top(), 88);
+    EXPECT_EQ(controls().views->geometry().bottom() + 1, footer->geometry().top());
+}
+
+struct ColumnCase {
+    int windowWidth;
+    int left;
+    int right;
+};
+
+class SideColumnWidthTest : public WindowTest, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(SideColumnWidthTest, SideColumnsFollowTheWindowWidth) {
+    const ColumnCase c = GetParam();
+    MainWindow& w = start();
+    w.resize(c.windowWidth, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(controls().leftColumn->width(), c.left);
+    EXPECT_EQ(controls().rightColumn->width(), c.right);
+    EXPECT_EQ(controls().centreColumn->width(), c.windowWidth - c.left - c.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, SideColumnWidthTest,
+                         ::testing::Values(ColumnCase{1280, 200, 300}, ColumnCase{1025, 200, 300},
+                                           ColumnCase{1024, 180, 250}, ColumnCase{1600, 200, 300}));
+
+TEST_F(WindowLayoutTest, WidthsComeBackWhenTheWindowGrowsAgain) {
+    MainWindow& w = start();
+    w.resize(1024, 700);
+    QApplication::processEvents();
+    w.resize(1300, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(controls().leftColumn->width(), 200);
+    EXPECT_EQ(controls().rightColumn->width(), 300);
+}
+
+TEST_F(WindowLayoutTest, WaveformAreaKeepsItsMinimumHeightAtTheSmallestWindow) {
+    MainWindow& w = start();
+    w.resize(1024, 640);
+    QApplication::processEvents();
+    EXPECT_GE(controls().waveformArea->height(), 200);
+    EXPECT_EQ(controls().effectsRack->height(), 170);
+}
+
+TEST_F(WindowLayoutTest, FiveEqualPedalColumns) {
+    start();
+    QFrame* pedals[] = {controls().compPedal, controls().decimPedal, controls().overPedal, controls().reverbPedal,
+                        controls().bypassPedal};
+    for (QFrame* p : pedals) {
+        EXPECT_NEAR(p->width(), pedals[0]->width(), 1) << p->objectName().toStdString();
+        EXPECT_EQ(p->height(), 170);
+    }
+}
+
+TEST_F(WindowLayoutTest, StartUpLeavesSceneZeroAliasedAndNothingBuilt) {
+    start();
+    EXPECT_EQ(state.sequencerPattern, state.scenes[0].pattern);
+    EXPECT_EQ(state.sequencerMute, state.scenes[0].mute);
+    EXPECT_EQ(state.sequencerSolo, state.scenes[0].solo);
+    EXPECT_EQ(state.stepCount, 16);
+    EXPECT_EQ(state.bpm, 120);
+    EXPECT_TRUE(state.slices.empty());
+}
+
+TEST_F(WindowLayoutTest, RestartBuildsAFreshStateRecord) {
+    start();
+    state.slices.push_back(std::make_shared<Slice>());
+    state.currentScene = 3;
+    restart();
+    EXPECT_TRUE(state.slices.empty());
+    EXPECT_EQ(state.currentScene, 0);
+}
