@@ -17,9 +17,13 @@ namespace norv::test {
 
 class WindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
-
-    void SetUp() override { QSettings(kSettingsOrganisation, kSettingsApplication).clear(); }
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        // Never touch the user's own settings.
+        QSettings settings(kSettingsOrganisation, kSettingsApplication);
+        ASSERT_TRUE(settings.fileName().contains("/.qttest/")) << settings.fileName().toStdString();
+        settings.clear();
+    }
 
     void TearDown() override {
         window.reset();
