@@ -25,7 +25,7 @@ QWidget* controlBarHalf(const QString& caption, ValueSlider* slider, QLabel* rea
     auto* unitLabel = makeLabel({}, unit, "readout");
     value->layout()->addWidget(unitLabel);
     static_cast<QBoxLayout*>(value->layout())->addStretch(1);
-    value->setMinimumWidth(44);
+    value->setFixedWidth(44);
     half->layout()->addWidget(value);
     return half;
 }

@@ -11,7 +11,7 @@
 
 namespace norv {
 namespace {
-constexpr int kTabPadding = 16;
+constexpr int kTabPadding = 12;
 }  // namespace
 
 // The three tabs: checkable buttons in an exclusive group, so exactly one is
