@@ -82,6 +82,7 @@ void AudioContext::close() {
     device_.reset();
     lostDevices_.clear();
     core().dispatchEvents();
+    core().close();
 }
 
 std::string AudioContext::deviceDescription() const {

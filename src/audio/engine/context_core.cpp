@@ -147,6 +147,10 @@ void ContextCore::flush() {
 }
 
 void ContextCore::post(Command* command) {
+    if (closed_) {
+        delete command;
+        return;
+    }
     while (!render_->commands().push(command)) {
         if (queueFullHandler_) {
             queueFullHandler_();

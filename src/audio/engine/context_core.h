@@ -63,6 +63,8 @@ public:
     // Called when the command queue is full (the offline context renders on
     // the caller's thread and drains it there); by default the caller waits.
     void setQueueFullHandler(std::function<void()> handler) { queueFullHandler_ = std::move(handler); }
+    // After the context closed nothing renders any more: commands are dropped.
+    void close() { closed_ = true; }
 
 private:
     void pump();
@@ -78,6 +80,7 @@ private:
     std::deque<ReturnItem> inbox_;
     std::function<void()> queueFullHandler_;
     bool dirty_ = false;
+    bool closed_ = false;
     bool dispatching_ = false;
 };
 

@@ -23,7 +23,7 @@ OfflineAudioContext::OfflineAudioContext(std::size_t numberOfChannels, std::size
     : BaseAudioContext(sampleRate, static_cast<int>(checkedChannels(numberOfChannels, length, sampleRate))),
       channels_(numberOfChannels), length_(length) {
     // Rendering happens on this thread: a full command queue is drained here.
-    core().setQueueFullHandler([this] { core().renderState().applyCommands(); });
+    core().setQueueFullHandler([&state = core().renderState()] { state.applyCommands(); });
 }
 
 void OfflineAudioContext::suspend(double when, std::function<void()> callback) {

@@ -68,7 +68,7 @@ struct ReturnItem {
 
 class RenderState {
 public:
-    RenderState(double sampleRate, std::unique_ptr<Topology> initial, std::size_t queueCapacity = 1 << 16);
+    RenderState(double sampleRate, std::unique_ptr<Topology> initial, std::size_t queueCapacity = 1 << 14);
 
     double sampleRate() const { return sampleRate_; }
     std::int64_t frame() const { return frame_; }

@@ -68,8 +68,11 @@ void ScriptProcessorRenderer::process(const QuantumInfo& q, const AudioBus* inpu
     if (filled_ < bufferSize_) return;
     const std::int64_t end = q.frame0 + kQuantumFrames;
     const double playbackTime = static_cast<double>(end + static_cast<std::int64_t>(bufferSize_)) / q.sampleRate;
-    q.state->post(ReturnItem{ReturnItem::Kind::CaptureBlock, nullptr, this, current_, playbackTime});
-    current_ = nullptr;
+    if (q.state->post(ReturnItem{ReturnItem::Kind::CaptureBlock, nullptr, this, current_, playbackTime})) {
+        current_ = nullptr;
+    } else {
+        filled_ = 0;  // the control thread has not collected anything for a long time: reuse the block
+    }
 }
 
 ScriptProcessorNode::ScriptProcessorNode(std::shared_ptr<ContextCore> core, std::size_t bufferSize,

@@ -2,6 +2,7 @@
 // dispatchEvents, and the render thread never allocating.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -112,6 +113,53 @@ TEST(RealtimeContext, RenderThreadNeverAllocatesWhileVoicesStartAndStop) {
     ASSERT_TRUE(waitFor(context, [&] { return ended == 200; }));
     EXPECT_EQ(renderThreadAllocations.load(), 0);
     EXPECT_EQ(renderThreadFrees.load(), 0);
+}
+
+TEST(RealtimeContext, CaptureBlocksReachTheControlThreadInOrder) {
+    AudioContext context(silentOptions());
+    context.resume();
+    const std::size_t frames = 48000;
+    auto source = context.createBufferSource();
+    source->setBuffer(countingBuffer(frames, 48000));
+    auto processor = context.createScriptProcessor(4096, 2, 2);
+    auto mute = context.createGain();
+    mute->gain().setValue(0.0f);
+    source->connect(processor);
+    processor->connect(mute);
+    mute->connect(context.destination());
+    std::vector<float> left, right;
+    std::vector<double> times;
+    const auto control = std::this_thread::get_id();
+    processor->setOnAudioProcess([&](const AudioProcessingEvent& e) {
+        EXPECT_EQ(std::this_thread::get_id(), control);
+        left.insert(left.end(), e.inputBuffer->getChannelData(0), e.inputBuffer->getChannelData(0) + 4096);
+        right.insert(right.end(), e.inputBuffer->getChannelData(1), e.inputBuffer->getChannelData(1) + 4096);
+        times.push_back(e.playbackTime);
+    });
+    const double start = context.currentTime() + 0.05;
+    source->start(start);
+    ASSERT_TRUE(waitFor(context, [&] { return context.currentTime() > start + 1.1; }));
+    context.dispatchEvents();
+    // The source starts somewhere inside the blocks: find its first frame, then
+    // every frame follows with nothing lost or repeated.
+    const auto first = std::find(left.begin(), left.end(), 1.0f);
+    ASSERT_NE(first, left.end());
+    const auto at = static_cast<std::size_t>(first - left.begin());
+    ASSERT_GE(left.size() - at, frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        ASSERT_EQ(left[at + i], static_cast<float>(i + 1)) << i;
+        ASSERT_EQ(right[at + i], static_cast<float>(i + 1)) << i;
+    }
+    for (std::size_t b = 1; b < times.size(); ++b) EXPECT_NEAR(times[b] - times[b - 1], 4096 / 48000.0, 1e-9);
+}
+
+TEST(RealtimeContext, AClosedContextIgnoresFurtherCalls) {
+    AudioContext context(silentOptions());
+    context.resume();
+    auto gain = context.createGain();
+    context.close();
+    for (int i = 0; i < 20000; ++i) gain->gain().setValueAtTime(0.5f, 1.0 + i);
+    EXPECT_EQ(context.state(), "closed");
 }
 
 TEST(RealtimeContext, LogsTheDeviceItChose) {
