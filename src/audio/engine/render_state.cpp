@@ -23,7 +23,6 @@ void RenderState::applyCommands() {
 }
 
 void RenderState::installTopology(std::unique_ptr<Topology>& incoming) {
-    for (NodeRenderer* node : topology_->order) node->topoIndex = -1;
     std::swap(topology_, incoming);
     // The renderers retired by this change go back with the old topology.
     std::swap(topology_->retired, incoming->retired);
