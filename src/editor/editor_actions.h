@@ -1,0 +1,50 @@
+#pragma once
+// What the editor's controls call: each operation changes the state record
+// (`norv::state`) and then rebuilds exactly the views its change affects.
+// Sound, cursor and scrolling stay with the caller, as each result says.
+#include <memory>
+#include <optional>
+
+#include "editor/double_tap.h"
+#include "editor/slice_editing.h"
+
+namespace norv {
+
+// Import, once decoding has succeeded: the sample and its peak cache (built at
+// the window's current content width) replace the old ones and the slice list
+// is emptied; list, grid and waveform are rebuilt. The caller fills the sample
+// panel under the file name.
+void adoptImportedSample(std::shared_ptr<engine::AudioBuffer> sample, double windowWidth);
+
+// Delete sample, after the user said yes: list and grid are rebuilt. The
+// caller hides the sample panel and clears the waveform surface to
+// transparent (keeping its size); the waveform is not drawn.
+void deleteSample();
+
+// Clear, after the user said yes: list, grid and waveform are rebuilt.
+void clearAllSlices();
+
+// Auto Detect with the slider's value; nothing at all without a sample.
+void detectTransients(double sensitivity);
+
+// A press on the waveform. SliceMade has rebuilt grid, list and waveform; the
+// caller starts or stops the whole-sample preview for the buttons, and sets
+// the "col-resize" cursor and suppresses the press's default on EdgeGrabbed.
+WaveformPress pressWaveform(DoubleTapDetector& taps, double x, double y, double surfaceWidth, double nowMs,
+                            bool primaryButton);
+
+// Pointer movement anywhere while a drag may run: rebuilds list and waveform
+// when it moved an edge. Returns the position whose sounding slice the caller
+// restarts (updatePlayingSliceAudio).
+std::optional<int> moveEdgeDrag(double x, double surfaceWidth, double nowMs);
+
+// Pointer release or cancellation anywhere: ends any drag. Returns the
+// position to restart once more; the caller sets the "crosshair" cursor.
+std::optional<int> releaseEdgeDrag();
+
+// The wheel anywhere in the window. When the editing slice moved, list and
+// waveform are rebuilt and the caller scrolls to newEditingSlice
+// (scrollOffsetForSlice, animated); when consumed, it suppresses scrolling.
+WheelStep wheelEditingSlice(double verticalDelta);
+
+}  // namespace norv
