@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -93,6 +94,21 @@ TEST_F(JackOutput, TwoClicksHalfASecondApartArriveExactlyHalfTheRateApart) {
         ASSERT_EQ(clicks.size(), 2u) << "channel " << c;
         EXPECT_EQ(clicks[1] - clicks[0], static_cast<std::size_t>(0.5 * rate));
         EXPECT_EQ(capture.channel(c)[clicks[0]], 1.0f);
+    }
+}
+
+TEST_F(JackOutput, ClientIsNamedFromTheOptionsAndConnectedToThePlayback) {
+    const std::string name = uniqueName("norv-named");
+    AudioContext context(jackOptions(name));
+    test::JackCapture probe(uniqueName("norv-probe-named"), 1, 16);
+    ASSERT_TRUE(probe.ok()) << probe.error();
+    const auto ports = probe.outputPortsOf(name);
+    ASSERT_EQ(ports.size(), 2u);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        const auto connections = probe.connectionsOf(ports[i]);
+        EXPECT_NE(std::find(connections.begin(), connections.end(), "system:playback_" + std::to_string(i + 1)),
+                  connections.end())
+            << ports[i];
     }
 }
 

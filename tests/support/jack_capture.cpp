@@ -50,6 +50,26 @@ int JackCapture::connectFrom(const std::string& client) {
     return connected;
 }
 
+std::vector<std::string> JackCapture::outputPortsOf(const std::string& client) const {
+    std::vector<std::string> names;
+    if (!client_) return names;
+    const std::string pattern = "^" + client + ":";
+    const char** ports = jack_get_ports(client_, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    for (std::size_t i = 0; ports && ports[i]; ++i) names.emplace_back(ports[i]);
+    if (ports) jack_free(ports);
+    return names;
+}
+
+std::vector<std::string> JackCapture::connectionsOf(const std::string& port) const {
+    std::vector<std::string> names;
+    jack_port_t* p = client_ ? jack_port_by_name(client_, port.c_str()) : nullptr;
+    if (!p) return names;
+    const char** connections = jack_port_get_all_connections(client_, p);
+    for (std::size_t i = 0; connections && connections[i]; ++i) names.emplace_back(connections[i]);
+    if (connections) jack_free(connections);
+    return names;
+}
+
 void JackCapture::start() {
     recording_.store(false);
     recorded_.store(0);

@@ -30,6 +30,9 @@ public:
     // Connects the output ports of `client` (in port order) to in_1, in_2, ...
     // Returns the number of connections made.
     int connectFrom(const std::string& client);
+    // Full names of the output ports of `client`, and what a port connects to.
+    std::vector<std::string> outputPortsOf(const std::string& client) const;
+    std::vector<std::string> connectionsOf(const std::string& port) const;
 
     // Recording starts empty on start() and stops when full or on stop().
     void start();

@@ -205,7 +205,7 @@ void AudioBufferSourceNode::start(double when, double offset, std::optional<doub
         throw RangeError("start: duration must be finite and not negative");
     started_ = true;
     record().started = true;
-    core().flushBefore(when);
+    core().flush();
     const std::int64_t frame = timeToFrame(when, core().sampleRate());
     const double length = duration.value_or(-1.0);
     core().send([&r = renderer_, frame, offset, length](RenderState& state) {

@@ -124,22 +124,21 @@ void AudioContext::watchDevice() {
         watchdogWake_.wait_for(lock, milliseconds(100));
         if (watchdogStop_) break;
         std::uint64_t count;
-        bool silent;
-        double periodSeconds;
+        bool silent, alive;
         {
             std::lock_guard deviceLock(deviceMutex_);
             count = device_->callbackCount();
             silent = device_->isSilent();
-            periodSeconds = device_->bufferFrames() / device_->sampleRate();
+            alive = device_->streamAlive();
         }
         const auto now = steady_clock::now();
         if (count != lastCount) {
             lastCount = count;
             lastChange = now;
-            continue;
         }
-        const auto allowed = std::max(milliseconds(1000), duration_cast<milliseconds>(duration<double>(periodSeconds * 20)));
-        if (!silent && now - lastChange > allowed) {
+        // A stream the sound system closed is gone at once; one that merely
+        // stopped calling back is given a few seconds (a loaded machine).
+        if (!silent && (!alive || now - lastChange > seconds(4))) {
             fallBackToSilence();
             lastCount = 0;
             lastChange = steady_clock::now();
@@ -149,7 +148,7 @@ void AudioContext::watchDevice() {
 
 void AudioContext::fallBackToSilence() {
     std::lock_guard lock(deviceMutex_);
-    log("audio output: " + device_->description() + " stopped responding; continuing on the silent device");
+    log("audio output lost (" + device_->description() + "); continuing on the silent device");
     device_->detach();
     auto silent = std::make_unique<SilentDevice>(device_->sampleRate(), 2, device_->bufferFrames());
     lostDevices_.push_back(std::move(device_));

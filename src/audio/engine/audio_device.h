@@ -29,6 +29,8 @@ public:
     virtual unsigned bufferFrames() const = 0;
     virtual std::string description() const = 0;
     virtual bool isSilent() const { return false; }
+    // False once the sound system has closed the stream (a server shut down).
+    virtual bool streamAlive() const { return true; }
 
     // Starts calling `callback`. It must outlive the device or a detach().
     void start(DeviceCallback& callback);

@@ -34,7 +34,7 @@ NodeRecord* ContextCore::add(std::unique_ptr<NodeRenderer> renderer, bool isSour
     record->slot = records_.size();
     NodeRecord* raw = record.get();
     records_.push_back(std::move(record));
-    markChanged();
+    dirty_ = true;
     return raw;
 }
 
@@ -57,7 +57,7 @@ void ContextCore::connect(NodeRecord* from, NodeRecord* to) {
     if (reaches(to, from)) throw InvalidAccessError("connection would form a cycle");
     from->outputs.push_back(to);
     to->inputs.push_back(from);
-    markChanged();
+    dirty_ = true;
 }
 
 bool ContextCore::disconnect(NodeRecord* from, NodeRecord* to) {
@@ -69,7 +69,7 @@ bool ContextCore::disconnect(NodeRecord* from, NodeRecord* to) {
         from->outputs.erase(out);
         target->inputs.erase(std::find(target->inputs.begin(), target->inputs.end(), from));
         any = true;
-        markChanged();
+        dirty_ = true;
         retireIfDone(target);
     }
     return any;
@@ -95,7 +95,7 @@ void ContextCore::retireIfDone(NodeRecord* record) {
     records_[slot]->slot = slot;
     toRetire_.push_back(std::move(records_.back()));
     records_.pop_back();
-    markChanged();
+    dirty_ = true;
     for (NodeRecord* out : outputs) retireIfDone(out);
 }
 
@@ -140,18 +140,9 @@ std::unique_ptr<Topology> ContextCore::buildTopology() {
     return t;
 }
 
-void ContextCore::flushBefore(double when) {
-    // Far-ahead starts wait for the next flush (dispatchEvents, a near start),
-    // so scheduling many voices at once sends a few graphs instead of one each.
-    constexpr double kHorizonSeconds = 0.25;
-    constexpr int kMaxPendingChanges = 256;
-    if (when < currentTime() + kHorizonSeconds || changesSinceFlush_ > kMaxPendingChanges) flush();
-}
-
 void ContextCore::flush() {
     if (!dirty_) return;
     dirty_ = false;
-    changesSinceFlush_ = 0;
     send([topology = buildTopology()](RenderState& state) mutable { state.installTopology(topology); });
 }
 

@@ -58,9 +58,6 @@ public:
     void post(Command* command);
     // Sends the new processing order if the graph changed since the last one.
     void flush();
-    // Makes sure graph changes reach the render side in time for something
-    // that starts at `when`.
-    void flushBefore(double when);
     // Fires ended and capture callbacks in order and frees what came back.
     void dispatchEvents();
     // Called when the command queue is full (the offline context renders on
@@ -82,13 +79,7 @@ private:
     std::unique_ptr<RenderState> render_;
     std::deque<ReturnItem> inbox_;
     std::function<void()> queueFullHandler_;
-    void markChanged() {
-        dirty_ = true;
-        ++changesSinceFlush_;
-    }
-
     bool dirty_ = false;
-    int changesSinceFlush_ = 0;
     bool closed_ = false;
     bool dispatching_ = false;
 };

@@ -26,7 +26,9 @@ void RenderState::installTopology(std::unique_ptr<Topology>& incoming) {
     std::swap(topology_, incoming);
     // The renderers retired by this change go back with the old topology.
     std::swap(topology_->retired, incoming->retired);
-    for (std::size_t i = 0; i < topology_->order.size(); ++i) topology_->order[i]->topoIndex = static_cast<int>(i);
+    // Positions are assigned once all queued changes are in (many voices
+    // scheduled at once arrive as many graphs).
+    positionsStale_ = true;
 }
 
 void RenderState::scheduleSource(ScheduledSourceRenderer* s) {
@@ -125,6 +127,10 @@ const AudioBus* RenderState::gatherInput(std::uint32_t index) {
 
 const AudioBus& RenderState::renderQuantum() {
     applyCommands();
+    if (positionsStale_) {
+        positionsStale_ = false;
+        for (std::size_t i = 0; i < topology_->order.size(); ++i) topology_->order[i]->topoIndex = static_cast<int>(i);
+    }
     const QuantumInfo q{frame_, sampleRate_, this};
     activatePending(frame_ + kQuantumFrames);
 

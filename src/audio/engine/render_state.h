@@ -102,6 +102,7 @@ private:
     std::int64_t frame_ = 0;
     std::atomic<std::int64_t> published_{0};
     std::uint64_t epoch_ = 0;
+    bool positionsStale_ = true;
     std::unique_ptr<Topology> topology_;
     ScheduledSourceRenderer* pendingHead_ = nullptr;
     ScheduledSourceRenderer* pendingTail_ = nullptr;

@@ -117,6 +117,8 @@ RtAudioDevice::~RtAudioDevice() {
 
 void RtAudioDevice::startStream() { rt_->startStream(); }
 
+bool RtAudioDevice::streamAlive() const { return rt_->isStreamRunning(); }
+
 int RtAudioDevice::onStream(void* output, void* input, unsigned frames, double, unsigned, void* self) {
     auto* device = static_cast<RtAudioDevice*>(self);
     auto* base = static_cast<float*>(output);

@@ -24,6 +24,7 @@ public:
     unsigned outputChannels() const override { return channels_; }
     unsigned bufferFrames() const override { return bufferFrames_; }
     std::string description() const override { return description_; }
+    bool streamAlive() const override;
 
 private:
     RtAudioDevice() = default;
