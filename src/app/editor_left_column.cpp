@@ -74,6 +74,9 @@ void buildAudioFileSection(Ui& ui, QBoxLayout* column) {
     ui.micSelect->setObjectName("micSelect");
     ui.micSelect->setAccessibleName("Microphone");
     ui.micSelect->addItem("🎙 Default Microphone", QString());
+    // Long device names must not widen the column.
+    ui.micSelect->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ui.micSelect->setMinimumContentsLength(8);
     box->layout()->addWidget(ui.micSelect);
 
     ui.sampleInfo = buildSampleInfo(ui);
@@ -122,10 +125,10 @@ void buildMidiModeSection(Ui& ui, QBoxLayout* column) {
 // The MIDI status, pinned to the bottom of the column.
 void buildMidiStatus(Ui& ui, QBoxLayout* column) {
     auto* box = makeContainer("midiStatus", "box", false, 4);
-    box->layout()->setContentsMargins(10, 8, 10, 8);
+    box->layout()->setContentsMargins(8, 8, 8, 8);
     ui.midiStatusDot = makeLabel("midiStatusDot", {}, "statusDot");
     ui.midiStatusDot->setFixedSize(8, 8);
-    ui.midiStatusText = makeLabel("midiStatusText", "MIDI: Disconnected", "caption");
+    ui.midiStatusText = makeLabel("midiStatusText", "MIDI: Disconnected", "statusText");
     auto* line = makeContainer({}, nullptr, true, 8);
     line->layout()->addWidget(ui.midiStatusDot);
     line->layout()->addWidget(ui.midiStatusText);
@@ -143,7 +146,7 @@ void buildMidiStatus(Ui& ui, QBoxLayout* column) {
 QScrollArea* buildEditorLeftColumn(Ui& ui) {
     auto* content = makeContainer("editorLeft", "sideColumn", false, 20);
     auto* column = static_cast<QBoxLayout*>(content->layout());
-    column->setContentsMargins(12, 16, 12, 12);
+    column->setContentsMargins(8, 16, 8, 12);
     buildAudioFileSection(ui, column);
     buildSensitivitySection(ui, column);
     buildMidiModeSection(ui, column);

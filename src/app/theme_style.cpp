@@ -44,6 +44,7 @@ QScrollArea#rightColumn { border-left: 1px solid var(--f-stroke1); }
 
 [role="sectionTitle"] { color: var(--f-fg3); font-size: 11px; font-weight: bold; }
 [role="caption"] { color: var(--f-fg3); }
+[role="statusText"] { color: var(--f-fg3); font-size: 12px; }
 [role="hint"] { color: var(--f-fg4); font-size: 12px; }
 [role="value"] { color: var(--f-fg1); }
 [role="numericValue"] { color: var(--f-fg1); font-family: "var(--mono)"; font-size: 12px; }
@@ -73,6 +74,7 @@ QPushButton[role="danger"], QPushButton[role="transportStop"], QPushButton[role=
 QPushButton[role="danger"]:hover, QPushButton[role="transportStop"]:hover,
 QPushButton[role="record"]:hover { border-color: var(--f-danger); }
 QPushButton[role="transport"], QPushButton[role="transportStop"] { min-width: 20px; }
+[role="sideColumn"] QPushButton { padding: 6px 8px; }
 QPushButton[role="roundIcon"] {
   border-radius: 16px; padding: 0; font-family: "var(--emoji)"; font-size: 15px;
 }

@@ -200,7 +200,7 @@ TEST(ValueSlider, SnapsToStepsWithinItsRangeAndReportsRealValues) {
         double set, expected;
     } cases[] = {{0.62, 0.6}, {0.63, 0.65}, {5, 1}, {-3, 0.1}, {0.35, 0.35}};
     for (auto c : cases) {
-        s.setRealValue(c.expected == 0.6 ? 0.5 : 0.6);  // start elsewhere so a change is signalled
+        s.setRealValue(0.8);  // a value no case expects, so each change is signalled
         s.setRealValue(c.set);
         EXPECT_DOUBLE_EQ(s.realValue(), c.expected) << c.set;
         EXPECT_DOUBLE_EQ(reported, c.expected) << c.set;

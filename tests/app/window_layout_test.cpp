@@ -56,6 +56,9 @@ TEST_P(SideColumnWidthTest, SideColumnsFollowTheWindowWidth) {
     EXPECT_EQ(controls().leftColumn->width(), c.left);
     EXPECT_EQ(controls().rightColumn->width(), c.right);
     EXPECT_EQ(controls().centreColumn->width(), c.windowWidth - c.left - c.right);
+    // Nothing in the side columns is cut off at the side.
+    for (QScrollArea* column : {controls().leftColumn, controls().rightColumn})
+        EXPECT_LE(column->widget()->width(), column->viewport()->width()) << column->objectName().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, SideColumnWidthTest,
