@@ -188,7 +188,9 @@ void ContextCore::handle(const ReturnItem& item) {
         NodeRecord* record = item.node->owner;
         record->ended = true;
         if (record->onEnded) {
-            auto callback = record->onEnded;  // the callback may replace itself
+            // Fires once; letting go of it also frees what it holds (often the node itself).
+            auto callback = std::move(record->onEnded);
+            record->onEnded = nullptr;
             callback();
         }
         retireIfDone(record);

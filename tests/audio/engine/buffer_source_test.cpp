@@ -152,6 +152,21 @@ TEST(BufferSourceEnded, FiresOnceAfterTheLastFrameWithTheClockPastIt) {
     EXPECT_DOUBLE_EQ(firedAt, frameTime(512));  // the quantum holding frame 399 ends at 512
 }
 
+TEST(BufferSourceEnded, ACallbackHoldingItsOwnNodeDoesNotKeepItAlive) {
+    OfflineAudioContext context(1, 1024, kRate);
+    std::weak_ptr<AudioBufferSourceNode> watch;
+    {
+        auto source = context.createBufferSource();
+        source->setBuffer(countingBuffer(100));
+        source->connect(context.destination());
+        source->setOnEnded([source] {});
+        source->start(0);
+        watch = source;
+    }
+    context.startRendering();
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST(BufferSourceEnded, AStopReachedBeforeTheStartStillEnds) {
     OfflineAudioContext context(1, 1024, kRate);
     auto source = context.createBufferSource();
