@@ -20,7 +20,7 @@ inline std::int64_t timeToFrame(double t, double sampleRate) {
 
 // True on a thread while it renders audio (the device callback, or the thread
 // running an offline render while it renders a quantum). Lets tests verify the
-// render path never allocates.
+// render path never allocates. The scope also flushes denormals to zero.
 bool onRenderThread();
 
 class RenderThreadScope {
@@ -32,6 +32,7 @@ public:
 
 private:
     bool previous_;
+    unsigned floatMode_ = 0;
 };
 
 }  // namespace norv::engine
