@@ -1,0 +1,46 @@
+#include "input/alsa_midi_backend.h"
+
+#include "app/log.h"
+#include "input/midi_port_names.h"
+#include "input/rtmidi_input.h"
+
+namespace norv {
+
+namespace {
+
+class AlsaMidiBackend : public MidiBackend {
+public:
+    AlsaMidiBackend() : scanner_(RtMidi::LINUX_ALSA, kMidiClientName) {
+        scanner_.setErrorCallback([](RtMidiError::Type, const std::string& text, void*) { logError("MIDI error:", text); });
+    }
+
+    std::vector<MidiPortInfo> listDevicePorts() override {
+        std::vector<MidiPortInfo> ports;
+        const unsigned count = scanner_.getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            const std::string id = scanner_.getPortName(i);
+            const MidiPortName name = splitAlsaPortName(id);
+            if (!id.empty() && isDevicePort(name)) ports.push_back({id, deviceDisplayName(name)});
+        }
+        return ports;
+    }
+
+    std::unique_ptr<MidiInputConnection> open(const MidiPortInfo& port, MidiBytesSink sink) override {
+        return openRtMidiInput(RtMidi::LINUX_ALSA, port.id, std::move(sink));
+    }
+
+private:
+    RtMidiIn scanner_;
+};
+
+}  // namespace
+
+std::unique_ptr<MidiBackend> connectAlsaMidi() {
+    try {
+        return std::make_unique<AlsaMidiBackend>();
+    } catch (const RtMidiError&) {
+        return nullptr;
+    }
+}
+
+}  // namespace norv

@@ -1,0 +1,38 @@
+#pragma once
+// A MIDI system the input service listens to (the ALSA sequencer, a JACK
+// server, or a stand-in under test). Every call is made from the service's
+// worker thread; message sinks are called on the system's own threads.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace norv {
+
+struct MidiPortInfo {
+    std::string id;    // unique within its system, stable while the port exists
+    std::string name;  // shown to the user
+};
+
+// Receives one complete MIDI message.
+using MidiBytesSink = std::function<void(std::vector<unsigned char>)>;
+
+// An open input port; closing it (destroying it) stops its messages before it returns.
+class MidiInputConnection {
+public:
+    virtual ~MidiInputConnection() = default;
+};
+
+class MidiBackend {
+public:
+    virtual ~MidiBackend() = default;
+    // The source ports that are devices, in the system's order.
+    virtual std::vector<MidiPortInfo> listDevicePorts() = 0;
+    // Opens a port and hands each of its messages to sink. Throws std::exception on failure.
+    virtual std::unique_ptr<MidiInputConnection> open(const MidiPortInfo& port, MidiBytesSink sink) = 0;
+};
+
+// Connects to the MIDI systems that can be reached; none when there are none.
+using MidiBackendConnector = std::function<std::vector<std::unique_ptr<MidiBackend>>()>;
+
+}  // namespace norv
