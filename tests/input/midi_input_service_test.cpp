@@ -1,0 +1,171 @@
+#include "input/midi_input_service.h"
+#include "fake_midi_system_fixture.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace norv {
+namespace {
+
+using test::FakeMidiPorts;
+using Names = std::vector<std::string>;
+
+// Plays the user-interface thread: takes what the service reports.
+class MidiInputServiceTest : public ::testing::Test {
+protected:
+    void start(std::vector<std::shared_ptr<FakeMidiPorts>> systems) {
+        service = std::make_unique<MidiInputService>(test::connectFakeSystems(std::move(systems)), queue);
+    }
+
+    void collect() {
+        for (auto& e : queue.takeAll()) events.push_back(std::move(e));
+    }
+    // The device names of the latest report, once one satisfies the condition.
+    bool waitForDevices(const Names& expected) {
+        return test::waitUntil([&] {
+            collect();
+            for (auto it = events.rbegin(); it != events.rend(); ++it)
+                if (auto* d = std::get_if<MidiDevicesChanged>(&*it)) return d->names == expected;
+            return false;
+        });
+    }
+    std::vector<std::vector<unsigned char>> messages() {
+        collect();
+        std::vector<std::vector<unsigned char>> out;
+        for (auto& e : events)
+            if (auto* m = std::get_if<MidiMessageArrived>(&e)) out.push_back(m->bytes);
+        return out;
+    }
+
+    std::atomic<int> wakes{0};
+    MidiEventQueue queue{[this] { ++wakes; }};
+    std::vector<MidiEvent> events;
+    std::unique_ptr<MidiInputService> service;
+    std::shared_ptr<FakeMidiPorts> ports = std::make_shared<FakeMidiPorts>();
+};
+
+TEST_F(MidiInputServiceTest, NoMidiSystemMeansAccessFailed) {
+    start({});
+    ASSERT_TRUE(test::waitUntil([&] { collect(); return !events.empty(); }));
+    test::pumpEvents(std::chrono::milliseconds(2 * MidiInputService::kPollInterval));
+    collect();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<MidiUnavailable>(events[0]));
+}
+
+TEST_F(MidiInputServiceTest, AccessAnnouncesTheDevicesPresentAndOpensThem) {
+    ports->plug("k", "Keys");
+    ports->plug("p", "Pads");
+    start({ports});
+    ASSERT_TRUE(test::waitUntil([&] { collect(); return !events.empty(); }));
+    ASSERT_TRUE(std::holds_alternative<MidiDevicesChanged>(events[0]));
+    EXPECT_EQ(std::get<MidiDevicesChanged>(events[0]).names, (Names{"Keys", "Pads"}));
+    EXPECT_TRUE(ports->isOpen("k"));
+    EXPECT_TRUE(ports->isOpen("p"));
+}
+
+TEST_F(MidiInputServiceTest, AccessWithoutDevicesIsAnnouncedToo) {
+    start({ports});
+    ASSERT_TRUE(test::waitUntil([&] { collect(); return !events.empty(); }));
+    ASSERT_TRUE(std::holds_alternative<MidiDevicesChanged>(events[0]));
+    EXPECT_TRUE(std::get<MidiDevicesChanged>(events[0]).names.empty());
+}
+
+TEST_F(MidiInputServiceTest, PortsThatComeAndGoAreFollowed) {
+    start({ports});
+    ASSERT_TRUE(waitForDevices({}));
+
+    ports->plug("k", "Keys");
+    ASSERT_TRUE(waitForDevices({"Keys"}));
+    EXPECT_TRUE(ports->isOpen("k"));
+    ports->plug("p", "Pads");
+    ASSERT_TRUE(waitForDevices({"Keys", "Pads"}));
+
+    ports->unplug("k");
+    ASSERT_TRUE(waitForDevices({"Pads"}));
+    EXPECT_FALSE(ports->isOpen("k"));
+    ports->unplug("p");
+    ASSERT_TRUE(waitForDevices({}));
+    EXPECT_EQ(ports->openCount(), 0);
+
+    // A device plugged in again is opened again.
+    ports->plug("k", "Keys");
+    ASSERT_TRUE(waitForDevices({"Keys"}));
+    EXPECT_TRUE(ports->isOpen("k"));
+}
+
+TEST_F(MidiInputServiceTest, UnchangedPortSetIsNotAnnouncedAgain) {
+    ports->plug("k", "Keys");
+    start({ports});
+    ASSERT_TRUE(waitForDevices({"Keys"}));
+    test::pumpEvents(std::chrono::milliseconds(3 * MidiInputService::kPollInterval));
+    collect();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const MidiEvent& e) { return std::holds_alternative<MidiDevicesChanged>(e); }),
+              1);
+}
+
+TEST_F(MidiInputServiceTest, MessagesOfEveryPortArriveInOrderNoneLost) {
+    ports->plug("a", "A");
+    ports->plug("b", "B");
+    start({ports});
+    ASSERT_TRUE(waitForDevices({"A", "B"}));
+
+    constexpr int kPerPort = 5000;
+    auto sendAll = [&](const std::string& id, unsigned char tag) {
+        for (int i = 0; i < kPerPort; ++i)
+            ASSERT_TRUE(ports->send(id, {tag, static_cast<unsigned char>(i >> 7), static_cast<unsigned char>(i & 0x7F)}));
+    };
+    std::thread a(sendAll, "a", 0xA0), b(sendAll, "b", 0xB0);
+    a.join();
+    b.join();
+
+    ASSERT_TRUE(test::waitUntil([&] { return messages().size() == 2u * kPerPort; }));
+    std::map<unsigned char, int> next;
+    for (const auto& m : messages()) {
+        ASSERT_EQ(m.size(), 3u);
+        EXPECT_EQ((m[1] << 7) | m[2], next[m[0]]++) << "port " << int(m[0]);
+    }
+    EXPECT_EQ(next[0xA0], kPerPort);
+    EXPECT_EQ(next[0xB0], kPerPort);
+    EXPECT_GT(wakes.load(), 0);
+}
+
+TEST_F(MidiInputServiceTest, PortThatFailsToOpenIsListedAndRetried) {
+    ports->refuseToOpen("k", true);
+    ports->plug("k", "Keys");
+    start({ports});
+    ASSERT_TRUE(waitForDevices({"Keys"}));
+    ASSERT_TRUE(test::waitUntil([&] { return ports->openAttempts("k") >= 2; }));
+    EXPECT_FALSE(ports->isOpen("k"));
+
+    ports->refuseToOpen("k", false);
+    ASSERT_TRUE(test::waitUntil([&] { return ports->isOpen("k"); }));
+    ASSERT_TRUE(ports->send("k", {0x90, 60, 1}));
+    ASSERT_TRUE(test::waitUntil([&] { return messages().size() == 1; }));
+}
+
+TEST_F(MidiInputServiceTest, EverySystemIsListenedTo) {
+    auto jack = std::make_shared<FakeMidiPorts>();
+    ports->plug("same", "Keys");
+    jack->plug("same", "Keys:out");
+    start({ports, jack});
+    ASSERT_TRUE(waitForDevices({"Keys", "Keys:out"}));
+    EXPECT_TRUE(ports->isOpen("same"));
+    EXPECT_TRUE(jack->isOpen("same"));
+}
+
+TEST_F(MidiInputServiceTest, StoppingClosesEveryPort) {
+    ports->plug("k", "Keys");
+    ports->plug("p", "Pads");
+    start({ports});
+    ASSERT_TRUE(waitForDevices({"Keys", "Pads"}));
+    service.reset();
+    EXPECT_EQ(ports->openCount(), 0);
+    EXPECT_FALSE(ports->send("k", {0x90, 60, 1}));
+}
+
+}  // namespace
+}  // namespace norv
