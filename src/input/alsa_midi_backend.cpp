@@ -4,6 +4,8 @@
 #include "input/midi_port_names.h"
 #include "input/rtmidi_input.h"
 
+#include <unistd.h>
+
 namespace norv {
 
 namespace {
@@ -36,6 +38,8 @@ private:
 }  // namespace
 
 std::unique_ptr<MidiBackend> connectAlsaMidi() {
+    // Without the sequencer device there is nothing to try (and ALSA would only complain).
+    if (access("/dev/snd/seq", R_OK | W_OK) != 0) return nullptr;
     try {
         return std::make_unique<AlsaMidiBackend>();
     } catch (const RtMidiError&) {

@@ -7,6 +7,8 @@
 #include <jack/midiport.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace norv {
 
@@ -35,10 +37,23 @@ public:
     }
 
     std::unique_ptr<MidiInputConnection> open(const MidiPortInfo& port, MidiBytesSink sink) override {
-        return openRtMidiInput(RtMidi::UNIX_JACK, port.id, std::move(sink));
+        auto connection = openRtMidiInput(RtMidi::UNIX_JACK, port.id, std::move(sink));
+        waitUntilConnectionsApply();
+        return connection;
     }
 
 private:
+    // A new connection carries events from the server's next graph cycle on;
+    // waiting two cycles means no message sent after the port is announced is missed.
+    void waitUntilConnectionsApply() {
+        const jack_nframes_t start = jack_last_frame_time(client_);
+        const jack_nframes_t twoCycles = 2 * jack_get_buffer_size(client_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (!serverGone_ && jack_last_frame_time(client_) - start < twoCycles &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
     static bool isAlsaBridge(const std::string& client) { return client == "system" || client == "a2j"; }
     static void onShutdown(void* self) { static_cast<JackMidiBackend*>(self)->serverGone_ = true; }
 

@@ -1,0 +1,33 @@
+#pragma once
+// A MIDI controller for tests: a JACK client with one MIDI output port that
+// sends the messages given to it, each as one event of the next cycle.
+// Unplugging (destroying) it stops its processing before anything is freed.
+#include <jack/jack.h>
+#include <jack/ringbuffer.h>
+
+#include <string>
+#include <vector>
+
+namespace norv::test {
+
+class VirtualMidiController {
+public:
+    // Throws std::runtime_error when the JACK server cannot be reached.
+    VirtualMidiController(const std::string& clientName, const std::string& portName);
+    ~VirtualMidiController();
+
+    VirtualMidiController(const VirtualMidiController&) = delete;
+    VirtualMidiController& operator=(const VirtualMidiController&) = delete;
+
+    // Queues one message (1 to 255 bytes) for the next cycle. From one thread only.
+    void send(const std::vector<unsigned char>& message);
+
+private:
+    static int process(jack_nframes_t frames, void* self);
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* port_ = nullptr;
+    jack_ringbuffer_t* pending_ = nullptr;
+};
+
+}  // namespace norv::test
