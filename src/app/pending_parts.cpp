@@ -27,7 +27,6 @@ void wireRecordingControls() {}
 void wireEffectsRack() {}
 
 void initAudioContext() {}
-void initMIDI() {}
 void loadScene(int index) { aliasScene(state, index); }
 void initSceneButtons() {}
 void populateMicList() {}

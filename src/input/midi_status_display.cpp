@@ -1,5 +1,7 @@
 #include "input/midi_status_display.h"
 
+#include "app/theme.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QGraphicsDropShadowEffect>
@@ -8,8 +10,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <map>
-
 namespace norv {
 
 namespace {
@@ -17,19 +17,16 @@ namespace {
 ThemeColorLookup themeLookup;
 MidiStatusView lastView = midiStatusView(MidiAccess::Pending, {});
 
-QString darkThemeColor(const QString& token) {
-    static const std::map<QString, QString> dark{{"--f-fg3", "#adadad"},
-                                                 {"--f-brand", "#6366f1"},
-                                                 {"--f-warning", "#ffc83d"},
-                                                 {"--f-danger", "#f1707b"}};
-    auto it = dark.find(token);
-    return it == dark.end() ? QString() : it->second;
+QString currentThemeColor(const QString& token) {
+    for (const auto& entry : themeTokenTable())
+        if (token == entry.name) return themeColor(entry.token).name();
+    return {};
 }
 
 QString resolveColor(const std::string& color) {
     const QString c = QString::fromStdString(color);
     if (!c.startsWith("--f-")) return c;
-    return themeLookup ? themeLookup(c) : darkThemeColor(c);
+    return themeLookup ? themeLookup(c) : currentThemeColor(c);
 }
 
 template <typename W>

@@ -12,7 +12,7 @@ namespace norv {
 
 // Resolves a theme token ("--f-warning") to a colour of the current theme.
 using ThemeColorLookup = std::function<QString(const QString& token)>;
-// Set by the window once its theme exists. Until then the dark theme's colours are used.
+// Replaces the lookup in the application's current theme (the default).
 void setMidiThemeColorLookup(ThemeColorLookup lookup);
 
 // Applies the view and remembers it.
