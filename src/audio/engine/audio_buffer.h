@@ -11,6 +11,8 @@ namespace norv::engine {
 
 class AudioBuffer {
 public:
+    using Channel = std::vector<float, HugePageAllocator<float>>;
+
     // Fails (std::invalid_argument) for 0 channels, 0 frames or a rate <= 0.
     AudioBuffer(std::size_t numberOfChannels, std::size_t length, double sampleRate);
 
@@ -18,6 +20,10 @@ public:
                                                double sampleRate) {
         return std::make_shared<AudioBuffer>(numberOfChannels, length, sampleRate);
     }
+
+    // Takes over filled channels of equal, non-zero length, without copying them.
+    // Fails (std::invalid_argument) like the constructor, or for unequal lengths.
+    static std::shared_ptr<AudioBuffer> adopt(std::vector<Channel> channels, double sampleRate);
 
     std::size_t numberOfChannels() const { return channels_.size(); }
     std::size_t length() const { return length_; }
@@ -28,7 +34,9 @@ public:
     const float* getChannelData(std::size_t channel) const { return channels_.at(channel).data(); }
 
 private:
-    std::vector<std::vector<float, HugePageAllocator<float>>> channels_;
+    AudioBuffer(std::vector<Channel> channels, double sampleRate);
+
+    std::vector<Channel> channels_;
     std::size_t length_;
     double sampleRate_;
 };
