@@ -1,6 +1,7 @@
 #include "audio/engine/base_audio_context.h"
 
 #include "audio/engine/context_core.h"
+#include "audio/engine/decoder.h"
 
 namespace norv::engine {
 
@@ -34,6 +35,10 @@ std::shared_ptr<ScriptProcessorNode> BaseAudioContext::createScriptProcessor(std
                                                                              unsigned inputChannels,
                                                                              unsigned outputChannels) {
     return std::make_shared<ScriptProcessorNode>(core_, bufferSize, inputChannels, outputChannels);
+}
+
+std::shared_ptr<AudioBuffer> BaseAudioContext::decodeAudioData(const std::vector<std::uint8_t>& bytes) const {
+    return decodeAudio(bytes.data(), bytes.size(), sampleRate_);
 }
 
 void BaseAudioContext::dispatchEvents() { core_->dispatchEvents(); }

@@ -36,6 +36,11 @@ public:
     std::shared_ptr<ScriptProcessorNode> createScriptProcessor(std::size_t bufferSize = 0, unsigned inputChannels = 2,
                                                                unsigned outputChannels = 2);
 
+    // Decodes a whole file held in memory (format found from the content) into
+    // a buffer at this context's rate. Throws DecodeError. Needs only the
+    // rate, so a worker thread may call it.
+    std::shared_ptr<AudioBuffer> decodeAudioData(const std::vector<std::uint8_t>& bytes) const;
+
     // Fires ended and capture callbacks and frees what the render side is
     // done with. Call regularly on the control thread.
     void dispatchEvents();
