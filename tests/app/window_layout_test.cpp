@@ -52,7 +52,7 @@ TEST_P(SideColumnWidthTest, SideColumnsFollowTheWindowWidth) {
     const ColumnCase c = GetParam();
     MainWindow& w = start();
     w.resize(c.windowWidth, 700);
-    QApplication::processEvents();
+    QTest::qWait(50);
     EXPECT_EQ(controls().leftColumn->width(), c.left);
     EXPECT_EQ(controls().rightColumn->width(), c.right);
     EXPECT_EQ(controls().centreColumn->width(), c.windowWidth - c.left - c.right);
