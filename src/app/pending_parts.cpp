@@ -24,13 +24,11 @@ void wireKeyboardControls() {}
 void wireSequencerControls() {}
 void wireMultiTempoControls() {}
 void wireRecordingControls() {}
-void wireEffectsRack() {}
 
 void initAudioContext() {}
 void loadScene(int index) { aliasScene(state, index); }
 void initSceneButtons() {}
 void populateMicList() {}
-void initKnobs() {}
 
 void saveProject() {}
 void loadProject() {}
