@@ -7,11 +7,11 @@
 #include "effects/footswitch.h"
 #include "effects/knob.h"
 #include "effects/led.h"
+#include "effects/mode_selector.h"
 #include "effects/pedal.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -57,7 +57,7 @@ const std::array<EffectPedal, 4>& effectPedals() {
 
 const PedalLook kBypassLook{"Bypass", QColor("#3a3f4a"), QColor("#1a1f2a"), QColor("#d4d4d8"), false, {}};
 
-constexpr int kControlRowHeight = 46;
+constexpr int kControlRowHeight = 44;
 
 QWidget* rack() { return ui().effectsRack; }
 
@@ -74,9 +74,6 @@ QString pedalStyleSheet(const PedalLook& look) {
                "QLabel[role=\"knobValue\"] { color: #f4f4f5; font-family: \"%2\"; font-size: 12px; }"
                "QLabel[role=\"knobUnit\"] { font-family: \"%2\"; font-size: 11px; }"
                "QLabel[role=\"knobCaption\"] { font-size: 9px; font-weight: bold; }"
-               "QComboBox { background: rgba(0, 0, 0, 0.35); color: %1; border: 1px solid rgba(255, 255, 255, 0.2);"
-               "  border-radius: 4px; padding: 2px 4px; font-size: 11px; }"
-               "QComboBox:hover { border-color: %1; }"
                "QComboBox QAbstractItemView { background: %3; color: %1; selection-background-color: %4; }")
         .arg(title, monoFontFamily(), look.bodyBottom.name(), look.lamp.rim.name());
 }
@@ -134,8 +131,8 @@ QWidget* knobColumn(KnobId id, QColor accent) {
     return controlColumn(new Knob(spec, accent), valueRow(spec), spec.caption);
 }
 
-QWidget* reverbModeColumn() {
-    auto* mode = new QComboBox;
+QWidget* reverbModeColumn(QColor textColour) {
+    auto* mode = new ModeSelector(textColour);
     mode->setObjectName("reverbMode");
     mode->setAccessibleName("Reverb Mode");
     mode->addItem("Short", "short");
@@ -172,7 +169,7 @@ void buildEffectPedal(const EffectPedal& def) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(def.leftKnob ? knobColumn(*def.leftKnob, def.look.lamp.rim) : reverbModeColumn(), 1);
+    row->addWidget(def.leftKnob ? knobColumn(*def.leftKnob, def.look.lamp.rim) : reverbModeColumn(def.look.titleColour), 1);
     row->addWidget(knobColumn(def.rightKnob, def.look.lamp.rim), 1);
     pedal->contentLayout()->addStretch(1);
     pedal->contentLayout()->addLayout(row);

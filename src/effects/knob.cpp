@@ -17,7 +17,7 @@
 namespace norv {
 namespace {
 
-constexpr int kKnobSize = 46;
+constexpr int kKnobSize = 42;
 
 void announceValue(Knob* knob) {
     QAccessibleValueChangeEvent event(knob, knob->value());

@@ -32,7 +32,7 @@ void drawScrew(QPainter& p, QPointF centre) {
 
 Pedal::Pedal(const PedalLook& look, QWidget* parent) : QWidget(parent), look_(look) {
     auto* content = new QVBoxLayout(this);
-    content->setContentsMargins(8, kTitleTop + kTitlePx + 10, 8, 10);
+    content->setContentsMargins(6, kTitleTop + kTitlePx + 10, 6, 10);
     content->setSpacing(0);
     content_ = content;
     if (look.hasLamp) lamp_ = new Led(look.lamp, kLampSize, this);
@@ -74,7 +74,7 @@ void Pedal::paintEvent(QPaintEvent*) {
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     p.setFont(font);
     p.setPen(look_.titleColour);
-    const int titleRight = look_.hasLamp ? width() - kLampRight - kLampSize - 4 : width() - kTitleLeft;
+    const int titleRight = look_.hasLamp ? width() - kLampRight - kLampSize - 4 : width() - kScrewInset;
     p.drawText(QRect(kTitleLeft, kTitleTop, titleRight - kTitleLeft, kTitlePx + 6),
                Qt::AlignLeft | Qt::AlignVCenter, look_.title);
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The reverb pedal's selector, drawn in the pedal's colours: a dark rounded
+// field with the chosen entry and a small arrow. Its list is a plain combo
+// box list.
+#include <QColor>
+#include <QComboBox>
+
+namespace norv {
+
+class ModeSelector : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ModeSelector(QColor textColour, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor textColour_;
+};
+
+}  // namespace norv
