@@ -181,6 +181,7 @@ void buildBypassPedal() {
     auto* pedal = new Pedal(kBypassLook);
     auto* bypass = new QCheckBox(pedal);  // the bypass control; the footswitch shows it
     bypass->setObjectName("effectsBypass");
+    bypass->setAccessibleName("Bypass");
     bypass->hide();
     auto* footswitch = new Footswitch;
     footswitch->setObjectName("bypassFootswitch");
