@@ -3,6 +3,7 @@
 #include "app/ui.h"
 #include "app/value_slider.h"
 #include "app/widget_helpers.h"
+#include "editor/waveform_surface.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -76,7 +77,7 @@ QWidget* buildEditorCentreColumn(Ui& ui) {
     column->setContentsMargins(16, 16, 16, 16);
     column->addWidget(makeSectionTitle("Waveform"));
 
-    ui.waveform = new QWidget;
+    ui.waveform = new WaveformSurface;
     ui.waveform->setObjectName("waveform");
     setRole(ui.waveform, "waveform");
     ui.waveformArea = makeScrollArea(ui.waveform, Scroll::Horizontal);

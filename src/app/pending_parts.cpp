@@ -9,16 +9,11 @@ namespace norv {
 
 void updateSlicesList() {}
 void initSequencerGrid() {}
-void drawWaveform() {}
 void updateSceneButtons() {}
-void updateSampleInfo() {}
 void initKeyboard() {}
 void updateMultiTempoGrid() {}
 
 void wireOutputControls() {}
-void wireSampleControls() {}
-void wireWaveformControls() {}
-void wireDetectionControls() {}
 void wireSliceListControls() {}
 void wireKeyboardControls() {}
 void wireSequencerControls() {}

@@ -23,17 +23,21 @@ QString sampleDisplayName(const QString& fileName) {
     return codePoints(0, keep) + QStringLiteral("(...)") + codePoints(stemLength, extensionLength);
 }
 
-QString sampleDurationText(double seconds) {
+QString sampleDurationValue(double seconds) {
     // Hundredths rounded with halves up. The product of a double and 100 is
     // exact in long double, so a value that is exactly a half rounds up.
     const auto hundredths =
         static_cast<long long>(std::floor(static_cast<long double>(seconds) * 100.0L + 0.5L));
-    return QStringLiteral("%1.%2s").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString sampleRateText(double sampleRate) {
+QString sampleDurationText(double seconds) { return sampleDurationValue(seconds) + QLatin1Char('s'); }
+
+QString sampleRateValue(double sampleRate) {
     const auto kiloHertz = static_cast<long long>(std::floor(sampleRate / 1000.0 + 0.5));
-    return QStringLiteral("%1kHz").arg(kiloHertz);
+    return QStringLiteral("%1k").arg(kiloHertz);
 }
+
+QString sampleRateText(double sampleRate) { return sampleRateValue(sampleRate) + QStringLiteral("Hz"); }
 
 }  // namespace norv

@@ -14,11 +14,14 @@ constexpr int kDisplayNameLimit = 20;
 // never ends in half a character.
 QString sampleDisplayName(const QString& fileName);
 
-// The duration in seconds with two decimals and its unit: "3.25s".
+// The duration in seconds with two decimals and its unit: "3.25s"; the
+// panel shows the number ("3.25") beside a label holding the unit.
 QString sampleDurationText(double seconds);
+QString sampleDurationValue(double seconds);
 
 // The rate in kHz rounded to a whole number (halves up) and its unit: 44100
 // shows as "44kHz", 48000 as "48kHz".
 QString sampleRateText(double sampleRate);
+QString sampleRateValue(double sampleRate);  // "44k", beside the label's "Hz"
 
 }  // namespace norv

@@ -12,4 +12,8 @@ namespace norv {
 // floor(x / width × P), at most P − 1. Empty for an empty level or width.
 QPolygonF waveformOutline(const WaveformLevel& peaks, int width, int height, double volume);
 
+// The same outline over the columns first..last only (clamped to the
+// surface), starting at (first, height / 2): what a partial repaint fills.
+QPolygonF waveformOutline(const WaveformLevel& peaks, int width, int height, double volume, int first, int last);
+
 }  // namespace norv

@@ -5,13 +5,22 @@
 #include "app/credits_modal.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app/state.h"
+#include "app/views.h"
 #include "app/theme.h"
+#include "app/ui.h"
+#include "app/value_slider.h"
+#include "editor/detection_controls.h"
+#include "editor/sample_import.h"
+#include "io/wav_encoder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 using namespace norv;
 
@@ -28,6 +37,44 @@ bool save(QWidget* w, const QString& dir, const QString& name) {
     bool ok = w->grab().save(path);
     std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
     return ok;
+}
+
+// A drum-like loop: decaying noise hits and a low tone, 4 s at 48 kHz.
+ByteBuffer exampleLoop() {
+    const int rate = 48000;
+    std::vector<float> x(4 * rate, 0.0f);
+    unsigned noise = 1;
+    for (int hit = 0; hit < 8; ++hit) {
+        const int first = hit * rate / 2 + rate / 20;
+        const double level = hit % 2 ? 0.45 : 0.9;
+        for (int i = 0; i < rate / 3 && first + i < static_cast<int>(x.size()); ++i) {
+            noise = noise * 1103515245u + 12345u;
+            const double white = static_cast<double>(noise >> 8 & 0xffff) / 32768.0 - 1.0;
+            const double decay = std::exp(-i / (rate * 0.06));
+            x[first + i] += static_cast<float>(level * decay * (0.6 * white + 0.4 * std::sin(i * 0.02)));
+        }
+    }
+    return encodeWavFile(x, rate);
+}
+
+// The editor with a sample cut into slices, one highlighted, one being edited.
+bool saveEditorWithSample(MainWindow& window, const QString& dir, const QString& prefix) {
+    bool loaded = false;
+    loadAudioFromArrayBuffer(exampleLoop(), "example_drum_loop_120bpm.wav", [&](bool ok) { loaded = ok; });
+    QElapsedTimer t;
+    t.start();
+    while (!loaded && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!loaded) return false;
+    ui().sensitivity->setRealValue(0.3);
+    detectTransients();
+    state.selectedSlice = 2;
+    state.selectedSliceForEditing = state.slices.size() > 4 ? state.slices[4] : nullptr;
+    drawWaveform();
+    settle();
+    bool ok = save(&window, dir, prefix + "editor-sample");
+    ui().zoom->setRealValue(3);
+    settle();
+    return ok & save(&window, dir, prefix + "editor-sample-zoom3");
 }
 
 }  // namespace
@@ -56,6 +103,7 @@ int main(int argc, char** argv) {
             ok &= save(window.get(), dir, prefix + name);
         }
         window->showView(View::Editor);
+        ok &= saveEditorWithSample(*window, dir, prefix);
         window->credits()->open();
         settle(400);
         ok &= save(window.get(), dir, prefix + "credits");

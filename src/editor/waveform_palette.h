@@ -1,0 +1,20 @@
+#pragma once
+// The waveform's own colours, one set per theme.
+#include <QColor>
+
+#include "app/theme_tokens.h"
+
+namespace norv {
+
+struct WaveformPalette {
+    QColor bg;
+    QColor fillEdge;  // the fill's top and bottom
+    QColor fillMid;   // the fill at the centre line
+    QColor zeroLine;
+};
+
+WaveformPalette waveformPalette(Theme theme);
+// The palette of the current theme.
+WaveformPalette getWaveformPalette();
+
+}  // namespace norv

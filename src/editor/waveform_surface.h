@@ -1,0 +1,41 @@
+#pragma once
+// The waveform's drawing surface: shows the picture of the last redraw and
+// reports pointer presses, movements and releases in surface pixels. While a
+// button is held the surface keeps receiving the pointer, also outside itself,
+// so a drag goes on wherever the pointer moves in the window.
+#include <QWidget>
+
+#include <optional>
+
+#include "editor/waveform_picture.h"
+
+namespace norv {
+
+class WaveformSurface : public QWidget {
+    Q_OBJECT
+public:
+    explicit WaveformSurface(QWidget* parent = nullptr);
+
+    // Sizes the surface to the picture and shows it.
+    void showPicture(WaveformPicture picture);
+    // Clears the surface to transparent; its size stays.
+    void clearPicture();
+    const std::optional<WaveformPicture>& picture() const { return picture_; }
+
+signals:
+    void pressed(QPointF position, bool primaryButton);
+    void moved(QPointF position);
+    void released();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::optional<WaveformPicture> picture_;
+};
+
+}  // namespace norv

@@ -1,0 +1,340 @@
+// The Editor view with a real sample: import through the button, detection,
+// the drawn waveform, and editing with real pointer and wheel events.
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QScrollBar>
+
+#include <cmath>
+
+#include "app/log.h"
+#include "app/theme.h"
+#include "app/value_slider.h"
+#include "app/views.h"
+#include "audio/engine/audio_buffer.h"
+#include "editor/waveform_palette.h"
+#include "editor_window_fixture.h"
+
+using namespace norv;
+using norv::test::EditorWindowTest;
+using norv::test::kBurstStarts;
+
+namespace {
+
+// `over` painted on `under` at the over colour's alpha.
+QColor blended(const QColor& over, const QColor& under) {
+    const double a = over.alphaF();
+    auto mix = [a](double o, double u) { return o * a + u * (1 - a); };
+    return QColor::fromRgbF(mix(over.redF(), under.redF()), mix(over.greenF(), under.greenF()),
+                            mix(over.blueF(), under.blueF()));
+}
+
+void expectColour(const QImage& image, QPoint at, const QColor& expected, const char* what) {
+    const QColor got = image.pixelColor(at);
+    const int diff = std::max({std::abs(got.red() - expected.red()), std::abs(got.green() - expected.green()),
+                               std::abs(got.blue() - expected.blue())});
+    EXPECT_LE(diff, 3) << what << " at (" << at.x() << ", " << at.y() << "): got " << got.name().toStdString()
+                       << ", expected " << expected.name().toStdString();
+}
+
+QString logText() {
+    QFile file(QString::fromStdString(logFilePath()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+}  // namespace
+
+TEST_F(EditorWindowTest, ImportedSampleFillsThePanelAndDetectionFindsEachBurst) {
+    importBursts();
+    ASSERT_TRUE(state.audioBuffer);
+    EXPECT_EQ(state.audioBuffer->sampleRate(), 48000);
+    EXPECT_EQ(dialogs->openRequests.size(), 1u);
+    EXPECT_EQ(dialogs->openRequests[0], std::vector<FileFilter>{audioFilter});
+    EXPECT_TRUE(state.waveformCache);
+    EXPECT_TRUE(controls().sampleInfo->isVisible());
+    EXPECT_EQ(controls().fileName->text(), "bursts.wav");
+    EXPECT_EQ(controls().duration->text(), "2.00");
+    EXPECT_EQ(controls().sampleRate->text(), "48k");
+
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    ASSERT_EQ(state.slices.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(state.slices[i]->start, kBurstStarts[i], 1e-4) << i;
+        // Closed by the first calm frame once longer than 0.2 s.
+        EXPECT_NEAR(state.slices[i]->end, kBurstStarts[i] + 0.2 + 1.0 / 48000, 1e-4) << i;
+    }
+}
+
+TEST_F(EditorWindowTest, SensitivityReadOutFollowsTheSlider) {
+    controls().sensitivity->setRealValue(0.1);
+    EXPECT_EQ(controls().sensitivityValue->text(), "90%");
+    controls().sensitivity->setRealValue(1.0);
+    EXPECT_EQ(controls().sensitivityValue->text(), "0%");
+}
+
+// Background, zero line and markers of the three styles, in both palettes.
+TEST_F(EditorWindowTest, DrawnWaveformUsesThePaletteOfEachTheme) {
+    importBursts();
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    state.selectedSliceForEditing = state.slices[0];
+    state.selectedSlice = 1;
+
+    for (Theme theme : {Theme::Dark, Theme::Light}) {
+        if (currentTheme() != theme) toggleTheme();  // redraws
+        else drawWaveform();
+        SCOPED_TRACE(themeName(theme).toStdString());
+        const WaveformPalette palette = waveformPalette(theme);
+        const QImage image = drawn();
+        const int h = surfaceHeight();
+        const int silence = xAt(0.65);  // between the first slice and the second
+
+        expectColour(image, {silence, h / 4}, palette.bg, "background");
+        expectColour(image, {silence, h / 2}, blended(palette.zeroLine, palette.bg), "zero line");
+        // Inside a burst the fill reaches from the centre towards the edges.
+        expectColour(image, {xAt(0.27), h / 2 + 1}, blended(palette.fillMid, palette.bg), "fill at the centre");
+
+        // Slice 0 is the editing slice: its own colour, 3 px.
+        expectColour(image, {xAt(state.slices[0]->start), 3}, QColor("#ff006e"), "editing marker");
+        // Slice 1 is highlighted: its band over the silence after its burst.
+        expectColour(image, {xAt(1.0), h / 4}, blended(QColor::fromRgb(0x00, 0xf5, 0xff, 0x30), palette.bg),
+                     "highlight band");
+        // Slice 2 is ordinary: its colour at half opacity.
+        expectColour(image, {xAt(state.slices[2]->start), 3}, blended(QColor::fromRgb(0xff, 0xbe, 0x0b, 0x80), palette.bg),
+                     "ordinary marker");
+        // The Stop button's symbol.
+        expectColour(image, {56, 22}, QColor(255, 51, 102), "stop symbol");
+    }
+}
+
+TEST_F(EditorWindowTest, MasterVolumeScalesTheDrawnHeight) {
+    importBursts();
+    const int x = xAt(0.27);
+    auto filledRows = [&] {
+        const QImage image = drawn();
+        const QColor bg = waveformPalette(currentTheme()).bg;
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) rows += image.pixelColor(x, y) != bg;
+        return rows;
+    };
+    controls().masterVolume->setRealValue(1.0);
+    drawWaveform();
+    const int full = filledRows();
+    controls().masterVolume->setRealValue(0.5);
+    drawWaveform();
+    EXPECT_NEAR(filledRows(), full / 2.0, 3);
+    EXPECT_NEAR(full, 0.8 * surfaceHeight(), 3);
+}
+
+TEST_F(EditorWindowTest, SurfaceIsZoomTimesWiderAndZoomKeepsTheScrollOffset) {
+    importBursts();
+    const int visible = controls().waveformArea->contentsRect().width();
+    EXPECT_EQ(surfaceWidth(), visible);
+    controls().zoom->setRealValue(4);
+    EXPECT_EQ(controls().zoomValue->text(), "4.0");
+    EXPECT_EQ(surfaceWidth(), visible * 4);
+    QApplication::processEvents();
+    QScrollBar* bar = controls().waveformArea->horizontalScrollBar();
+    bar->setValue(500);
+    controls().zoom->setRealValue(2.5);
+    EXPECT_EQ(surfaceWidth(), static_cast<int>(std::floor(visible * 2.5 + 0.5)));
+    EXPECT_EQ(bar->value(), 500);
+    // The surface fills the visible height above the scroll bar.
+    QApplication::processEvents();
+    EXPECT_EQ(surfaceHeight(), controls().waveformArea->viewport()->height());
+}
+
+TEST_F(EditorWindowTest, HiddenEditorDrawsWhenShownAgain) {
+    importBursts();
+    const int before = surfaceWidth();
+    window->showView(View::Sequencer);
+    state.zoom = 2;
+    drawWaveform();
+    QTest::qWait(60);
+    EXPECT_EQ(surfaceWidth(), before) << "nothing drawn while hidden";
+    window->showView(View::Editor);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return surfaceWidth() == 2 * before; }, 2000));
+}
+
+TEST_F(EditorWindowTest, DoubleTapMakesAnEditingSliceAtThePointer) {
+    importBursts();
+    doubleTap(surfaceWidth() / 2);
+    ASSERT_EQ(state.slices.size(), 1u);
+    const double t = (surfaceWidth() / 2) / static_cast<double>(surfaceWidth()) * 2.0;
+    EXPECT_DOUBLE_EQ(state.slices[0]->start, t);
+    EXPECT_DOUBLE_EQ(state.slices[0]->end, t + 0.5);
+    EXPECT_EQ(state.selectedSliceForEditing, state.slices[0]);
+
+    // Far apart: no slice; on a button: the button, never a tap.
+    QTest::qWait(400);
+    QTest::mouseClick(&surface(), Qt::LeftButton, {}, {100, 100});
+    QTest::mouseClick(&surface(), Qt::LeftButton, {}, {200, 100});
+    QTest::mouseClick(&surface(), Qt::LeftButton, {}, {20, 20});
+    QTest::mouseClick(&surface(), Qt::LeftButton, {}, {20, 20});
+    EXPECT_EQ(state.slices.size(), 1u);
+}
+
+TEST_F(EditorWindowTest, DraggedEdgesKeepTheMinimumLengthAndFollowThePointerOutside) {
+    importBursts();
+    doubleTap(surfaceWidth() / 2);
+    ASSERT_EQ(state.slices.size(), 1u);
+    const Slice& slice = *state.slices[0];
+    const double start = slice.start;
+    const int y = surfaceHeight() / 2;
+
+    press({xAt(slice.end) + 3, y});
+    EXPECT_EQ(state.dragMode, "end");
+    EXPECT_EQ(surface().cursor().shape(), Qt::SplitHCursor);
+    moveHeld({xAt(start) - 60, y});
+    EXPECT_DOUBLE_EQ(slice.end, start + 0.01);
+    moveHeld({surfaceWidth() + 300, y});  // beyond the surface's right end
+    EXPECT_DOUBLE_EQ(slice.end, 2.0);
+    release({surfaceWidth() + 300, y});
+    EXPECT_FALSE(state.draggingSlice);
+    EXPECT_EQ(surface().cursor().shape(), Qt::CrossCursor);
+
+    press({xAt(start) - 4, y});
+    EXPECT_EQ(state.dragMode, "start");
+    moveHeld({surfaceWidth() + 40, y});
+    EXPECT_DOUBLE_EQ(slice.start, 2.0 - 0.01);
+    moveHeld({-500, y});
+    EXPECT_DOUBLE_EQ(slice.start, 0);
+    release({-500, y});
+    EXPECT_EQ(slice.end, 2.0);
+    EXPECT_EQ(state.slices.size(), 1u);
+
+    // The markers show the final edges.
+    const QImage image = drawn();
+    expectColour(image, {0, 3}, QColor("#ff006e"), "start marker at 0");
+}
+
+TEST_F(EditorWindowTest, HoverNearAnEdgeShowsTheResizeCursor) {
+    importBursts();
+    doubleTap(surfaceWidth() / 2);
+    const int ex = xAt(state.slices[0]->end);
+    mouse(QEvent::MouseMove, {ex + 5, 50}, Qt::NoButton);
+    EXPECT_EQ(surface().cursor().shape(), Qt::SplitHCursor);
+    mouse(QEvent::MouseMove, {ex + 40, 50}, Qt::NoButton);
+    EXPECT_EQ(surface().cursor().shape(), Qt::CrossCursor);
+}
+
+TEST_F(EditorWindowTest, WheelAnywhereStepsTheEditingSliceAndScrollsToIt) {
+    importBursts();
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    QWidget* elsewhere = controls().leftColumn->viewport();
+
+    turnWheel(elsewhere, {0, -120});
+    EXPECT_FALSE(state.selectedSliceForEditing) << "nothing to step without an editing slice";
+
+    state.selectedSliceForEditing = state.slices[1];
+    turnWheel(elsewhere, {0, -120});  // down: the next slice
+    EXPECT_EQ(state.selectedSliceForEditing, state.slices[2]);
+    turnWheel(controls().slicesList, {0, 120});  // up: the previous one
+    turnWheel(&surface(), {0, 120});
+    EXPECT_EQ(state.selectedSliceForEditing, state.slices[0]);
+    turnWheel(&surface(), {0, 120});
+    EXPECT_EQ(state.selectedSliceForEditing, state.slices[0]) << "stays at the first";
+
+    // After a new detection the editing slice has left the list: either way lands on 0.
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    turnWheel(elsewhere, {0, 120});
+    EXPECT_EQ(state.selectedSliceForEditing, state.slices[0]);
+
+    // Zoomed in, the waveform scrolls smoothly until the slice is centred.
+    controls().zoom->setRealValue(8);
+    QApplication::processEvents();
+    turnWheel(elsewhere, {-120, 0});  // purely horizontal: the next slice
+    ASSERT_EQ(state.selectedSliceForEditing, state.slices[1]);
+    QScrollBar* bar = controls().waveformArea->horizontalScrollBar();
+    const double centre = (xAt(state.slices[1]->start) + xAt(state.slices[1]->end)) / 2.0;
+    const int expected = static_cast<int>(std::lround(centre - controls().waveformArea->viewport()->width() / 2.0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(bar->value() - expected) <= 1; }, 2000)) << bar->value();
+}
+
+TEST_F(EditorWindowTest, WheelScrollsAsUsualOnlyWhenThereIsNothingToStep) {
+    importBursts();
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    controls().zoom->setRealValue(4);
+    QApplication::processEvents();
+    QScrollBar* bar = controls().waveformArea->horizontalScrollBar();
+    QWidget* viewport = controls().waveformArea->viewport();
+
+    const int middle = bar->maximum() / 2;
+    bar->setValue(middle);
+    turnWheel(viewport, {-120, 0});
+    EXPECT_NE(bar->value(), middle) << "no editing slice: the area scrolls";
+
+    bar->setValue(middle);
+    state.selectedSliceForEditing = state.slices[2];  // the last: stepping changes nothing
+    turnWheel(viewport, {-120, 0});
+    EXPECT_EQ(bar->value(), middle) << "the turn steps (in place) instead of scrolling";
+    EXPECT_EQ(state.selectedSliceForEditing, state.slices[2]);
+}
+
+TEST_F(EditorWindowTest, UndecodableFileIsLoggedAndChangesNothing) {
+    importBursts();
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    const auto sample = state.audioBuffer;
+    const auto cache = state.waveformCache;
+    const auto slices = state.slices;
+
+    importThroughButton(writeFile("broken.wav", ByteBuffer(4000, 0x5a)));
+    EXPECT_EQ(state.audioBuffer, sample);
+    EXPECT_EQ(state.waveformCache, cache);
+    EXPECT_EQ(state.slices, slices);
+    EXPECT_EQ(controls().fileName->text(), "bursts.wav");
+    EXPECT_TRUE(logText().contains("Audio decode error:"));
+
+    dialogs->openPaths.push_back(std::nullopt);  // cancelled: nothing at all
+    QTest::mouseClick(controls().audioFile, Qt::LeftButton);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(state.slices, slices);
+}
+
+TEST_F(EditorWindowTest, SecondImportReplacesTheSampleAndEmptiesTheList) {
+    importBursts();
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    state.selectedSlice = 1;
+    std::vector<float> quiet(24000, 0.1f);
+    importThroughButton(writeFile("a_rather_long_sample_name.wav", encodeWavFile(quiet, 44100)));
+    EXPECT_TRUE(state.slices.empty());
+    EXPECT_EQ(state.selectedSlice, 1) << "the highlight is kept";
+    EXPECT_EQ(state.audioBuffer->sampleRate(), 48000) << "resampled to the output rate";
+    EXPECT_EQ(controls().fileName->text(), "a_rather_lo(...).wav");
+    EXPECT_EQ(controls().fileName->toolTip(), "a_rather_long_sample_name.wav");
+    EXPECT_EQ(controls().sampleRate->text(), "48k");
+    EXPECT_EQ(surface().picture()->markers.size(), 0u);
+}
+
+TEST_F(EditorWindowTest, DeleteAndClearAskFirst) {
+    importBursts();
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    state.selectedSlice = 0;
+
+    dialogs->answers = {false, false};
+    QTest::mouseClick(controls().deleteSampleBtn, Qt::LeftButton);
+    QTest::mouseClick(controls().clearBtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs->questions,
+              (std::vector<QString>{"Delete sample? This will clear all slices.", "Clear all slices?"}));
+    EXPECT_TRUE(state.audioBuffer);
+    EXPECT_EQ(state.slices.size(), 3u);
+    EXPECT_EQ(state.selectedSlice, 0);
+
+    dialogs->answers = {true};
+    QTest::mouseClick(controls().clearBtn, Qt::LeftButton);
+    EXPECT_TRUE(state.slices.empty());
+    EXPECT_FALSE(state.selectedSlice);
+    EXPECT_TRUE(state.audioBuffer);
+    EXPECT_EQ(surface().picture()->markers.size(), 0u);
+
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    const QSize size = surface().size();
+    dialogs->answers = {true};
+    QTest::mouseClick(controls().deleteSampleBtn, Qt::LeftButton);
+    EXPECT_FALSE(state.audioBuffer);
+    EXPECT_TRUE(state.slices.empty());
+    EXPECT_FALSE(controls().sampleInfo->isVisible());
+    EXPECT_FALSE(surface().picture()) << "cleared to transparent";
+    EXPECT_EQ(surface().size(), size);
+    drawWaveform();
+    EXPECT_FALSE(surface().picture()) << "not drawn again without a sample";
+}
