@@ -3,31 +3,24 @@
 #include <QPushButton>
 
 #include "app/startup_hooks.h"
-#include "app/state.h"
 #include "app/ui.h"
-#include "app/views.h"
+#include "editor/editor_actions.h"
 #include "editor/sample_import.h"
-#include "editor/sample_resets.h"
-#include "editor/slice_refresh.h"
 #include "editor/waveform_view.h"
 #include "io/file_service.h"
 
 namespace norv {
 namespace {
 
-void deleteSample() {
+void askAndDeleteSample() {
     if (!confirm("Delete sample? This will clear all slices.")) return;
-    removeSample(state);
+    deleteSample();
     ui().sampleInfo->hide();
-    updateSlicesList();
-    initSequencerGrid();
     clearWaveform();
 }
 
-void clearAllSlices() {
-    if (!confirm("Clear all slices?")) return;
-    clearSlices(state);
-    refreshAfterSliceListChange();
+void askAndClearSlices() {
+    if (confirm("Clear all slices?")) clearAllSlices();
 }
 
 }  // namespace
@@ -36,8 +29,8 @@ void wireSampleControls() {
     const Ui& controls = ui();
     QObject::connect(controls.audioFile, &QPushButton::clicked, controls.audioFile, [] { importAudioFile(); });
     QObject::connect(controls.deleteSampleBtn, &QPushButton::clicked, controls.deleteSampleBtn,
-                     [] { deleteSample(); });
-    QObject::connect(controls.clearBtn, &QPushButton::clicked, controls.clearBtn, [] { clearAllSlices(); });
+                     [] { askAndDeleteSample(); });
+    QObject::connect(controls.clearBtn, &QPushButton::clicked, controls.clearBtn, [] { askAndClearSlices(); });
 }
 
 }  // namespace norv

@@ -18,10 +18,8 @@
 #include "audio/engine/audio_context.h"
 #include "audio/engine/decoder.h"
 #include "app/views.h"
+#include "editor/editor_actions.h"
 #include "editor/sample_info_text.h"
-#include "editor/sample_resets.h"
-#include "editor/slice_refresh.h"
-#include "editor/waveform_cache.h"
 #include "io/file_service.h"
 
 namespace norv {
@@ -37,10 +35,8 @@ struct DecodeResult {
 double windowContentWidth() { return ui().main ? ui().main->width() : kFallbackWindowWidth; }
 
 void adoptSample(std::shared_ptr<engine::AudioBuffer> sample, const QString& filename) {
-    auto cache = generateWaveformCache(*sample, kWaveformPixelsPerLevel, windowContentWidth());
-    replaceSample(state, std::move(sample), std::move(cache));
+    adoptImportedSample(std::move(sample), windowContentWidth());
     updateSampleInfo(filename);
-    refreshAfterSliceListChange();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/views.h"
 #include "editor/double_tap.h"
 #include "editor/editing_wheel.h"
+#include "editor/editor_actions.h"
 #include "editor/slice_editing.h"
 #include "editor/waveform_surface.h"
 #include "editor/waveform_view.h"
@@ -32,27 +33,18 @@ void setSurfaceCursor(WaveformSurface* surface, WaveformCursor cursor) {
 }
 
 void onPress(WaveformSurface* surface, QPointF position, bool primaryButton) {
-    switch (pressOnWaveform(state, doubleTaps, position.x(), position.y(), surface->width(), monotonicMs(),
-                            primaryButton)) {
-        case WaveformPress::SliceMade:
-            initSequencerGrid();
-            updateSlicesList();
-            drawWaveform();
-            break;
+    switch (pressWaveform(doubleTaps, position.x(), position.y(), surface->width(), monotonicMs(), primaryButton)) {
         case WaveformPress::EdgeGrabbed: setSurfaceCursor(surface, WaveformCursor::ColResize); break;
         case WaveformPress::PlayFullSample:
         case WaveformPress::StopFullSample:
+        case WaveformPress::SliceMade:
         case WaveformPress::Ignored: break;
     }
 }
 
 void onMove(WaveformSurface* surface, QPointF position) {
     if (state.draggingSlice) {
-        const DragMove move = dragEdgeTo(state, position.x(), surface->width(), monotonicMs());
-        if (move.dragging) {
-            updateSlicesList();
-            drawWaveform();
-        }
+        moveEdgeDrag(position.x(), surface->width(), monotonicMs());
         setSurfaceCursor(surface, WaveformCursor::ColResize);
         return;
     }
@@ -60,7 +52,7 @@ void onMove(WaveformSurface* surface, QPointF position) {
 }
 
 void onRelease(WaveformSurface* surface) {
-    endEdgeDrag(state);
+    releaseEdgeDrag();
     setSurfaceCursor(surface, WaveformCursor::Crosshair);
 }
 

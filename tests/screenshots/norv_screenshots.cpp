@@ -10,7 +10,7 @@
 #include "app/theme.h"
 #include "app/ui.h"
 #include "app/value_slider.h"
-#include "editor/detection_controls.h"
+#include "editor/editor_actions.h"
 #include "editor/sample_import.h"
 #include "io/wav_encoder.h"
 
@@ -66,7 +66,7 @@ bool saveEditorWithSample(MainWindow& window, const QString& dir, const QString&
     while (!loaded && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
     if (!loaded) return false;
     ui().sensitivity->setRealValue(0.3);
-    detectTransients();
+    detectTransients(0.3);
     state.selectedSlice = 2;
     state.selectedSliceForEditing = state.slices.size() > 4 ? state.slices[4] : nullptr;
     drawWaveform();
