@@ -1,8 +1,6 @@
 #include "editor/sample_import.h"
 
 #include <QApplication>
-#include <QFrame>
-#include <QLabel>
 #include <QThread>
 
 #include <exception>
@@ -17,9 +15,7 @@
 #include "app/views.h"
 #include "audio/engine/audio_context.h"
 #include "audio/engine/decoder.h"
-#include "app/views.h"
 #include "editor/editor_actions.h"
-#include "editor/sample_info_text.h"
 #include "io/file_service.h"
 
 namespace norv {
@@ -71,16 +67,6 @@ void importAudioFile() {
     openFileViaDialog({audioFilter}, [](std::optional<OpenedFile> file) {
         if (file) loadAudioFromArrayBuffer(std::move(file->arrayBuffer), file->name);
     });
-}
-
-void updateSampleInfo(const QString& filename) {
-    const Ui& controls = ui();
-    if (!state.audioBuffer || !controls.sampleInfo) return;
-    controls.fileName->setText(sampleDisplayName(filename));
-    controls.fileName->setToolTip(filename);
-    controls.duration->setText(sampleDurationValue(state.audioBuffer->duration()));
-    controls.sampleRate->setText(sampleRateValue(state.audioBuffer->sampleRate()));
-    controls.sampleInfo->show();
 }
 
 }  // namespace norv
