@@ -1,6 +1,7 @@
 // Editor costs: one update of an edge drag, as every pointer movement runs it.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
