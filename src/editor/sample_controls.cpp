@@ -1,10 +1,11 @@
-// The sample panel's buttons: delete the sample, clear the slices.
+// The sample panel's buttons: import, delete the sample, clear the slices.
 #include <QFrame>
 #include <QPushButton>
 
 #include "app/startup_hooks.h"
 #include "app/ui.h"
 #include "editor/editor_actions.h"
+#include "editor/sample_import.h"
 #include "editor/waveform_view.h"
 #include "io/file_service.h"
 
@@ -26,6 +27,7 @@ void askAndClearSlices() {
 
 void wireSampleControls() {
     const Ui& controls = ui();
+    QObject::connect(controls.audioFile, &QPushButton::clicked, controls.audioFile, [] { importAudioFile(); });
     QObject::connect(controls.deleteSampleBtn, &QPushButton::clicked, controls.deleteSampleBtn,
                      [] { askAndDeleteSample(); });
     QObject::connect(controls.clearBtn, &QPushButton::clicked, controls.clearBtn, [] { askAndClearSlices(); });

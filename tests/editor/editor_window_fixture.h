@@ -18,10 +18,7 @@
 
 #include "app/state.h"
 #include "app/window_fixture.h"
-#include "app/views.h"
-#include "audio/engine/audio_buffer.h"
 #include "editor/double_tap.h"
-#include "editor/editor_actions.h"
 #include "editor/waveform_surface.h"
 #include "io/wav_encoder.h"
 #include "support/scripted_dialogs.h"
@@ -67,13 +64,7 @@ protected:
         QApplication::processEvents();
     }
 
-    void importBursts() {
-        const std::vector<float> x = burstsInSilence();
-        auto sample = engine::AudioBuffer::create(1, x.size(), kRate);
-        std::copy(x.begin(), x.end(), sample->getChannelData(0));
-        adoptImportedSample(sample, window->width());
-        updateSampleInfo("bursts.wav");
-    }
+    void importBursts() { importThroughButton(writeFile("bursts.wav", encodeWavFile(burstsInSilence(), kRate))); }
 
     WaveformSurface& surface() { return *static_cast<WaveformSurface*>(controls().waveform); }
     int surfaceWidth() { return surface().width(); }

@@ -1,11 +1,13 @@
 // The Editor view with a real sample: import through the button, detection,
 // the drawn waveform, and editing with real pointer and wheel events.
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QScrollBar>
 
 #include <cmath>
 
+#include "app/log.h"
 #include "app/theme.h"
 #include "app/value_slider.h"
 #include "app/views.h"
@@ -35,6 +37,10 @@ void expectColour(const QImage& image, QPoint at, const QColor& expected, const 
                        << ", expected " << expected.name().toStdString();
 }
 
+QString logText() {
+    QFile file(QString::fromStdString(logFilePath()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 }  // namespace
 
@@ -42,6 +48,8 @@ TEST_F(EditorWindowTest, ImportedSampleFillsThePanelAndDetectionFindsEachBurst) 
     importBursts();
     ASSERT_TRUE(state.audioBuffer);
     EXPECT_EQ(state.audioBuffer->sampleRate(), 48000);
+    EXPECT_EQ(dialogs->openRequests.size(), 1u);
+    EXPECT_EQ(dialogs->openRequests[0], std::vector<FileFilter>{audioFilter});
     EXPECT_TRUE(state.waveformCache);
     EXPECT_TRUE(controls().sampleInfo->isVisible());
     EXPECT_EQ(controls().fileName->text(), "bursts.wav");
@@ -260,6 +268,41 @@ TEST_F(EditorWindowTest, WheelScrollsAsUsualOnlyWhenThereIsNothingToStep) {
     turnWheel(viewport, {-120, 0});
     EXPECT_EQ(bar->value(), middle) << "the turn steps (in place) instead of scrolling";
     EXPECT_EQ(state.selectedSliceForEditing, state.slices[2]);
+}
+
+TEST_F(EditorWindowTest, UndecodableFileIsLoggedAndChangesNothing) {
+    importBursts();
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    const auto sample = state.audioBuffer;
+    const auto cache = state.waveformCache;
+    const auto slices = state.slices;
+
+    importThroughButton(writeFile("broken.wav", ByteBuffer(4000, 0x5a)));
+    EXPECT_EQ(state.audioBuffer, sample);
+    EXPECT_EQ(state.waveformCache, cache);
+    EXPECT_EQ(state.slices, slices);
+    EXPECT_EQ(controls().fileName->text(), "bursts.wav");
+    EXPECT_TRUE(logText().contains("Audio decode error:"));
+
+    dialogs->openPaths.push_back(std::nullopt);  // cancelled: nothing at all
+    QTest::mouseClick(controls().audioFile, Qt::LeftButton);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(state.slices, slices);
+}
+
+TEST_F(EditorWindowTest, SecondImportReplacesTheSampleAndEmptiesTheList) {
+    importBursts();
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    state.selectedSlice = 1;
+    std::vector<float> quiet(24000, 0.1f);
+    importThroughButton(writeFile("a_rather_long_sample_name.wav", encodeWavFile(quiet, 44100)));
+    EXPECT_TRUE(state.slices.empty());
+    EXPECT_EQ(state.selectedSlice, 1) << "the highlight is kept";
+    EXPECT_EQ(state.audioBuffer->sampleRate(), 48000) << "resampled to the output rate";
+    EXPECT_EQ(controls().fileName->text(), "a_rather_lo(...).wav");
+    EXPECT_EQ(controls().fileName->toolTip(), "a_rather_long_sample_name.wav");
+    EXPECT_EQ(controls().sampleRate->text(), "48k");
+    EXPECT_EQ(surface().picture()->markers.size(), 0u);
 }
 
 TEST_F(EditorWindowTest, DeleteAndClearAskFirst) {

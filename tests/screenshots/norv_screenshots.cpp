@@ -11,13 +11,13 @@
 #include "app/ui.h"
 #include "app/value_slider.h"
 #include "editor/editor_actions.h"
-#include "audio/engine/audio_buffer.h"
+#include "editor/sample_import.h"
+#include "io/wav_encoder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -40,7 +40,7 @@ bool save(QWidget* w, const QString& dir, const QString& name) {
 }
 
 // A drum-like loop: decaying noise hits and a low tone, 4 s at 48 kHz.
-std::vector<float> exampleLoop() {
+ByteBuffer exampleLoop() {
     const int rate = 48000;
     std::vector<float> x(4 * rate, 0.0f);
     unsigned noise = 1;
@@ -54,16 +54,17 @@ std::vector<float> exampleLoop() {
             x[first + i] += static_cast<float>(level * decay * (0.6 * white + 0.4 * std::sin(i * 0.02)));
         }
     }
-    return x;
+    return encodeWavFile(x, rate);
 }
 
 // The editor with a sample cut into slices, one highlighted, one being edited.
 bool saveEditorWithSample(MainWindow& window, const QString& dir, const QString& prefix) {
-    const std::vector<float> loop = exampleLoop();
-    auto sample = engine::AudioBuffer::create(1, loop.size(), 48000);
-    std::copy(loop.begin(), loop.end(), sample->getChannelData(0));
-    adoptImportedSample(sample, window.width());
-    updateSampleInfo("example_drum_loop_120bpm.wav");
+    bool loaded = false;
+    loadAudioFromArrayBuffer(exampleLoop(), "example_drum_loop_120bpm.wav", [&](bool ok) { loaded = ok; });
+    QElapsedTimer t;
+    t.start();
+    while (!loaded && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!loaded) return false;
     ui().sensitivity->setRealValue(0.3);
     detectTransients(0.3);
     state.selectedSlice = 2;
