@@ -72,4 +72,4 @@ void DragUpdate(benchmark::State& bench) {
 
 }  // namespace
 
-BENCHMARK(DragUpdate)->Name("DragUpdate/64")->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(DragUpdate)->Arg(64)->Unit(benchmark::kMillisecond);
