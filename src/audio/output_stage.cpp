@@ -1,0 +1,129 @@
+#include "audio/output_stage.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cmath>
+#include <random>
+
+#include "app/state.h"
+#include "audio/engine/audio_context.h"
+#include "audio/engine/convolver_node.h"
+#include "audio/engine/gain_node.h"
+
+namespace norv {
+
+namespace {
+
+// Events of the real-time context (ended sources, freed nodes, graph
+// changes) are delivered on this thread at this period.
+constexpr int kDispatchPeriodMs = 5;
+constexpr double kImpulseSeconds = 2;
+
+std::shared_ptr<engine::BaseAudioContext>& outputContext() {
+    static std::shared_ptr<engine::BaseAudioContext> context;
+    return context;
+}
+
+// Calls the real-time context's dispatchEvents on the user-interface thread.
+// Made once, with the application as parent, and left running.
+void startEventDispatch() {
+    static QTimer* timer = nullptr;
+    if (timer || !QCoreApplication::instance()) return;
+    timer = new QTimer(QCoreApplication::instance());
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        if (state.audioContext) state.audioContext->dispatchEvents();
+    });
+    timer->start(kDispatchPeriodMs);
+}
+
+void setContext(std::shared_ptr<engine::BaseAudioContext> context) {
+    outputContext() = std::move(context);
+    state.audioContext = std::dynamic_pointer_cast<engine::AudioContext>(outputContext());
+    if (state.audioContext) startEventDispatch();
+}
+
+}  // namespace
+
+OutputStage& outputStage() {
+    static OutputStage stage;
+    return stage;
+}
+
+engine::BaseAudioContext& initAudioContext() {
+    if (!outputContext()) {
+        auto context = std::make_shared<engine::AudioContext>();
+        context->resume();
+        setContext(std::move(context));
+        initReverbNodes();
+    }
+    return *outputContext();
+}
+
+void initReverbNodes() {
+    OutputStage& stage = outputStage();
+    if (stage.reverbConvolverNode) return;
+    engine::BaseAudioContext& context = initAudioContext();
+    if (stage.reverbConvolverNode) return;  // a first initAudioContext builds the stage itself
+
+    auto convolver = context.createConvolver();
+    auto wet = context.createGain();
+    auto dry = context.createGain();
+    convolver->setBuffer(makeReverbImpulse(context.sampleRate()));  // normalisation stays on
+
+    dry->connect(context.destination());
+    wet->connect(convolver);
+    convolver->connect(context.destination());
+
+    auto tap = context.createGain();
+    tap->gain().setValue(1);
+    dry->connect(tap);
+    convolver->connect(tap);
+
+    stage = OutputStage{dry, wet, convolver, tap};
+    updateReverbMix();
+}
+
+ReverbSends reverbSendGains(const Effects& effects) {
+    if (!effects.reverb.enabled || effects.bypass) return {0, std::nullopt};
+    const double mix = std::isfinite(effects.reverb.mix) ? effects.reverb.mix : 0;
+    return {mix / 100, (100 - mix) / 100};
+}
+
+void updateReverbMix() {
+    OutputStage& stage = outputStage();
+    if (!stage.reverbConvolverNode) return;
+    const ReverbSends sends = reverbSendGains(state.effects);
+    stage.reverbWetGainNode->gain().setValue(static_cast<float>(sends.wet));
+    if (sends.dry) stage.reverbDryGainNode->gain().setValue(static_cast<float>(*sends.dry));
+}
+
+void resumeAudioContext() {
+    if (state.audioContext && state.audioContext->state() == "suspended") state.audioContext->resume();
+}
+
+std::shared_ptr<engine::AudioBuffer> makeReverbImpulse(double sampleRate) {
+    const auto length = static_cast<std::size_t>(std::llround(sampleRate * kImpulseSeconds));
+    auto impulse = engine::AudioBuffer::create(2, length, sampleRate);
+    float* left = impulse->getChannelData(0);
+    float* right = impulse->getChannelData(1);
+    std::mt19937 random{std::random_device{}()};
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (std::size_t i = 0; i < length; ++i) {
+        const double decay = std::exp(-3.0 * static_cast<double>(i) / static_cast<double>(length));
+        left[i] = static_cast<float>((2 * unit(random) - 1) * decay);
+        right[i] = static_cast<float>((2 * unit(random) - 1) * decay);
+    }
+    return impulse;
+}
+
+void installOutputContext(std::shared_ptr<engine::BaseAudioContext> context) {
+    state.playingSources.clear();
+    state.fullAudioSource.reset();
+    outputStage() = OutputStage{};
+    setContext(std::move(context));
+    initReverbNodes();
+}
+
+}  // namespace norv

@@ -1,0 +1,69 @@
+#pragma once
+// The one output context of the program and its output stage, a reverb bus:
+// every voice feeds the dry and the wet send; the wet send runs through a
+// convolution reverb with a generated impulse; the record tap sums the dry
+// path and the reverb return for the recorder without touching what is heard.
+//
+//   voice panners -> reverbDryGainNode -> device output, recordTapNode
+//   voice panners -> reverbWetGainNode -> reverbConvolverNode -> device output, recordTapNode
+//
+// Everything here runs on the user-interface thread.
+#include <memory>
+#include <optional>
+
+namespace norv::engine {
+class AudioBuffer;
+class BaseAudioContext;
+class ConvolverNode;
+class GainNode;
+}  // namespace norv::engine
+
+namespace norv {
+
+struct Effects;
+
+// The four nodes of the output stage: all null until initReverbNodes has run,
+// then kept for the life of the program.
+struct OutputStage {
+    std::shared_ptr<engine::GainNode> reverbDryGainNode;
+    std::shared_ptr<engine::GainNode> reverbWetGainNode;
+    std::shared_ptr<engine::ConvolverNode> reverbConvolverNode;
+    std::shared_ptr<engine::GainNode> recordTapNode;  // gain 1; the recorder connects to it
+};
+OutputStage& outputStage();
+
+// The output context. The first call opens the audio device (it is running
+// from then on), starts delivering its events on this thread and builds the
+// output stage; later calls return the same context.
+engine::BaseAudioContext& initAudioContext();
+
+// Builds the output stage on the output context; does nothing when it exists.
+void initReverbNodes();
+
+// Sets the two send gains from state.effects as immediate values (see
+// reverbSendGains). Does nothing before the stage exists.
+void updateReverbMix();
+
+// Lets a context that the platform holds suspended run again (the sequencer
+// and the multi-tempo players call it before they schedule sound).
+void resumeAudioContext();
+
+// The send law. A send that is none keeps its last value.
+struct ReverbSends {
+    double wet = 0;
+    std::optional<double> dry;
+};
+ReverbSends reverbSendGains(const Effects& effects);
+
+// Two channels of uncorrelated uniform noise, 2 s at `sampleRate`, under an
+// envelope falling from 1 as e^(-3 i / L): a new impulse at every call.
+std::shared_ptr<engine::AudioBuffer> makeReverbImpulse(double sampleRate);
+
+// Makes `context` the output context, with a fresh output stage on it, and
+// forgets every voice and the preview of the previous one. For tests and
+// offline tools: the program itself only ever uses initAudioContext. A
+// real-time context has its events delivered on this thread like the
+// program's own; an offline context delivers them while it renders.
+void installOutputContext(std::shared_ptr<engine::BaseAudioContext> context);
+
+}  // namespace norv

@@ -1,0 +1,115 @@
+#pragma once
+// Voices rendered offline: a known sample, slices in whole frames, an offline
+// output context with the program's output stage on it, and expected samples
+// computed from the envelope the voice should have.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/state.h"
+#include "audio/engine/offline_audio_context.h"
+#include "audio/master_volume.h"
+#include "audio/output_stage.h"
+#include "audio/voices.h"
+#include "effects/slice_effects.h"
+
+namespace norv::test {
+
+class VoiceTest : public ::testing::Test {
+protected:
+    // Quanta of 128 frames are 1/32 s; slice bounds on whole frames.
+    static constexpr double kRate = 4096;
+    static constexpr std::size_t kSampleFrames = 4096;
+    static constexpr double kTolerance = 2e-6;
+
+    void SetUp() override {
+        resetRecord();
+        setMasterVolume(1);
+        auto sample = engine::AudioBuffer::create(1, kSampleFrames, kRate);
+        for (std::size_t i = 0; i < kSampleFrames; ++i) sample->getChannelData(0)[i] = sampleAt(i);
+        state.audioBuffer = sample;
+        useOfflineOutput(2 * static_cast<std::size_t>(kRate));
+    }
+    void TearDown() override {
+        resetRecord();
+        setMasterVolume(kStartMasterVolume);
+    }
+
+    static void resetRecord() {
+        state.audioBuffer.reset();
+        state.slices.clear();
+        state.playingSources.clear();
+        state.fullAudioSource.reset();
+        state.effects = Effects{};
+        slicePrevValues.clear();
+        invalidateSliceEffectsCache();
+    }
+
+    // Frame i of the sample's first channel: every value tells where it came from.
+    static float sampleAt(std::size_t i) { return static_cast<float>(0.25 + static_cast<double>(i) / 65536); }
+
+    // A fresh stereo offline output of `frames` frames.
+    void useOfflineOutput(std::size_t frames) {
+        offline = std::make_shared<engine::OfflineAudioContext>(2, frames, kRate);
+        installOutputContext(offline);
+    }
+
+    // A slice over sample frames [first, end), panned hard left so that the
+    // left output carries the voice unscaled by the panner and the right none.
+    SliceRef addSlice(std::size_t first, std::size_t end, int fadeIn = 1, int fadeOut = 50) {
+        auto slice = std::make_shared<Slice>();
+        slice->start = static_cast<double>(first) / kRate;
+        slice->end = static_cast<double>(end) / kRate;
+        slice->pan = -1;
+        slice->fadeIn = fadeIn;
+        slice->fadeOut = fadeOut;
+        state.slices.push_back(slice);
+        return slice;
+    }
+
+    // Runs `action` when the render reaches `seconds` (a whole quantum).
+    void at(double seconds, std::function<void()> action) { offline->suspend(seconds, std::move(action)); }
+
+    struct Rendered {
+        std::vector<float> left, right;
+    };
+    Rendered render() {
+        auto out = offline->startRendering();
+        const float* l = out->getChannelData(0);
+        const float* r = out->getChannelData(1);
+        return {{l, l + out->length()}, {r, r + out->length()}};
+    }
+
+    static double timeOf(std::size_t frame) { return static_cast<double>(frame) / kRate; }
+
+    // Compares every frame with `expected(frame)`.
+    static void expectFrames(const std::vector<float>& actual, const std::function<double(std::size_t)>& expected,
+                             const char* what) {
+        for (std::size_t n = 0; n < actual.size(); ++n) {
+            ASSERT_NEAR(actual[n], expected(n), kTolerance) << what << ", frame " << n;
+        }
+    }
+
+    std::shared_ptr<engine::OfflineAudioContext> offline;
+};
+
+// A piecewise-linear envelope through the points given, 0 before the first
+// and the last value after the last; a point at the same time as the one
+// before it is a jump.
+struct Envelope {
+    std::vector<std::pair<double, double>> points;
+    double operator()(double t) const {
+        if (points.empty() || t < points.front().first) return 0;
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const auto [t0, v0] = points[i - 1];
+            const auto [t1, v1] = points[i];
+            if (t < t1) return t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0);
+        }
+        return points.back().second;
+    }
+};
+
+}  // namespace norv::test
