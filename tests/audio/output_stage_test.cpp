@@ -91,6 +91,36 @@ TEST_F(OutputStageTest, StageIsBuiltOncePerContext) {
     EXPECT_TRUE(outputStage().reverbConvolverNode->normalize());
 }
 
+// With the largest mix a voice is heard half dry and half through the
+// convolver, each side convolved with its own channel of the impulse.
+TEST_F(OutputStageTest, WetSendIsConvolvedWithTheNormalisedImpulse) {
+    addSlice(0, 64)->pan = 0;
+    playSlice(0);
+    const auto dryOnly = render();  // the defaults: dry 1, wet 0
+
+    resetRecord();
+    SetUp();
+    addSlice(0, 64)->pan = 0;
+    state.effects.reverb.mix = 50;
+    updateReverbMix();
+    playSlice(0);
+    const auto mixed = render();
+
+    const auto impulse = outputStage().reverbConvolverNode->buffer();
+    const double scale = engine::convolverNormalizationScale(*impulse);
+    const std::vector<float>* voice[] = {&dryOnly.left, &dryOnly.right};
+    const std::vector<float>* out[] = {&mixed.left, &mixed.right};
+    for (std::size_t c = 0; c < 2; ++c) {
+        const float* h = impulse->getChannelData(c);
+        const std::vector<float>& v = *voice[c];
+        expectFrames(*out[c], [&](std::size_t n) {
+            double reverb = 0;
+            for (std::size_t k = 0; k <= n && k < 64; ++k) reverb += 0.5 * v[k] * h[n - k];
+            return 0.5 * v[n] + scale * reverb;
+        }, c == 0 ? "left" : "right", 1e-5);
+    }
+}
+
 TEST(ReverbImpulse, TwoSecondsOfDecayingUncorrelatedNoise) {
     constexpr double rate = 8000;
     const auto impulse = makeReverbImpulse(rate);

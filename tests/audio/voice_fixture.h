@@ -87,9 +87,9 @@ protected:
 
     // Compares every frame with `expected(frame)`.
     static void expectFrames(const std::vector<float>& actual, const std::function<double(std::size_t)>& expected,
-                             const char* what) {
+                             const char* what, double tolerance = kTolerance) {
         for (std::size_t n = 0; n < actual.size(); ++n) {
-            ASSERT_NEAR(actual[n], expected(n), kTolerance) << what << ", frame " << n;
+            ASSERT_NEAR(actual[n], expected(n), tolerance) << what << ", frame " << n;
         }
     }
 
