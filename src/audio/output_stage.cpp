@@ -1,6 +1,7 @@
 #include "audio/output_stage.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -28,12 +29,12 @@ std::shared_ptr<engine::BaseAudioContext>& outputContext() {
 // Calls the real-time context's dispatchEvents on the user-interface thread.
 // Made once, with the application as parent, and left running.
 void startEventDispatch() {
-    static QTimer* timer = nullptr;
+    static QPointer<QTimer> timer;
     if (timer || !QCoreApplication::instance()) return;
     timer = new QTimer(QCoreApplication::instance());
     timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, [] {
-        if (state.audioContext) state.audioContext->dispatchEvents();
+        if (auto* realTime = dynamic_cast<engine::AudioContext*>(outputContext().get())) realTime->dispatchEvents();
     });
     timer->start(kDispatchPeriodMs);
 }
@@ -57,6 +58,9 @@ engine::BaseAudioContext& initAudioContext() {
         context->resume();
         setContext(std::move(context));
         initReverbNodes();
+    } else if (!state.audioContext) {
+        // The record was reset (a new window): it refers to the same context again.
+        state.audioContext = std::dynamic_pointer_cast<engine::AudioContext>(outputContext());
     }
     return *outputContext();
 }
