@@ -13,14 +13,12 @@ void updateSceneButtons() {}
 void initKeyboard() {}
 void updateMultiTempoGrid() {}
 
-void wireOutputControls() {}
 void wireSliceListControls() {}
 void wireKeyboardControls() {}
 void wireSequencerControls() {}
 void wireMultiTempoControls() {}
 void wireRecordingControls() {}
 
-void initAudioContext() {}
 void loadScene(int index) { aliasScene(state, index); }
 void initSceneButtons() {}
 void populateMicList() {}

@@ -2,6 +2,8 @@
 // What start-up and the header call into the other subsystems. Each
 // subsystem defines its own; until it does, src/app/pending_parts.cpp holds a
 // definition that does nothing.
+#include "audio/output_stage.h"  // initAudioContext: the audio context and its output stage
+
 namespace norv {
 
 // Wiring of each subsystem's controls to its handlers (start-up step 3).
@@ -16,7 +18,6 @@ void wireMultiTempoControls();  // multi-tempo transport and recorder
 void wireRecordingControls();   // REC and the microphone selector
 void wireEffectsRack();         // pedal lamps, reverb mode, bypass
 
-void initAudioContext();  // the audio context and its output stage
 void initMIDI();          // asks for MIDI access; the answer only updates the status
 void loadScene(int index);
 void initSceneButtons();

@@ -13,4 +13,8 @@ double masterVolume();
 // waveform as the user's move would), else sets the value held here.
 void setMasterVolume(double value);
 
+// Shows the value in `volumeValue` (x 100, rounded) and redraws the waveform
+// whenever the control moves.
+void wireOutputControls();
+
 }  // namespace norv

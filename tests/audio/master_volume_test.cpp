@@ -1,0 +1,53 @@
+// The master volume: held in its control, shown as a percentage, read by
+// every voice at its start.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "app/ui.h"
+#include "app/value_slider.h"
+#include "app/window_fixture.h"
+#include "audio/engine/offline_audio_context.h"
+#include "audio/master_volume.h"
+#include "audio/output_stage.h"
+
+namespace norv::test {
+namespace {
+
+class MasterVolumeWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 128, 48000));
+    }
+};
+
+TEST_F(MasterVolumeWindow, ValueComesFromTheControlAndItsReadOutFollows) {
+    start();
+    EXPECT_DOUBLE_EQ(masterVolume(), 0.7);
+    EXPECT_EQ(controls().volumeValue->text(), "70");
+
+    controls().masterVolume->setRealValue(0.35);
+    EXPECT_DOUBLE_EQ(masterVolume(), 0.35);
+    EXPECT_EQ(controls().volumeValue->text(), "35");
+
+    setMasterVolume(1);
+    EXPECT_EQ(controls().masterVolume->realValue(), 1.0);
+    EXPECT_EQ(controls().volumeValue->text(), "100");
+
+    controls().masterVolume->setRealValue(0);
+    EXPECT_EQ(controls().volumeValue->text(), "0");
+}
+
+TEST(MasterVolume, WithoutAWindowTheValueIsHeldAndClamped) {
+    ASSERT_EQ(ui().masterVolume, nullptr);
+    EXPECT_DOUBLE_EQ(masterVolume(), kStartMasterVolume);
+    setMasterVolume(0.25);
+    EXPECT_DOUBLE_EQ(masterVolume(), 0.25);
+    setMasterVolume(3);
+    EXPECT_DOUBLE_EQ(masterVolume(), 1.0);
+    setMasterVolume(kStartMasterVolume);
+}
+
+}  // namespace
+}  // namespace norv::test
