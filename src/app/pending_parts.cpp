@@ -4,17 +4,16 @@
 #include "app/startup_hooks.h"
 #include "app/state.h"
 #include "app/views.h"
+#include "sequencer/sequencer_hooks.h"
 
 namespace norv {
 
 void updateSlicesList() {}
 void initSequencerGrid() {}
 void updateSceneButtons() {}
-void initKeyboard() {}
 void updateMultiTempoGrid() {}
 
 void wireSliceListControls() {}
-void wireKeyboardControls() {}
 void wireSequencerControls() {}
 void wireMultiTempoControls() {}
 void wireRecordingControls() {}
@@ -22,6 +21,9 @@ void wireRecordingControls() {}
 void loadScene(int index) { aliasScene(state, index); }
 void initSceneButtons() {}
 void populateMicList() {}
+
+void stopSequencer() {}
+void queueScene(int) {}
 
 void saveProject() {}
 void loadProject() {}

@@ -1,0 +1,124 @@
+#include "input/computer_keys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/state.h"
+#include "input/key_layout.h"
+#include "input/note_dispatcher.h"
+#include "input/onscreen_keyboard.h"
+#include "sequencer/sequencer_hooks.h"
+
+namespace norv {
+
+namespace {
+constexpr int kKeyVelocity = 127;
+
+bool sliceKeyCounts(int position) { return position < static_cast<int>(state.slices.size()); }
+}  // namespace
+
+SequencerShortcuts& sequencerShortcuts() {
+    static SequencerShortcuts shortcuts{stopSequencer, queueScene};
+    return shortcuts;
+}
+
+QString typedCharacter(const QKeyEvent& event) {
+    const QString text = event.text();
+    if (text.size() == 1 && text.at(0).isPrint()) return text.toUpper();
+    const int key = event.key();
+    if (key >= 0x20 && key <= 0xff) return QString(QChar(key)).toUpper();
+    return {};
+}
+
+ComputerKeys::ComputerKeys(QWidget* window) : QObject(window), window_(window) {
+    qApp->installEventFilter(this);
+}
+
+bool ComputerKeys::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (!widget || widget->window() != window_) return false;
+            const auto& key = static_cast<const QKeyEvent&>(*event);
+            if (seenBefore(key)) return last_.consumed;
+            last_.consumed = event->type() == QEvent::KeyPress ? keyPress(key) : (keyRelease(key), false);
+            return last_.consumed;
+        }
+        case QEvent::ApplicationStateChange:
+            if (watched == qApp && QGuiApplication::applicationState() != Qt::ApplicationActive) releaseHeldKeys();
+            return false;
+        case QEvent::WindowDeactivate:
+            if (watched == window_) releaseHeldKeys();
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool ComputerKeys::seenBefore(const QKeyEvent& event) {
+    const Seen now{&event, event.type(), event.key(), event.isAutoRepeat(), last_.consumed};
+    if (now.event == last_.event && now.type == last_.type && now.key == last_.key &&
+        now.autoRepeat == last_.autoRepeat)
+        return true;
+    last_ = now;
+    // The same address may be another event once control is back in the loop.
+    QTimer::singleShot(0, this, [this, seen = now.event] {
+        if (last_.event == seen) last_.event = nullptr;
+    });
+    return false;
+}
+
+bool ComputerKeys::keyPress(const QKeyEvent& event) {
+    if (event.isAutoRepeat()) return false;
+    if (event.key() == Qt::Key_Space) {
+        if (!state.isSequencerPlaying) return false;
+        sequencerShortcuts().stop();
+        return true;
+    }
+    const QString character = typedCharacter(event);
+    const auto modifiers = event.modifiers();
+    if (character.size() == 1 && character >= "1" && character <= "8" &&
+        !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        sequencerShortcuts().queueScene(character.at(0).digitValue() - 1);
+        return false;
+    }
+    const auto position = bindingPosition(character);
+    if (!position || !sliceKeyCounts(*position)) return false;
+    heldKeys_[event.key()] = character;
+    if (state.midiMode == "sampler") {
+        if (const auto note = pianoNote(character)) handleVirtualMidiMessage(*note, kKeyVelocity);
+    } else {
+        handleVirtualMidiMessage(State::noteOffset + *position, kKeyVelocity);
+        flashKeys(character);
+    }
+    return false;
+}
+
+void ComputerKeys::keyRelease(const QKeyEvent& event) {
+    if (event.isAutoRepeat()) return;
+    // The release names the key pressed, whatever the modifiers now make it type.
+    const auto held = heldKeys_.find(event.key());
+    const QString character = held != heldKeys_.end() ? held->second : typedCharacter(event);
+    if (held != heldKeys_.end()) heldKeys_.erase(held);
+    releaseCharacter(character);
+}
+
+void ComputerKeys::releaseCharacter(const QString& character) {
+    if (state.midiMode == "sampler") {
+        if (const auto note = pianoNote(character)) handleVirtualMidiMessage(*note, 0);
+        return;
+    }
+    const auto position = bindingPosition(character);
+    if (position && sliceKeyCounts(*position)) handleVirtualMidiMessage(State::noteOffset + *position, 0);
+}
+
+void ComputerKeys::releaseHeldKeys() {
+    last_.event = nullptr;
+    const auto held = std::exchange(heldKeys_, {});
+    for (const auto& [key, character] : held) releaseCharacter(character);
+}
+
+}  // namespace norv

@@ -1,0 +1,59 @@
+#pragma once
+// The computer keyboard: slice keys, Space and the scene digits, for the whole
+// window whatever control has the focus. Runs on the user-interface thread.
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+
+class QKeyEvent;
+class QWidget;
+
+namespace norv {
+
+// What the shortcuts ask of the sequencer; tests may put their own in.
+struct SequencerShortcuts {
+    std::function<void()> stop;
+    std::function<void(int)> queueScene;
+};
+SequencerShortcuts& sequencerShortcuts();
+
+// The character a key event types, upper-cased ("a" is "A", "ç" is "Ç").
+// A letter typed with Ctrl still counts as the letter.
+QString typedCharacter(const QKeyEvent& event);
+
+// Watches the key presses and releases of every widget of `window` (an
+// application event filter) and the loss of keyboard focus: the keys held
+// when the window loses it are released then, as their releases will not
+// come.
+class ComputerKeys : public QObject {
+public:
+    explicit ComputerKeys(QWidget* window);
+
+    // Runs the release of every slice key still held.
+    void releaseHeldKeys();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // True when the press is taken from the focused control.
+    bool keyPress(const QKeyEvent& event);
+    void keyRelease(const QKeyEvent& event);
+    void releaseCharacter(const QString& character);
+    // One event goes through the filter once for each widget it propagates to.
+    bool seenBefore(const QKeyEvent& event);
+
+    QWidget* window_;
+    std::map<int, QString> heldKeys_;  // Qt key code -> character, for the slice keys
+    struct Seen {
+        const QEvent* event = nullptr;
+        int type = 0;
+        int key = 0;
+        bool autoRepeat = false;
+        bool consumed = false;
+    } last_;
+};
+
+}  // namespace norv

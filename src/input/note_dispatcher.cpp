@@ -1,0 +1,58 @@
+#include "input/note_dispatcher.h"
+
+#include "app/state.h"
+#include "audio/voices.h"
+#include "input/key_layout.h"
+#include "input/onscreen_keyboard.h"
+#include "input/sampler_voices.h"
+
+namespace norv {
+
+namespace {
+
+void dispatchTrigger(int note, bool noteOn) {
+    const int p = note - State::noteOffset;
+    if (p < 0 || p >= static_cast<int>(state.slices.size())) return;
+    const VoiceKey key{p};
+    if (noteOn) {
+        if (state.pressedKeys[key]) return;
+        state.pressedKeys[key] = true;
+        playSlice(p);
+        return;
+    }
+    state.pressedKeys[key] = false;
+    const std::string& mode = state.slices[static_cast<std::size_t>(p)]->mode;
+    if (mode == "shot" || mode == "loop") stopSlice(p);
+}
+
+void dispatchSampler(int note, bool noteOn) {
+    const VoiceKey key = samplerVoiceKey(note);
+    if (!noteOn) {
+        state.pressedKeys[key] = false;
+        stopSliceSampler(note);
+        return;
+    }
+    const auto position = slicePosition(state, state.selectedSliceForEditing);
+    if (!state.selectedSliceForEditing || !position) return;
+    if (state.pressedKeys[key]) return;
+    state.pressedKeys[key] = true;
+    playSliceSampler(*position, note);
+}
+
+void dispatch(int note, int velocity, bool lightKeys) {
+    const bool noteOn = velocity > 0;
+    if (state.midiMode == "sampler") {
+        if (lightKeys)
+            if (const auto character = pianoCharacter(note)) setKeysHeldLit(*character, noteOn);
+        dispatchSampler(note, noteOn);
+    } else {
+        dispatchTrigger(note, noteOn);
+    }
+}
+
+}  // namespace
+
+void handleVirtualMidiMessage(int note, int velocity) { dispatch(note, velocity, true); }
+void handleMidiNote(int note, int velocity) { dispatch(note, velocity, false); }
+
+}  // namespace norv

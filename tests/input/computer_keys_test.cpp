@@ -1,0 +1,165 @@
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "app/ui.h"
+#include "input/midi_mode.h"
+#include "keyboard_fixture.h"
+
+namespace norv::test {
+namespace {
+
+using ComputerKeysTest = KeyboardTest;
+
+TEST_F(ComputerKeysTest, HoldingAKeyPlaysOnceAndItsReleaseStopsTheSlice) {
+    addSlices(4);
+    press(Qt::Key_A, "a");
+    ASSERT_TRUE(sounding(0));
+    const auto first = state.playingSources.at(0);
+    press(Qt::Key_A, "a", {}, true);
+    press(Qt::Key_A, "a", {}, true);
+    EXPECT_EQ(state.playingSources.at(0), first) << "an automatic repeat restarted the slice";
+    send(QEvent::KeyRelease, Qt::Key_A, "a", {}, true);
+    EXPECT_TRUE(held(0)) << "the release of an automatic repeat counted";
+    release(Qt::Key_A, "a");
+    EXPECT_FALSE(held(0));
+    EXPECT_FALSE(sounding(0));
+}
+
+struct SliceKeyCase {
+    const char* name;
+    int key;
+    QString text;
+    Qt::KeyboardModifiers modifiers;
+    int position;
+};
+
+TEST_F(ComputerKeysTest, SliceKeysPlayTheirPositionsByTheCharacterTheyType) {
+    addSlices(19);
+    const SliceKeyCase cases[] = {
+        {"lower-case a", Qt::Key_A, "a", {}, 0},
+        {"shifted A", Qt::Key_A, "A", Qt::ShiftModifier, 0},
+        {"Ctrl+S (control character)", Qt::Key_S, QString(QChar(0x13)), Qt::ControlModifier, 2},
+        {"Ctrl+S (letter)", Qt::Key_S, "s", Qt::ControlModifier, 2},
+        {"P", Qt::Key_P, "p", {}, 15},
+        {"ç", Qt::Key_Ccedilla, QString::fromUtf8("ç"), {}, 16},
+        {"á", Qt::Key_Aacute, QString::fromUtf8("á"), {}, 17},
+        {"ª", Qt::Key_ordfeminine, QString::fromUtf8("ª"), {}, 18},
+    };
+    for (const auto& c : cases) {
+        press(c.key, c.text, c.modifiers);
+        EXPECT_TRUE(sounding(c.position)) << c.name;
+        release(c.key, c.text, c.modifiers);
+        EXPECT_FALSE(held(c.position)) << c.name;
+        state.playingSources.clear();
+    }
+}
+
+TEST_F(ComputerKeysTest, KeysPastTheSliceCountDoNothing) {
+    addSlices(2);
+    press(Qt::Key_S, "s");
+    press(Qt::Key_E, "e");
+    release(Qt::Key_S, "s");
+    EXPECT_TRUE(state.playingSources.empty());
+    EXPECT_TRUE(state.pressedKeys.empty() || !held(2));
+}
+
+TEST_F(ComputerKeysTest, SamplerModeKeysPlayTheEditingSliceOnlyWithinTheSliceCountAndThePianoMap) {
+    addSlices(19);
+    state.selectedSliceForEditing = state.slices[3];
+    selectSamplerMode();
+    press(Qt::Key_W, "w");
+    EXPECT_TRUE(sounding(samplerVoiceKey(61)));
+    for (auto [key, text] : {std::pair{int(Qt::Key_P), QString("p")}, {Qt::Key_Ccedilla, QString::fromUtf8("ç")},
+                             {Qt::Key_Aacute, QString::fromUtf8("á")}, {Qt::Key_ordfeminine, QString::fromUtf8("ª")}})
+        press(key, text);
+    EXPECT_EQ(state.playingSources.size(), 1u) << "a key outside the piano map played";
+    release(Qt::Key_W, "w");
+    EXPECT_FALSE(sounding(samplerVoiceKey(61)));
+
+    state.slices.resize(4);
+    for (auto [key, text] : {std::pair{int(Qt::Key_A), "a"}, {Qt::Key_W, "w"}, {Qt::Key_S, "s"}, {Qt::Key_E, "e"},
+                             {Qt::Key_D, "d"}, {Qt::Key_K, "k"}})
+        press(key, text);
+    EXPECT_EQ(state.playingSources.size(), 4u);
+    EXPECT_FALSE(sounding(samplerVoiceKey(64)));
+}
+
+TEST_F(ComputerKeysTest, ASamplerNoteReleasedInTriggerModeLeavesItsVoiceUntilPressedAgainInSamplerMode) {
+    addSlices(4, "loop");
+    state.selectedSliceForEditing = state.slices[0];
+    selectSamplerMode();
+    press(Qt::Key_S, "s");  // note 62
+    selectTriggerMode();
+    release(Qt::Key_S, "s");  // read as the release of position 2
+    EXPECT_TRUE(sounding(samplerVoiceKey(62)));
+    EXPECT_TRUE(held(samplerVoiceKey(62)));
+
+    selectSamplerMode();
+    press(Qt::Key_S, "s");
+    EXPECT_TRUE(sounding(samplerVoiceKey(62)));
+    release(Qt::Key_S, "s");
+    EXPECT_FALSE(sounding(samplerVoiceKey(62)));
+    EXPECT_FALSE(held(samplerVoiceKey(62)));
+}
+
+TEST_F(ComputerKeysTest, SwitchingModesStopsNoVoiceAndClearsNoFlag) {
+    addSlices(4, "loop");
+    press(Qt::Key_A, "a");
+    selectSamplerMode();
+    selectTriggerMode();
+    EXPECT_TRUE(sounding(0));
+    EXPECT_TRUE(held(0));
+}
+
+TEST_F(ComputerKeysTest, LosingTheFocusReleasesTheHeldKeys) {
+    addSlices(4, "loop");
+    press(Qt::Key_A, "a");
+    press(Qt::Key_W, "w");
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(window.get(), &deactivate);
+    EXPECT_FALSE(held(0));
+    EXPECT_FALSE(held(1));
+    EXPECT_FALSE(sounding(0));
+    EXPECT_FALSE(sounding(1));
+    press(Qt::Key_A, "a");
+    EXPECT_TRUE(sounding(0)) << "the key stayed stuck";
+}
+
+TEST_F(ComputerKeysTest, DigitsTypedIntoTheTempoFieldQueueScenesAndStillType) {
+    QSpinBox* bpm = controls().bpmInput;
+    bpm->setFocus();
+    QTest::keyClick(bpm, Qt::Key_A, Qt::ControlModifier);  // select all
+    QTest::keyClicks(bpm, "12");
+    EXPECT_EQ(queuedScenes, (std::vector<int>{0, 1}));
+    EXPECT_EQ(bpm->cleanText(), "12");
+}
+
+TEST_F(ComputerKeysTest, DigitShortcutsNeedNoCtrlAltOrMetaAndStopAtEight) {
+    press(Qt::Key_1, "1", Qt::ControlModifier);
+    press(Qt::Key_2, "2", Qt::AltModifier);
+    press(Qt::Key_3, "3", Qt::MetaModifier);
+    press(Qt::Key_9, "9");
+    press(Qt::Key_0, "0");
+    press(Qt::Key_8, "8");
+    EXPECT_EQ(queuedScenes, (std::vector<int>{7}));
+}
+
+TEST_F(ComputerKeysTest, SpaceStopsOnlyAPlayingSequencerAndThenTypesNothing) {
+    QPushButton* button = controls().seqPlayBtn;
+    bool clicked = false;
+    QObject::connect(button, &QPushButton::clicked, [&] { clicked = true; });
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(stops, 0);
+    EXPECT_TRUE(clicked) << "Space lost its ordinary effect";
+
+    clicked = false;
+    state.isSequencerPlaying = true;
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(clicked) << "Space still pressed the focused button";
+}
+
+}  // namespace
+}  // namespace norv::test

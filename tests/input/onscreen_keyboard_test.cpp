@@ -1,0 +1,137 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/ui.h"
+#include "input/midi_mode.h"
+#include "input/onscreen_keyboard.h"
+#include "app/views.h"
+#include "keyboard_fixture.h"
+
+namespace norv::test {
+namespace {
+
+class OnscreenKeyboardTest : public KeyboardTest {
+protected:
+    KeyboardKey* key(const QString& letter) {
+        for (KeyboardKey* k : keyboardKeys())
+            if (k->letter() == letter) return k;
+        return nullptr;
+    }
+    QString noteText(const QString& letter) { return key(letter)->findChild<QLabel*>("keyNote")->text(); }
+    bool clickable(const QString& letter) {
+        const QWidget* row = key(letter)->parentWidget();
+        return !row->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+               !key(letter)->testAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+};
+
+TEST_F(OnscreenKeyboardTest, RowsHoldTheKeysOfThePianoLayout) {
+    auto letters = [](QWidget* row) {
+        QStringList out;
+        for (KeyboardKey* k : row->findChildren<KeyboardKey*>()) out << k->letter();
+        return out.join("");
+    };
+    EXPECT_EQ(letters(controls().keyboardBlack), "WETYUOP");
+    EXPECT_EQ(letters(controls().keyboardWhite), "ASDFGHJKL");
+    const QWidget* a = key("A");
+    const QWidget* w = key("W");
+    EXPECT_GE(a->width(), 70);
+    EXPECT_GE(a->height(), 50);
+    // The half-key spacer puts W between A and S.
+    const int aCentre = a->mapTo(window.get(), a->rect().center()).x();
+    const int wCentre = w->mapTo(window.get(), w->rect().center()).x();
+    EXPECT_NEAR(wCentre - aCentre, (a->width() + 3) / 2, 3);
+}
+
+TEST_F(OnscreenKeyboardTest, KeysShowTheNoteNameOnlyForAnEnabledSlice) {
+    addSlices(3);
+    state.slices[1]->enabled = false;
+    initKeyboard();
+    EXPECT_EQ(noteText("A"), "C4");
+    EXPECT_EQ(noteText("W"), "-");
+    EXPECT_EQ(noteText("S"), "D4");
+    EXPECT_EQ(noteText("E"), "-");
+    EXPECT_TRUE(clickable("A"));
+    EXPECT_FALSE(clickable("W"));
+    EXPECT_FALSE(clickable("E"));
+}
+
+TEST_F(OnscreenKeyboardTest, RebuildingKeepsTheKeyWidgets) {
+    const auto before = keyboardKeys();
+    addSlices(2);
+    initKeyboard();
+    initKeyboard();
+    EXPECT_EQ(keyboardKeys(), before);
+    EXPECT_EQ(noteText("W"), "C#4");
+}
+
+TEST_F(OnscreenKeyboardTest, AClickPlaysTheSliceAndLightsTheKeyFor100Ms) {
+    addSlices(2);
+    initKeyboard();
+    KeyboardKey* s = key("W");
+    QTest::mouseClick(s, Qt::LeftButton);
+    EXPECT_TRUE(sounding(1));
+    EXPECT_TRUE(s->isLit());
+    EXPECT_FALSE(held(1)) << "a click is no held note";
+    QTest::qWait(KeyboardKey::kFlashMs + 60);
+    EXPECT_FALSE(s->isLit());
+}
+
+TEST_F(OnscreenKeyboardTest, AClickOnASliceDisabledSinceTheRebuildPlaysNothing) {
+    addSlices(2);
+    initKeyboard();
+    state.slices[0]->enabled = false;
+    key("A")->click();
+    EXPECT_FALSE(sounding(0));
+    EXPECT_FALSE(key("A")->isLit());
+}
+
+TEST_F(OnscreenKeyboardTest, TriggerKeysLightTheirKeyAndSamplerNotesWhileHeld) {
+    addSlices(4);
+    press(Qt::Key_E, "e");
+    EXPECT_TRUE(key("E")->isLit());
+    release(Qt::Key_E, "e");
+    EXPECT_TRUE(key("E")->isLit()) << "trigger light follows its 100 ms, not the release";
+
+    state.selectedSliceForEditing = state.slices[0];
+    controls().midiModeSampler->click();
+    press(Qt::Key_S, "s");
+    QTest::qWait(KeyboardKey::kFlashMs + 60);
+    EXPECT_TRUE(key("S")->isLit()) << "a held sampler note stays lit";
+    release(Qt::Key_S, "s");
+    EXPECT_FALSE(key("S")->isLit());
+}
+
+TEST_F(OnscreenKeyboardTest, WithoutAnEditingSliceASamplerKeyLightsButPlaysNothing) {
+    addSlices(4);
+    selectSamplerMode();
+    press(Qt::Key_A, "a");
+    EXPECT_TRUE(key("A")->isLit());
+    EXPECT_TRUE(state.playingSources.empty());
+}
+
+TEST_F(OnscreenKeyboardTest, SamplerModeDimsAndBlocksBothRowsEvenAfterAResize) {
+    addSlices(4);
+    initKeyboard();
+    controls().midiModeSampler->click();
+    EXPECT_EQ(state.midiMode, "sampler");
+    EXPECT_EQ(controls().midiModeHint->text(),
+              "Selected slice plays at different pitches (use MIDI or keyboard QWERTY)");
+    EXPECT_FALSE(clickable("A"));
+    EXPECT_EQ(noteText("A"), "C4") << "the labels stay";
+    window->resize(window->width() + 40, window->height());
+    QApplication::processEvents();
+    EXPECT_FALSE(clickable("A")) << "a resize made the keyboard clickable";
+    EXPECT_EQ(key("A")->cursor().shape(), Qt::ForbiddenCursor);
+
+    controls().midiModeTrigger->click();
+    EXPECT_EQ(state.midiMode, "trigger");
+    EXPECT_EQ(controls().midiModeHint->text(), "Each key triggers a different slice");
+    EXPECT_TRUE(clickable("A"));
+    EXPECT_TRUE(controls().midiModeTrigger->isChecked());
+    EXPECT_FALSE(controls().midiModeSampler->isChecked());
+}
+
+}  // namespace
+}  // namespace norv::test
