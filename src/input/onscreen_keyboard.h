@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+class QLabel;
+
 namespace norv {
 
 // One key of the on-screen keyboard.
@@ -42,7 +44,7 @@ private:
     bool litForClick_ = false;
     bool heldLit_ = false;
     QTimer flashTimer_;
-    class QLabel* noteLabel_;
+    QLabel* noteLabel_;
 };
 
 // Every on-screen key whose label begins with `letter` is lit for 100 ms.

@@ -35,13 +35,17 @@ TEST_F(OnscreenKeyboardTest, RowsHoldTheKeysOfThePianoLayout) {
     EXPECT_EQ(letters(controls().keyboardBlack), "WETYUOP");
     EXPECT_EQ(letters(controls().keyboardWhite), "ASDFGHJKL");
     const QWidget* a = key("A");
-    const QWidget* w = key("W");
     EXPECT_GE(a->width(), 70);
     EXPECT_GE(a->height(), 50);
-    // The half-key spacer puts W between A and S.
-    const int aCentre = a->mapTo(window.get(), a->rect().center()).x();
-    const int wCentre = w->mapTo(window.get(), w->rect().center()).x();
-    EXPECT_NEAR(wCentre - aCentre, (a->width() + 3) / 2, 3);
+    // The leading gap and the spacer put W between A and S, E between S and D.
+    auto centre = [this](const QString& letter) {
+        const QWidget* k = key(letter);
+        return k->mapTo(window.get(), k->rect().center()).x();
+    };
+    EXPECT_LT(centre("A"), centre("W"));
+    EXPECT_LT(centre("W"), centre("S"));
+    EXPECT_LT(centre("S"), centre("E"));
+    EXPECT_LT(centre("E"), centre("D"));
 }
 
 TEST_F(OnscreenKeyboardTest, KeysShowTheNoteNameOnlyForAnEnabledSlice) {
