@@ -7,7 +7,9 @@
 #include "app/ui.h"
 #include "app/views.h"
 #include "input/computer_keys.h"
+#include "input/midi_input.h"
 #include "input/midi_mode.h"
+#include "input/note_dispatcher.h"
 #include "input/onscreen_keyboard.h"
 
 namespace norv {
@@ -32,6 +34,7 @@ void selectSamplerMode() {
 void wireKeyboardControls() {
     Ui& u = ui();
     new ComputerKeys(u.main);
+    setMidiNoteHandler(handleMidiNote);
     QObject::connect(u.midiModeTrigger, &QPushButton::clicked, u.main, [] { selectTriggerMode(); });
     QObject::connect(u.midiModeSampler, &QPushButton::clicked, u.main, [] { selectSamplerMode(); });
 }
