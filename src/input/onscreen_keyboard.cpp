@@ -97,6 +97,7 @@ QString KeyboardKey::letter() const { return bindingCharacter(position_); }
 void KeyboardKey::setPlayable(bool isPlayable) {
     playable_ = isPlayable;
     noteLabel_->setText(isPlayable ? QString::fromStdString(getNoteName(State::noteOffset + position_)) : "-");
+    setAccessibleName(letter() + " " + noteLabel_->text());
     setAttribute(Qt::WA_TransparentForMouseEvents, !isPlayable);
     restyle();
 }
