@@ -43,8 +43,6 @@ constexpr TextCase kTexts[] = {
     {"midiModeTrigger", "Trigger"},
     {"midiModeSampler", "Sampler"},
     {"midiModeHint", "Each key triggers a different slice"},
-    {"midiStatusText", "MIDI: Disconnected"},
-    {"midiDeviceInfo", ""},
     {"zoomValue", "1"},
     {"volumeValue", "70"},
     {"scenePlayBtn", "▶"},

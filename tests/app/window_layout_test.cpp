@@ -3,6 +3,7 @@
 #include "app/state.h"
 
 #include <QScrollArea>
+#include <QTest>
 #include <QStackedWidget>
 
 using namespace norv;
