@@ -8,12 +8,10 @@
 
 namespace norv {
 
-void updateSlicesList() {}
 void initSequencerGrid() {}
 void updateSceneButtons() {}
 void updateMultiTempoGrid() {}
 
-void wireSliceListControls() {}
 void wireSequencerControls() {}
 void wireMultiTempoControls() {}
 void wireRecordingControls() {}

@@ -53,6 +53,22 @@ QScrollArea#rightColumn { border-left: 1px solid var(--f-stroke1); }
 [role="box"] { background: var(--f-bg3); border: 1px solid var(--f-stroke1); border-radius: 6px; }
 [role="statusDot"] { background: var(--f-fg4); border-radius: 4px; }
 
+QFrame[role="sliceEntry"] { background: var(--f-bg3); border: 1px solid var(--f-stroke1); border-radius: 8px; }
+QFrame[role="sliceEntry"]:hover, QFrame[role="sliceEntry"][look="highlighted"] {
+  background: var(--f-bg4); border-color: var(--f-brand);
+}
+QFrame[role="sliceEntry"][look="editing"] { background: #1a6366f1; border-color: var(--f-brand); }
+[role="sliceName"] { font-weight: bold; font-size: 13px; }
+[role="sliceBadge"] {
+  background: var(--f-bg4); color: var(--f-fg2); border: 1px solid var(--f-stroke1); border-radius: 4px;
+  padding: 1px 6px; font-family: "var(--mono)"; font-size: 11px;
+}
+[role="sliceCaption"] { color: var(--f-fg3); font-size: 11px; }
+[role="sliceReadout"] { color: var(--f-brand); font-family: "var(--mono)"; font-size: 11px; }
+QPushButton[role="slicePlay"] { background: #3300ff88; border-color: var(--f-brand); color: var(--f-brand); }
+QPushButton[role="sliceStop"] { background: #33ff3366; border-color: var(--f-danger); color: var(--f-danger); }
+QPushButton[role="slicePlay"], QPushButton[role="sliceStop"] { padding: 4px 8px; font-size: 12px; font-weight: bold; }
+
 QScrollArea#waveformArea { background: var(--f-bg3); border: 1px solid var(--f-stroke1); border-radius: 6px; }
 [role="waveform"] { background: var(--f-bg3); }
 [role="pedalSlot"] { background: var(--f-bg3); border-radius: 10px; }

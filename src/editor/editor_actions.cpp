@@ -74,4 +74,43 @@ WheelStep wheelEditingSlice(double verticalDelta) {
     return step;
 }
 
+void changeSlicePitch(int i, int semitones) {
+    updateSlicePitchTones(state, i, semitones);
+    updateSlicesList();
+}
+
+void changeSliceSetting(int i, SliceParam name, double value) {
+    updateSliceParam(state, i, name, value);
+    updateSlicesList();
+}
+
+void changeSliceMode(int i, const std::string& mode) {
+    updateSliceMode(state, i, mode);
+    updateSlicesList();
+}
+
+void moveSliceEdgeSlider(int i, SliceParam edge, double seconds) { updateSliceParam(state, i, edge, seconds); }
+
+void releaseSliceEdgeSlider(int i, SliceParam edge, double seconds) {
+    updateSliceParam(state, i, edge, seconds);
+    rebuildAfterSliceEdit();
+}
+
+SliceRef chooseEditingSlice(int i) {
+    SliceRef slice = chooseEditingSliceAt(state, i);
+    if (slice) rebuildAfterSliceEdit();
+    return slice;
+}
+
+void toggleSliceHighlight(int i) {
+    toggleHighlightAt(state, i);
+    rebuildAfterSliceEdit();
+}
+
+void removeSlice(int i) {
+    if (!sliceAt(state, i)) return;
+    removeSliceAt(state, i);
+    rebuildAfterListChange();
+}
+
 }  // namespace norv

@@ -4,9 +4,11 @@
 // Sound, cursor and scrolling stay with the caller, as each result says.
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "editor/double_tap.h"
 #include "editor/slice_editing.h"
+#include "editor/slice_params.h"
 
 namespace norv {
 
@@ -46,5 +48,32 @@ std::optional<int> releaseEdgeDrag();
 // waveform are rebuilt and the caller scrolls to newEditingSlice
 // (scrollOffsetForSlice, animated); when consumed, it suppresses scrolling.
 WheelStep wheelEditingSlice(double verticalDelta);
+
+// The slice list. Positions past the end of the list change nothing.
+
+// Pitch (whole semitones), volume, pan, fades and mode: stored, then the list
+// is rebuilt.
+void changeSlicePitch(int i, int semitones);
+void changeSliceSetting(int i, SliceParam name, double value);
+void changeSliceMode(int i, const std::string& mode);
+
+// A Start or End slider moving: stored only (no rebuild); the caller restarts
+// a sounding slice. Released: stored, list and waveform rebuilt; the caller
+// restarts a sounding slice once more.
+void moveSliceEdgeSlider(int i, SliceParam edge, double seconds);
+void releaseSliceEdgeSlider(int i, SliceParam edge, double seconds);
+
+// A header click: the editing slice becomes slice i and its entry folds or
+// unfolds; list and waveform are rebuilt. Returns the slice, for the caller
+// to scroll the waveform to (null when there is none at i).
+SliceRef chooseEditingSlice(int i);
+
+// A click elsewhere on an entry: the highlight toggles on i; list and
+// waveform are rebuilt.
+void toggleSliceHighlight(int i);
+
+// Delete slice, once the caller has stopped its voice: the slice goes, the
+// highlight with it; list, grid and waveform are rebuilt.
+void removeSlice(int i);
 
 }  // namespace norv

@@ -1,0 +1,213 @@
+#include "io/slice_export.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/window_fixture.h"
+#include "audio/engine/audio_buffer.h"
+#include "effects/effect_chain.h"
+#include "io/wav_encoder.h"
+#include "support/scripted_dialogs.h"
+
+using namespace norv;
+using norv::test::ScopedScriptedDialogs;
+
+namespace {
+
+std::vector<std::int16_t> pcmOf(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray bytes = f.readAll();
+    EXPECT_GE(bytes.size(), 44);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>((bytes.size() - 44) / 2));
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.constData() + 44, samples.size() * 2);
+    return samples;
+}
+
+SliceRef slice(double start, double end) {
+    auto s = std::make_shared<Slice>();
+    s->start = start;
+    s->end = end;
+    return s;
+}
+
+// A started window whose sample panel shows `shownName`, with a sample of
+// the given channel-0 values at 1000 Hz.
+class SliceExport : public norv::test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        start();
+    }
+    void TearDown() override {
+        state = State{};
+        WindowTest::TearDown();
+    }
+
+    void loadSample(std::vector<float> values, const QString& shownName = "kick.wav", std::size_t channels = 1) {
+        auto sample = engine::AudioBuffer::create(channels, values.size(), 1000);
+        std::copy(values.begin(), values.end(), sample->getChannelData(0));
+        if (channels > 1) std::fill_n(sample->getChannelData(1), values.size(), 0.25f);
+        state.audioBuffer = sample;
+        controls().fileName->setText(shownName);
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Runs timers until `count` save requests were made or `ms` passed;
+    // returns the elapsed time of each request from now.
+    std::vector<qint64> waitForSaves(ScopedScriptedDialogs& dialogs, std::size_t count, int ms) {
+        std::vector<qint64> times;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && times.size() < count) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            while (times.size() < dialogs->saveRequests.size()) times.push_back(clock.elapsed());
+            QThread::msleep(1);
+        }
+        return times;
+    }
+
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST(SliceExportName, BaseIsTheShownNameUpToItsFirstDot) {
+    const std::tuple<const char*, int, const char*> cases[] = {
+        {"kick.wav", 0, "kick_slice_0.wav"},
+        {"kick.wav", 12, "kick_slice_12.wav"},
+        {"my.song.mp3", 0, "my_slice_0.wav"},
+        {"averyveryve(...).wav", 1, "averyveryve(_slice_1.wav"},
+        {"no extension", 3, "no extension_slice_3.wav"},
+        {"", 0, "_slice_0.wav"},
+    };
+    for (const auto& [shown, idx, expected] : cases) EXPECT_EQ(sliceExportName(shown, idx), expected) << shown;
+}
+
+TEST(SliceExportSamples, FloorCeilRangeOfChannelZeroTimesPointEight) {
+    auto sample = engine::AudioBuffer::create(2, 4, 1000);
+    const float values[] = {1.0f, -1.0f, 0.5f, 0.25f};
+    std::copy(std::begin(values), std::end(values), sample->getChannelData(0));
+    std::fill_n(sample->getChannelData(1), 4, 0.9f);
+
+    // floor(0.0015 * 1000) = 1, ceil(0.0031 * 1000) = 4
+    EXPECT_EQ(sliceExportSamples(*sample, 0.0015, 0.0031), (std::vector<double>{-0.8, 0.4, 0.2}));
+    // Positions past the sample's end read as 0.
+    EXPECT_EQ(sliceExportSamples(*sample, 0.003, 0.0055), (std::vector<double>{0.2, 0, 0}));
+    // An end before the start: one frame when floor(start * r) < end * r, else none.
+    EXPECT_EQ(sliceExportSamples(*sample, 0.0025, 0.0021), (std::vector<double>{0.4}));
+    EXPECT_TRUE(sliceExportSamples(*sample, 0.003, 0.002).empty());
+}
+
+TEST_F(SliceExport, BypassWritesPointEightOfEachSampleUnderTheSliceName) {
+    ScopedScriptedDialogs dialogs;
+    loadSample({1.0f, -1.0f, 0.5f, 0.0f, 1.0f}, "my.song.mp3");
+    state.slices = {slice(0, 0.001), slice(0, 0.004)};
+    state.effects.bypass = true;
+    state.effects.decimator.bits = 2;  // would be heard without the bypass
+    state.effects.decimator.mix = 100;
+    dialogs->savePaths.push_back(path("out.wav"));
+
+    exportSlice(1);
+
+    ASSERT_EQ(dialogs->saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs->saveRequests[0].suggestedName, "my_slice_1.wav");
+    EXPECT_EQ(dialogs->saveRequests[0].filters, std::vector<FileFilter>{wavAudioFilter});
+    // 0.8 * 32767 = 26213.6 and -0.8 * 32768 = -26214.4, truncated.
+    EXPECT_EQ(pcmOf(path("out.wav")), (std::vector<std::int16_t>{26213, -26214, 13106, 0}));
+}
+
+TEST_F(SliceExport, EffectsAsTheRackStandsAreApplied) {
+    ScopedScriptedDialogs dialogs;
+    loadSample({0.9f, -0.3f, 0.6f, 0.1f});
+    state.slices = {slice(0, 0.004)};
+    state.effects.decimator = {3, 100, true};
+    state.effects.overdrive = {60, 50, true};
+    dialogs->savePaths.push_back(path("fx.wav"));
+
+    exportSlice(0);
+
+    std::vector<double> expected = applyEffects({0.9f * 0.8, -0.3f * 0.8, 0.6f * 0.8, 0.1f * 0.8});
+    std::vector<std::int16_t> pcm;
+    for (double x : expected) pcm.push_back(pcm16FromSample(x));
+    EXPECT_EQ(pcmOf(path("fx.wav")), pcm);
+    EXPECT_NE(pcm[0], pcm16FromSample(0.9f * 0.8));  // the chain changed something
+}
+
+TEST_F(SliceExport, EmptySliceStereoSampleAndNothingWithoutASampleOrSlice) {
+    ScopedScriptedDialogs dialogs;
+    loadSample({0.5f, 0.5f}, "pad.wav", 2);
+    state.slices = {slice(0.002, 0.001), slice(0, 0.002)};
+    dialogs->savePaths = {path("empty.wav"), path("stereo.wav")};
+
+    exportSlice(0);
+    exportSlice(1);
+    exportSlice(2);  // no slice there
+
+    EXPECT_EQ(QFile(path("empty.wav")).size(), 44);
+    EXPECT_EQ(pcmOf(path("stereo.wav")), (std::vector<std::int16_t>{13106, 13106}));  // channel 0 only
+    ASSERT_EQ(dialogs->saveRequests.size(), 2u);
+    EXPECT_EQ(dialogs->saveRequests[0].suggestedName, "pad_slice_0.wav");
+
+    state.audioBuffer = nullptr;
+    exportSlice(1);
+    EXPECT_EQ(dialogs->saveRequests.size(), 2u);
+    EXPECT_TRUE(dialogs->notices.empty());
+}
+
+TEST_F(SliceExport, ExportAllAsksOnceEveryThreeHundredMilliseconds) {
+    ScopedScriptedDialogs dialogs;
+    loadSample(std::vector<float>(3000, 0.5f));
+    state.slices = {slice(0, 1), slice(1, 2), slice(2, 3)};
+    dialogs->savePaths = {std::nullopt, path("b.wav"), std::nullopt};  // a cancel drops one file only
+
+    exportAllSlices();
+    EXPECT_TRUE(dialogs->saveRequests.empty());  // the first on the next timer turn
+    const std::vector<qint64> times = waitForSaves(dialogs, 3, 5000);
+
+    ASSERT_EQ(times.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_GE(times[k], static_cast<qint64>(k) * 300 - 1) << k;
+        EXPECT_EQ(dialogs->saveRequests[k].suggestedName, QString("kick_slice_%1.wav").arg(k));
+    }
+    EXPECT_EQ(pcmOf(path("b.wav")).size(), 1000u);
+}
+
+TEST_F(SliceExport, ExportAllSkipsPositionsThatVanishedAndReadsTheRecordWhenItsTurnComes) {
+    ScopedScriptedDialogs dialogs;
+    loadSample(std::vector<float>(3000, 0.5f));
+    state.slices = {slice(0, 1), slice(1, 2), slice(2, 3)};
+    dialogs->savePaths = {std::nullopt, path("second.wav")};
+
+    exportAllSlices();
+    ASSERT_EQ(waitForSaves(dialogs, 1, 5000).size(), 1u);
+    state.slices.erase(state.slices.begin());  // position 2 is gone, position 1 now holds 2..3 s
+    state.slices[1]->end = 2.5;
+
+    waitForSaves(dialogs, 3, 1200);
+    ASSERT_EQ(dialogs->saveRequests.size(), 2u);
+    EXPECT_EQ(dialogs->saveRequests[1].suggestedName, "kick_slice_1.wav");
+    EXPECT_EQ(pcmOf(path("second.wav")).size(), 500u);
+}
+
+TEST_F(SliceExport, ExportAllWithoutSlicesOrSampleSaysSo) {
+    ScopedScriptedDialogs dialogs;
+    loadSample({0.5f});
+    exportAllSlices();
+    state.slices = {slice(0, 0.001)};
+    state.audioBuffer = nullptr;
+    exportAllSlices();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->notices, (std::vector<QString>{"No slices to export", "No slices to export"}));
+    EXPECT_TRUE(dialogs->saveRequests.empty());
+}
