@@ -2,18 +2,28 @@
 
 #include <cmath>
 
+#include "audio/voices.h"
 #include "editor/editor_actions.h"
+#include "editor/waveform_view.h"
 #include "io/slice_export.h"
 
 namespace norv {
 
-void clickSliceHeader(int i) { chooseEditingSlice(i); }
+void clickSliceHeader(int i) {
+    if (SliceRef slice = chooseEditingSlice(i)) scrollToSlice(slice);
+}
 
 void clickSliceEntry(int i) { toggleSliceHighlight(i); }
 
-void clickSlicePlay(int i) { clickSliceEntry(i); }
+void clickSlicePlay(int i) {
+    playSlice(i);
+    clickSliceEntry(i);
+}
 
-void clickSliceStop(int i) { clickSliceEntry(i); }
+void clickSliceStop(int i) {
+    stopSlice(i);
+    clickSliceEntry(i);
+}
 
 void clickSliceExport(int i) {
     exportSlice(i);
@@ -25,14 +35,23 @@ void clickSliceMode(int i, const std::string& mode) {
     clickSliceEntry(i);
 }
 
-void deleteSlice(int i) { removeSlice(i); }
+void deleteSlice(int i) {
+    stopSlice(i);
+    removeSlice(i);
+}
 
 void commitSlicePitch(int i, double semitones) { changeSlicePitch(i, static_cast<int>(std::lround(semitones))); }
 
 void commitSliceSetting(int i, SliceParam name, double value) { changeSliceSetting(i, name, value); }
 
-void moveSliceEdge(int i, SliceParam edge, double seconds) { moveSliceEdgeSlider(i, edge, seconds); }
+void moveSliceEdge(int i, SliceParam edge, double seconds) {
+    moveSliceEdgeSlider(i, edge, seconds);
+    updatePlayingSliceAudio(i);
+}
 
-void commitSliceEdge(int i, SliceParam edge, double seconds) { releaseSliceEdgeSlider(i, edge, seconds); }
+void commitSliceEdge(int i, SliceParam edge, double seconds) {
+    releaseSliceEdgeSlider(i, edge, seconds);
+    updatePlayingSliceAudio(i);
+}
 
 }  // namespace norv

@@ -10,6 +10,7 @@
 #include "app/ui.h"
 #include "app/value_slider.h"
 #include "app/views.h"
+#include "audio/voices.h"
 #include "editor/double_tap.h"
 #include "editor/editing_wheel.h"
 #include "editor/editor_actions.h"
@@ -35,8 +36,8 @@ void setSurfaceCursor(WaveformSurface* surface, WaveformCursor cursor) {
 void onPress(WaveformSurface* surface, QPointF position, bool primaryButton) {
     switch (pressWaveform(doubleTaps, position.x(), position.y(), surface->width(), monotonicMs(), primaryButton)) {
         case WaveformPress::EdgeGrabbed: setSurfaceCursor(surface, WaveformCursor::ColResize); break;
-        case WaveformPress::PlayFullSample:
-        case WaveformPress::StopFullSample:
+        case WaveformPress::PlayFullSample: playFullAudio(); break;
+        case WaveformPress::StopFullSample: stopFullAudio(); break;
         case WaveformPress::SliceMade:
         case WaveformPress::Ignored: break;
     }
@@ -44,7 +45,8 @@ void onPress(WaveformSurface* surface, QPointF position, bool primaryButton) {
 
 void onMove(WaveformSurface* surface, QPointF position) {
     if (state.draggingSlice) {
-        moveEdgeDrag(position.x(), surface->width(), monotonicMs());
+        if (auto restart = moveEdgeDrag(position.x(), surface->width(), monotonicMs()))
+            updatePlayingSliceAudio(*restart);
         setSurfaceCursor(surface, WaveformCursor::ColResize);
         return;
     }
@@ -52,7 +54,7 @@ void onMove(WaveformSurface* surface, QPointF position) {
 }
 
 void onRelease(WaveformSurface* surface) {
-    releaseEdgeDrag();
+    if (auto restart = releaseEdgeDrag()) updatePlayingSliceAudio(*restart);
     setSurfaceCursor(surface, WaveformCursor::Crosshair);
 }
 

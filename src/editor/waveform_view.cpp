@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "audio/master_volume.h"
 #include "app/ui.h"
 #include "app/value_slider.h"
 #include "app/views.h"
@@ -77,7 +78,7 @@ void watchWaveformArea() {
 
 WaveformSurface* waveformSurface() { return qobject_cast<WaveformSurface*>(ui().waveform); }
 
-double waveformVolume() { return ui().masterVolume ? ui().masterVolume->realValue() : 1; }
+double waveformVolume() { return masterVolume(); }
 
 void drawWaveform() {
     if (!state.audioBuffer) return;

@@ -3,6 +3,7 @@
 #include "app/fonts.h"
 #include "app/startup_hooks.h"
 #include "app/state.h"
+#include "audio/output_stage.h"
 #include "app/ui.h"
 #include "effects/footswitch.h"
 #include "effects/knob.h"
@@ -204,6 +205,7 @@ void showKnobValue(const KnobSpec& spec, double controlValue) {
 
 void knobChanged(KnobId id, double controlValue) {
     writeKnobSetting(state.effects, id, controlValue);
+    if (id == KnobId::ReverbMix) updateReverbMix();
     showKnobValue(knobSpec(id), controlValue);
 }
 
@@ -226,6 +228,7 @@ Knob* findKnob(KnobId id) { return rackChild<Knob>(knobSpec(id).name); }
 
 void toggleEffect(const std::string& effectName, const QString& ledId) {
     if (!flipEffect(state.effects, effectName)) return;
+    if (effectName == "reverb") updateReverbMix();
     if (auto* led = rackChild<Led>(ledId)) led->setLit(!led->isLit());
 }
 
@@ -237,6 +240,7 @@ void updateEffectsPedalLEDs() {
 void applyBypassChange(bool bypass) {
     state.effects.bypass = bypass;
     setRackDimmed(bypass);
+    updateReverbMix();  // bypass on: the wet send goes to 0; off: the send law again
     updateEffectsPedalLEDs();
 }
 
