@@ -21,6 +21,11 @@ for n in $(seq 90 140); do
 done
 
 # JACK server with the dummy driver at 48 kHz, 256-frame periods.
+# Servers that were killed leave their entries in JACK's shared-memory
+# registry, which holds only a few servers; with no server running, start clean.
+if ! pgrep -x jackd >/dev/null; then
+  rm -f /dev/shm/jack-shm-registry /dev/shm/jack_sem.* /dev/shm/jack_db-* 2>/dev/null
+fi
 export JACK_DEFAULT_SERVER="norvtest$$"
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_NO_START_SERVER=1
