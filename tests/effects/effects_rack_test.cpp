@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/engine/gain_node.h"
+#include "audio/output_stage.h"
 #include "effects/footswitch.h"
 #include "effects/led.h"
 #include "rack_fixture.h"
@@ -163,6 +165,36 @@ TEST_F(RackTest, LampClicksFlipTheirEffectUnlessBypassed) {
     EXPECT_FALSE(state.effects.bypass);
     EXPECT_EQ(rackOpacity(controls()), 1.0);
     for (const char* led : kLeds) EXPECT_EQ(control<Led>(led)->isLit(), std::string(led) != "overToggle") << led;
+}
+
+// What the rack does to the two sends of the output stage: the wet send is
+// mix / 100 of the stored mix, the dry send the rest; with the reverb off or
+// the rack bypassed the wet send is 0 and the dry send keeps its last value.
+TEST_F(RackTest, SendGainsFollowTheRack) {
+    const OutputStage& stage = outputStage();
+    ASSERT_TRUE(stage.reverbWetGainNode && stage.reverbDryGainNode);
+    auto sends = [&] {
+        return std::pair{stage.reverbWetGainNode->gain().value(), stage.reverbDryGainNode->gain().value()};
+    };
+    using Sends = std::pair<float, float>;
+
+    dragKnob(KnobId::ReverbMix, 150);  // stored 50
+    EXPECT_EQ(sends(), (Sends{0.5f, 0.5f}));
+    dragKnob(KnobId::ReverbMix, -95);  // 37: stored 18.5
+    EXPECT_EQ(sends(), (Sends{0.185f, 0.815f}));
+
+    click(control("reverbToggle"));
+    EXPECT_EQ(sends(), (Sends{0.0f, 0.815f})) << "reverb off";
+    click(control("reverbToggle"));
+    EXPECT_EQ(sends(), (Sends{0.185f, 0.815f})) << "reverb on again";
+
+    click(control("bypassFootswitch"));
+    EXPECT_EQ(sends(), (Sends{0.0f, 0.815f})) << "bypassed";
+    dragKnob(KnobId::ReverbMix, 150);
+    EXPECT_EQ(state.effects.reverb.mix, 50);
+    EXPECT_EQ(sends(), (Sends{0.0f, 0.815f})) << "the knob writes the setting, the send stays shut";
+    click(control("bypassFootswitch"));
+    EXPECT_EQ(sends(), (Sends{0.5f, 0.5f})) << "bypass off: the send law again";
 }
 
 TEST_F(RackTest, WhileBypassedKnobsAndModeStillWriteTheSettings) {
