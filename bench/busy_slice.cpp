@@ -1,0 +1,56 @@
+#include "busy_slice.h"
+
+#include <cmath>
+#include <memory>
+
+#include "app/state.h"
+#include "audio/engine/audio_context.h"
+#include "audio/output_stage.h"
+#include "audio/voices.h"
+#include "effects/slice_effects.h"
+
+namespace norv::bench {
+
+void useSilentOutput() {
+    engine::AudioContextOptions options;
+    options.backend = engine::AudioContextOptions::Backend::Silent;
+    options.silentSampleRate = kRate;
+    auto context = std::make_shared<engine::AudioContext>(options);
+    context->resume();
+    installOutputContext(context);
+}
+
+void loadBusySlice(bool effectsOn) {
+    auto sample = engine::AudioBuffer::create(2, static_cast<std::size_t>(3 * kRate), kRate);
+    for (std::size_t c = 0; c < 2; ++c) {
+        float* data = sample->getChannelData(c);
+        for (std::size_t i = 0; i < sample->length(); ++i)
+            data[i] = static_cast<float>(0.5 * std::sin(0.03 * i) * std::sin(0.0007 * i) + 0.1 * std::sin(0.9 * i));
+    }
+    state.audioBuffer = sample;
+    auto slice = std::make_shared<Slice>();
+    slice->start = 0.5;
+    slice->end = 1.5;
+    state.slices = {slice};
+    state.effects = Effects{};
+    if (effectsOn) {
+        state.effects.compressor = {6, 80, true};
+        state.effects.overdrive = {40, 60, true};
+        state.effects.decimator = {8, 50, true};
+        state.effects.reverb = {"long", 40, true};
+    } else {
+        state.effects.bypass = true;
+    }
+    updateReverbMix();
+    invalidateSliceEffectsCache();
+}
+
+void clearBusySlice() {
+    stopSlice(0);
+    state.slices.clear();
+    state.audioBuffer.reset();
+    state.effects = Effects{};
+    invalidateSliceEffectsCache();
+}
+
+}  // namespace norv::bench
