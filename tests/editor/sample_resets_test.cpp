@@ -67,25 +67,26 @@ TEST(SampleResets, ImportReplacesSampleAndCacheAndKeepsTheHighlight) {
     expectPositionKeyedDataKept(s);
 }
 
-TEST(SampleResets, DeleteSampleKeepsTheCacheAndDropsTheHighlight) {
-    State s = stateWithPositionKeyedData();
-    const auto cache = s.waveformCache;
-    removeSample(s);
-    EXPECT_FALSE(s.audioBuffer);
-    EXPECT_EQ(s.waveformCache, cache);
-    EXPECT_TRUE(s.slices.empty());
-    EXPECT_FALSE(s.selectedSlice);
-    expectPositionKeyedDataKept(s);
-}
-
-TEST(SampleResets, ClearKeepsTheSampleAndDropsTheHighlight) {
-    State s = stateWithPositionKeyedData();
-    const auto sample = s.audioBuffer;
-    clearSlices(s);
-    EXPECT_EQ(s.audioBuffer, sample);
-    EXPECT_TRUE(s.slices.empty());
-    EXPECT_FALSE(s.selectedSlice);
-    expectPositionKeyedDataKept(s);
+// Deleting the sample and clearing the slices both drop the slices and the
+// highlight; only the deletion drops the sample. The peak cache stays.
+TEST(SampleResets, DeleteSampleAndClearDropTheSlicesAndTheHighlight) {
+    const struct {
+        const char* name;
+        void (*reset)(State&);
+        bool sampleKept;
+    } cases[] = {{"delete sample", removeSample, false}, {"clear", clearSlices, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        State s = stateWithPositionKeyedData();
+        const auto sample = s.audioBuffer;
+        const auto cache = s.waveformCache;
+        c.reset(s);
+        EXPECT_EQ(s.audioBuffer, c.sampleKept ? sample : nullptr);
+        EXPECT_EQ(s.waveformCache, cache);
+        EXPECT_TRUE(s.slices.empty());
+        EXPECT_FALSE(s.selectedSlice);
+        expectPositionKeyedDataKept(s);
+    }
 }
 
 TEST(SampleResets, NewSlicesTakeOverTheRowsOfTheirPositions) {
