@@ -1,5 +1,6 @@
 #include "app/editor_columns.h"
 
+#include "app/elided_label.h"
 #include "app/ui.h"
 #include "app/value_slider.h"
 #include "app/widget_helpers.h"
@@ -38,23 +39,23 @@ QFrame* buildSampleInfo(Ui& ui) {
     panel->setObjectName("sampleInfo");
     setRole(panel, "box");
     auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(10, 8, 10, 8);
+    grid->setContentsMargins(8, 8, 8, 8);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
-    auto addFact = [&](int row, const QString& caption, const char* name, const QString& unit) {
-        const char* role = unit.isEmpty() ? "value" : "numericValue";
-        auto* value = makeLabel(name, {}, role);
+    auto addFact = [&](int row, const QString& caption, QLabel* value, const char* name, const QString& unit) {
+        setUpLabel(value, name, {}, unit.isEmpty() ? "value" : "numericValue");
         grid->addWidget(makeLabel({}, caption, "caption"), row, 0);
         auto* valueRow = makeContainer({}, nullptr, true, 0);
         valueRow->layout()->addWidget(value);
-        if (!unit.isEmpty()) valueRow->layout()->addWidget(makeLabel({}, unit, role));
+        if (!unit.isEmpty()) valueRow->layout()->addWidget(makeLabel({}, unit, "numericValue"));
         static_cast<QBoxLayout*>(valueRow->layout())->addStretch(1);
         grid->addWidget(valueRow, row, 1);
         return value;
     };
-    ui.fileName = addFact(0, "File:", "fileName", {});
-    ui.duration = addFact(1, "Duration:", "duration", "s");
-    ui.sampleRate = addFact(2, "Sample Rate:", "sampleRate", "Hz");
+    // The file name is cut to the column's width; its tooltip holds it whole.
+    ui.fileName = addFact(0, "File:", new ElidedLabel, "fileName", {});
+    ui.duration = addFact(1, "Duration:", new QLabel, "duration", "s");
+    ui.sampleRate = addFact(2, "Sample Rate:", new QLabel, "sampleRate", "Hz");
     ui.deleteSampleBtn = makeButton("deleteSampleBtn", "🗑 Delete");
     setRole(ui.deleteSampleBtn, "danger");
     grid->addWidget(ui.deleteSampleBtn, 3, 0, 1, 2);

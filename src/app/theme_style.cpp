@@ -90,7 +90,8 @@ QPushButton[role="danger"], QPushButton[role="transportStop"], QPushButton[role=
 QPushButton[role="danger"]:hover, QPushButton[role="transportStop"]:hover,
 QPushButton[role="record"]:hover { border-color: var(--f-danger); }
 QPushButton[role="transport"], QPushButton[role="transportStop"] { min-width: 20px; }
-[role="sideColumn"] QPushButton { padding: 6px 8px; }
+[role="sideColumn"] QPushButton { padding: 6px 4px; font-size: 12px; }
+[role="sideColumn"] [role="caption"], [role="sideColumn"] [role="value"] { font-size: 12px; }
 QPushButton[role="roundIcon"] {
   border-radius: 16px; padding: 0; font-family: "var(--emoji)"; font-size: 15px;
 }

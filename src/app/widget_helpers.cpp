@@ -23,7 +23,11 @@ QPushButton* makeButton(const QString& name, const QString& text, const QString&
 }
 
 QLabel* makeLabel(const QString& name, const QString& text, const char* role) {
-    auto* label = new QLabel(text);
+    return setUpLabel(new QLabel, name, text, role);
+}
+
+QLabel* setUpLabel(QLabel* label, const QString& name, const QString& text, const char* role) {
+    label->setText(text);
     label->setObjectName(name);
     label->setAccessibleName(text);
     label->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -19,6 +19,8 @@ void setRole(QWidget* widget, const char* role);
 QPushButton* makeButton(const QString& name, const QString& text, const QString& accessibleName = {});
 
 QLabel* makeLabel(const QString& name, const QString& text, const char* role = nullptr);
+// Gives a label made elsewhere (a QLabel subclass) what makeLabel gives its own.
+QLabel* setUpLabel(QLabel* label, const QString& name, const QString& text, const char* role = nullptr);
 
 // A section title, shown in capital letters.
 QLabel* makeSectionTitle(const QString& text);

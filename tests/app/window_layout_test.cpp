@@ -1,6 +1,8 @@
 #include "window_fixture.h"
 
 #include "app/state.h"
+#include "app/views.h"
+#include "audio/engine/audio_buffer.h"
 
 #include <QScrollArea>
 #include <QTest>
@@ -52,6 +54,9 @@ class SideColumnWidthTest : public WindowTest, public ::testing::WithParamInterf
 TEST_P(SideColumnWidthTest, SideColumnsFollowTheWindowWidth) {
     const ColumnCase c = GetParam();
     MainWindow& w = start();
+    // A sample with a name as long as the panel shows one.
+    state.audioBuffer = engine::AudioBuffer::create(1, 48000, 48000);
+    updateSampleInfo("a_long_sample_name_01.wav");
     w.resize(c.windowWidth, 700);
     QTest::qWait(50);
     EXPECT_EQ(controls().leftColumn->width(), c.left);
