@@ -57,7 +57,8 @@ ByteBuffer exampleLoop() {
     return encodeWavFile(x, rate);
 }
 
-// The editor with a sample cut into slices, one highlighted, one being edited.
+// The editor with a sample cut into slices, one highlighted, one being edited,
+// one unfolded in the list.
 bool saveEditorWithSample(MainWindow& window, const QString& dir, const QString& prefix) {
     bool loaded = false;
     loadAudioFromArrayBuffer(exampleLoop(), "example_drum_loop_120bpm.wav", [&](bool ok) { loaded = ok; });
@@ -69,6 +70,12 @@ bool saveEditorWithSample(MainWindow& window, const QString& dir, const QString&
     detectTransients(0.3);
     state.selectedSlice = 2;
     state.selectedSliceForEditing = state.slices.size() > 4 ? state.slices[4] : nullptr;
+    if (state.slices.size() > 1) {
+        state.slices[1]->expanded = true;
+        state.slices[1]->mode = "loop";
+        state.slices[1]->pan = -0.3;
+    }
+    updateSlicesList();
     drawWaveform();
     settle();
     bool ok = save(&window, dir, prefix + "editor-sample");
