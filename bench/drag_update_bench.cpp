@@ -65,7 +65,7 @@ void DragUpdate(benchmark::State& bench) {
         updateSlicesList();
         drawWaveform();
         QPainter painter(&screen);
-        paintWaveform(painter, *surface->picture(), QRect(QPoint(0, 0), visible));
+        surface->paintPicture(painter, QRect(QPoint(0, 0), visible));
     }
     state = State{};
 }

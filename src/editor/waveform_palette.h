@@ -11,6 +11,8 @@ struct WaveformPalette {
     QColor fillEdge;  // the fill's top and bottom
     QColor fillMid;   // the fill at the centre line
     QColor zeroLine;
+
+    bool operator==(const WaveformPalette&) const = default;
 };
 
 WaveformPalette waveformPalette(Theme theme);

@@ -43,7 +43,9 @@ void drawButton(QPainter& p, const QRectF& square, const QColor& fill, const QCo
     p.drawRect(square);
 }
 
-void drawButtons(QPainter& p, bool previewRunning) {
+}  // namespace
+
+void drawWaveformButtons(QPainter& p, bool previewRunning) {
     drawButton(p, kPlaySquare, rgba(0, 255, 136, previewRunning ? 0.4 : 0.15), rgba(0, 255, 136, 0.8));
     const QPointF triangle[] = {{17, 16}, {17, 28}, {28, 22}};
     p.setPen(Qt::NoPen);
@@ -54,8 +56,6 @@ void drawButtons(QPainter& p, bool previewRunning) {
     p.setPen(Qt::NoPen);
     p.fillRect(kStopSymbol, rgba(255, 51, 102, 1));
 }
-
-}  // namespace
 
 WaveformPicture composeWaveform(const State& s, int width, int height, const WaveformPalette& palette,
                                 double volume, bool previewRunning) {
@@ -100,29 +100,21 @@ void renderWaveformFromCache(QPainter& p, const WaveformPicture& picture, const 
     p.drawPolygon(outline);
 }
 
-void drawSlices(QPainter& p, const WaveformPicture& picture) {
-    drawButtons(p, picture.previewRunning);
-    p.setFont(labelFont());
-    for (const WaveformMarker& m : picture.markers) {
-        if (m.band) {
-            QColor band = m.color;
-            band.setAlpha(kHighlightBandAlpha);
-            p.fillRect(QRectF(m.x, 0, m.x2 - m.x, picture.height), band);
-        }
-        p.setPen(QPen(m.color, m.lineWidth, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(QPointF(m.x, 0), QPointF(m.x, picture.height));
-        p.drawLine(QPointF(m.x2, 0), QPointF(m.x2, picture.height));
-        p.setPen(m.labelColor);
-        p.drawText(QPointF(m.x + kLabelOffset, kLabelBaseline), m.label);
-    }
+void drawSliceBand(QPainter& p, const WaveformMarker& m, int height) {
+    QColor band = m.color;
+    band.setAlpha(kHighlightBandAlpha);
+    p.fillRect(QRectF(m.x, 0, m.x2 - m.x, height), band);
 }
 
-void paintWaveform(QPainter& p, const WaveformPicture& picture, const QRect& exposed) {
-    p.setClipRect(exposed);
-    p.fillRect(QRect(0, 0, picture.width, picture.height), picture.palette.bg);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    renderWaveformFromCache(p, picture, exposed);
-    drawSlices(p, picture);
+void drawSliceLine(QPainter& p, const WaveformMarker& m, double x, int height) {
+    p.setPen(QPen(m.color, m.lineWidth, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(x, 0), QPointF(x, height));
+}
+
+void drawSliceLabel(QPainter& p, const WaveformMarker& m) {
+    p.setFont(labelFont());
+    p.setPen(m.labelColor);
+    p.drawText(QPointF(m.x + kLabelOffset, kLabelBaseline), m.label);
 }
 
 }  // namespace norv

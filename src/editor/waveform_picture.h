@@ -1,6 +1,6 @@
 #pragma once
 // What one redraw of the waveform surface shows, taken from the state record
-// at the moment of drawing, and how it is painted. The surface keeps its
+// at the moment of drawing, and how its parts are painted. The surface keeps its
 // picture until the next redraw, so a repaint of part of it (scrolling,
 // exposure) shows exactly what the last redraw drew.
 #include <QColor>
@@ -44,13 +44,15 @@ struct WaveformPicture {
 WaveformPicture composeWaveform(const State& s, int width, int height, const WaveformPalette& palette,
                                 double volume, bool previewRunning);
 
-// Paints the part of the picture inside `exposed` (surface pixels): the
-// background, the waveform from the peak cache, then the buttons and slices.
-void paintWaveform(QPainter& painter, const WaveformPicture& picture, const QRect& exposed);
-
 // The zero line and the filled outline, over the columns of `exposed`.
 void renderWaveformFromCache(QPainter& painter, const WaveformPicture& picture, const QRect& exposed);
-// The Play and Stop buttons, then every slice's band, lines and label.
-void drawSlices(QPainter& painter, const WaveformPicture& picture);
+
+// The pieces drawSlices (waveform_painter.h) puts over the waveform, each
+// painted as it appears on the surface: the Play and Stop buttons; a slice's
+// highlight band; one of its edge lines at `x`; its label.
+void drawWaveformButtons(QPainter& painter, bool previewRunning);
+void drawSliceBand(QPainter& painter, const WaveformMarker& marker, int height);
+void drawSliceLine(QPainter& painter, const WaveformMarker& marker, double x, int height);
+void drawSliceLabel(QPainter& painter, const WaveformMarker& marker);
 
 }  // namespace norv

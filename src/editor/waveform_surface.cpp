@@ -19,13 +19,18 @@ void WaveformSurface::showPicture(WaveformPicture picture) {
 
 void WaveformSurface::clearPicture() {
     picture_.reset();
+    painter_ = {};  // lets go of the former sample's peaks
     update();
+}
+
+void WaveformSurface::paintPicture(QPainter& painter, const QRect& exposed) {
+    if (picture_) painter_.paint(painter, *picture_, exposed);
 }
 
 void WaveformSurface::paintEvent(QPaintEvent* event) {
     if (!picture_) return;
     QPainter painter(this);
-    paintWaveform(painter, *picture_, event->rect());
+    paintPicture(painter, event->rect());
 }
 
 void WaveformSurface::mousePressEvent(QMouseEvent* event) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "editor/waveform_painter.h"
 #include "editor/waveform_picture.h"
 
 namespace norv {
@@ -21,6 +22,9 @@ public:
     // Clears the surface to transparent; its size stays.
     void clearPicture();
     const std::optional<WaveformPicture>& picture() const { return picture_; }
+    // Paints the part of the picture inside `exposed` (surface pixels), as a
+    // paint event does; nothing while there is no picture.
+    void paintPicture(QPainter& painter, const QRect& exposed);
 
 signals:
     void pressed(QPointF position, bool primaryButton);
@@ -36,6 +40,7 @@ protected:
 
 private:
     std::optional<WaveformPicture> picture_;
+    WaveformPainter painter_;
 };
 
 }  // namespace norv

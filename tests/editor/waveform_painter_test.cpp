@@ -1,0 +1,187 @@
+// The surface painter keeps the waveform body and the edge lines as images
+// between paints: what it paints must equal, pixel for pixel, the picture
+// painted afresh, for any exposed part and after any change of what the body
+// depends on.
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "editor/waveform_cache.h"
+#include "editor/waveform_painter.h"
+#include "editor/waveform_palette.h"
+#include "editor_fixture.h"
+
+using namespace norv;
+using norv::test::stateWithSample;
+
+namespace {
+
+constexpr int kHeight = 150;
+
+// A 2 s sample (1000 frames a second) of bursts of growing loudness, mostly
+// above the centre so the outline's two edges differ, with its peak cache;
+// slices with fractional edges, two sharing an edge, one at 0 under the Play
+// button, one highlighted and one being edited.
+State slicedSample(unsigned seed = 1) {
+    State s = stateWithSample(2, {{0, 0.31}, {0.2, 0.5337}, {0.5337, 0.9}, {1.2049, 1.6}, {1.41, 1.999}});
+    float* x = s.audioBuffer->getChannelData(0);
+    for (std::size_t i = 0; i < s.audioBuffer->length(); ++i)
+        x[i] = static_cast<float>(std::sin(i * 0.37 * seed) * (0.2 + 0.1 * ((i / 130) % 8)) + 0.1);
+    s.waveformCache = generateWaveformCache(*s.audioBuffer, kWaveformPixelsPerLevel, 300);
+    s.selectedSlice = 1;
+    s.selectedSliceForEditing = s.slices[3];
+    return s;
+}
+
+struct Look {
+    double zoom = 1;
+    Theme theme = Theme::Dark;
+    double volume = 1;
+    bool preview = false;
+    int height = kHeight;
+};
+
+WaveformPicture pictureOf(const State& s, const Look& look = {}) {
+    State zoomed = s;
+    zoomed.zoom = look.zoom;
+    const int width = static_cast<int>(std::lround(700 * look.zoom));
+    return composeWaveform(zoomed, width, look.height, waveformPalette(look.theme), look.volume, look.preview);
+}
+
+QImage blank(const WaveformPicture& picture) {
+    QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::magenta);  // shows anything painted outside the exposed part
+    return image;
+}
+
+// Every part painted directly, in order, with nothing kept.
+QImage paintedAfresh(const WaveformPicture& picture, const QRect& exposed) {
+    QImage image = blank(picture);
+    QPainter p(&image);
+    p.setClipRect(exposed);
+    p.fillRect(QRect(0, 0, picture.width, picture.height), picture.palette.bg);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    renderWaveformFromCache(p, picture, exposed);
+    drawWaveformButtons(p, picture.previewRunning);
+    for (const WaveformMarker& m : picture.markers) {
+        if (m.band) drawSliceBand(p, m, picture.height);
+        drawSliceLine(p, m, m.x, picture.height);
+        drawSliceLine(p, m, m.x2, picture.height);
+        drawSliceLabel(p, m);
+    }
+    return image;
+}
+
+QImage paintedBy(WaveformPainter& painter, const WaveformPicture& picture, const QRect& exposed) {
+    QImage image = blank(picture);
+    QPainter p(&image);
+    painter.paint(p, picture, exposed);
+    return image;
+}
+
+// Names the first differing pixel, so a failure says where to look.
+::testing::AssertionResult samePixels(const QImage& got, const QImage& expected) {
+    if (got.size() != expected.size()) return ::testing::AssertionFailure() << "sizes differ";
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            if (got.pixel(x, y) != expected.pixel(x, y))
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << "): " << QString::number(got.pixel(x, y), 16).toStdString()
+                       << " instead of " << QString::number(expected.pixel(x, y), 16).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+void expectPaintedAsAfresh(WaveformPainter& painter, const WaveformPicture& picture, const QRect& exposed) {
+    EXPECT_TRUE(samePixels(paintedBy(painter, picture, exposed), paintedAfresh(picture, exposed)));
+}
+
+}  // namespace
+
+TEST(WaveformPainter, PaintsWhatPaintingAfreshPaints) {
+    const State s = slicedSample();
+    const struct {
+        const char* what;
+        Look look;
+        QRect exposed;
+    } cases[] = {
+        {"whole surface", {}, QRect(0, 0, 700, kHeight)},
+        {"across a column range boundary", {}, QRect(200, 10, 130, 100)},
+        {"a sliver at a range boundary", {}, QRect(255, 0, 2, kHeight)},
+        {"scrolled, zoomed in", {2.5}, QRect(600, 0, 700, kHeight)},
+        {"light, half volume, preview lit", {1, Theme::Light, 0.5, true}, QRect(0, 0, 700, kHeight)},
+        {"volume 0", {1, Theme::Dark, 0}, QRect(0, 0, 700, kHeight)},
+        {"odd height", {1.5, Theme::Dark, 1, false, 97}, QRect(0, 0, 1050, 97)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WaveformPainter painter;
+        const WaveformPicture picture = pictureOf(s, c.look);
+        expectPaintedAsAfresh(painter, picture, c.exposed);
+        expectPaintedAsAfresh(painter, picture, c.exposed);  // now from what it kept
+    }
+}
+
+// One painter, as the surface keeps it, through a series of redraws: each
+// paint shows the new picture, never a kept image of an earlier one.
+TEST(WaveformPainter, FollowsEveryChangeOfWhatItKept) {
+    State s = slicedSample();
+    WaveformPainter painter;
+    auto paint = [&](const char* what, const Look& look = {}, QRect exposed = {}) {
+        SCOPED_TRACE(what);
+        const WaveformPicture picture = pictureOf(s, look);
+        expectPaintedAsAfresh(painter, picture, exposed.isNull() ? QRect(0, 0, picture.width, picture.height) : exposed);
+    };
+    paint("first");
+    paint("light theme", {1, Theme::Light});
+    paint("back to dark");
+    paint("volume", {1, Theme::Dark, 0.3});
+    paint("zoom 2 reads another level", {2});
+    paint("lower", {1, Theme::Dark, 1, false, 120});
+    s.slices[3]->end = 1.8765;  // an edge dragged
+    s.selectedSlice = 3;        // and the highlight moved
+    paint("edge moved");
+    s.selectedSliceForEditing = s.slices[1];  // the highlighted slice's lines widen in place
+    paint("another editing slice");
+    const State other = slicedSample(3);
+    s.audioBuffer = other.audioBuffer;
+    s.waveformCache = other.waveformCache;
+    paint("another sample of the same length");
+    paint("part of it", {}, QRect(100, 20, 300, 50));
+}
+
+TEST(WaveformPainter, EdgeDragRepaintsReuseTheBody) {
+    State s = slicedSample();
+    WaveformPainter painter;
+    const QRect whole(0, 0, 700, kHeight);
+    paintedBy(painter, pictureOf(s), whole);
+    const int rendered = painter.body().tilesRendered();
+    for (double end : {1.61, 1.62, 1.634}) {
+        s.slices[3]->end = end;
+        expectPaintedAsAfresh(painter, pictureOf(s), whole);
+    }
+    EXPECT_EQ(painter.body().tilesRendered(), rendered);
+    // Lines of edges left behind are let go once enough have gathered.
+    for (int step = 0; step < 300; ++step) {
+        s.slices[3]->end = 1.61 + step * 0.001;
+        paintedBy(painter, pictureOf(s), whole);
+    }
+    EXPECT_LT(painter.lines().size(), 200u);
+}
+
+TEST(WaveformPainter, ScrollingAWideSurfaceKeepsBoundedBodyImages) {
+    const State s = slicedSample();
+    WaveformPainter painter;
+    const Look zoomed{10};
+    const WaveformPicture picture = pictureOf(s, zoomed);
+    for (int left = 0; left + 700 <= picture.width; left += 450) {
+        SCOPED_TRACE(left);
+        const QRect view(left, 0, 700, kHeight);
+        if (left % 1800 == 0) expectPaintedAsAfresh(painter, picture, view);
+        else paintedBy(painter, picture, view);
+    }
+    EXPECT_LE(painter.body().tilesKept(), WaveformBody::kMaxTiles);
+    expectPaintedAsAfresh(painter, picture, QRect(0, 0, 700, kHeight));  // back at the start
+}
