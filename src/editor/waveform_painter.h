@@ -5,6 +5,7 @@
 // as images and copied, with the same pixels as painting it afresh.
 #include <QRect>
 
+#include "editor/slice_label_texts.h"
 #include "editor/slice_line_images.h"
 #include "editor/waveform_body.h"
 #include "editor/waveform_picture.h"
@@ -24,10 +25,12 @@ public:
 private:
     WaveformBody body_;
     SliceLineImages lines_;
+    SliceLabelTexts labels_;
 };
 
 // The Play and Stop buttons, then every slice's band, lines and label, in
 // list order, where they meet `exposed`.
-void drawSlices(QPainter& painter, const WaveformPicture& picture, const QRect& exposed, SliceLineImages& lines);
+void drawSlices(QPainter& painter, const WaveformPicture& picture, const QRect& exposed, SliceLineImages& lines,
+                SliceLabelTexts& labels);
 
 }  // namespace norv

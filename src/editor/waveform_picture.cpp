@@ -25,15 +25,6 @@ const QRectF kStopSymbol(49, 15, 14, 14);
 
 QColor rgba(int r, int g, int b, double alpha) { return QColor::fromRgbF(r / 255.0, g / 255.0, b / 255.0, alpha); }
 
-const QFont& labelFont() {
-    static const QFont font = [] {
-        QFont f = monoFont(kLabelPx);
-        f.setBold(true);
-        return f;
-    }();
-    return font;
-}
-
 void drawButton(QPainter& p, const QRectF& square, const QColor& fill, const QColor& outline) {
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
@@ -44,6 +35,17 @@ void drawButton(QPainter& p, const QRectF& square, const QColor& fill, const QCo
 }
 
 }  // namespace
+
+const QFont& sliceLabelFont() {
+    static const QFont font = [] {
+        QFont f = monoFont(kLabelPx);
+        f.setBold(true);
+        return f;
+    }();
+    return font;
+}
+
+QPointF sliceLabelBaseline(const WaveformMarker& m) { return {m.x + kLabelOffset, kLabelBaseline}; }
 
 void drawWaveformButtons(QPainter& p, bool previewRunning) {
     drawButton(p, kPlaySquare, rgba(0, 255, 136, previewRunning ? 0.4 : 0.15), rgba(0, 255, 136, 0.8));
@@ -112,9 +114,9 @@ void drawSliceLine(QPainter& p, const WaveformMarker& m, double x, int height) {
 }
 
 void drawSliceLabel(QPainter& p, const WaveformMarker& m) {
-    p.setFont(labelFont());
+    p.setFont(sliceLabelFont());
     p.setPen(m.labelColor);
-    p.drawText(QPointF(m.x + kLabelOffset, kLabelBaseline), m.label);
+    p.drawText(sliceLabelBaseline(m), m.label);
 }
 
 }  // namespace norv

@@ -4,6 +4,8 @@
 // picture until the next redraw, so a repaint of part of it (scrolling,
 // exposure) shows exactly what the last redraw drew.
 #include <QColor>
+#include <QFont>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 
@@ -54,5 +56,8 @@ void drawWaveformButtons(QPainter& painter, bool previewRunning);
 void drawSliceBand(QPainter& painter, const WaveformMarker& marker, int height);
 void drawSliceLine(QPainter& painter, const WaveformMarker& marker, double x, int height);
 void drawSliceLabel(QPainter& painter, const WaveformMarker& marker);
+// The label's face and where its baseline starts.
+const QFont& sliceLabelFont();
+QPointF sliceLabelBaseline(const WaveformMarker& marker);
 
 }  // namespace norv
