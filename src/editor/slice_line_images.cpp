@@ -4,11 +4,15 @@
 
 #include <cmath>
 
+#include "editor/row_strips.h"
+
 namespace norv {
 
 namespace {
 // Images kept beyond twice the number one paint used.
 constexpr std::size_t kSpareImages = 64;
+// A line up to 3 pixels wide touches at most four columns of a row.
+constexpr int kLineSpansPerRow = 4;
 }  // namespace
 
 void SliceLineImages::draw(QPainter& painter, const WaveformMarker& marker, double x, int height,
@@ -27,7 +31,7 @@ void SliceLineImages::draw(QPainter& painter, const WaveformMarker& marker, doub
         QPainter p(&entry.image);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.translate(-left, 0);
-        drawSliceLine(p, marker, x, height);
+        paintInRowStrips(p, area, kLineSpansPerRow, [&] { drawSliceLine(p, marker, x, height); });
     }
     if (!entry.used) ++usedSinceEnd_;
     entry.used = true;

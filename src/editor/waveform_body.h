@@ -18,9 +18,9 @@ namespace norv {
 
 class WaveformBody {
 public:
-    static constexpr int kTileWidth = 256;
+    static constexpr int kTileWidth = 64;
     // Images kept at most; those farthest from the painted part go first.
-    static constexpr std::size_t kMaxTiles = 24;
+    static constexpr std::size_t kMaxTiles = 96;
 
     // Paints the body of `picture` over the columns of `exposed`.
     void paint(QPainter& painter, const WaveformPicture& picture, const QRect& exposed);
