@@ -2,9 +2,8 @@
 // through a JACK MIDI output port opened here.
 #include "input/alsa_midi_backend.h"
 #include "input/midi_input.h"
+#include "integration/midi_jack_fixture.h"
 #include "support/midi_status_widgets.h"
-#include "support/test_env.h"
-#include "support/virtual_midi_controller.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -15,45 +14,9 @@
 namespace norv {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-using Notes = std::vector<std::pair<int, int>>;
-
-class MidiJackTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!test::jackServerAvailable()) GTEST_SKIP() << "no JACK test server";
-        setMidiNoteHandler([this](int note, int velocity) { notes.push_back({note, velocity}); });
-    }
-    void TearDown() override {
-        shutdownMIDI();
-        setMidiNoteHandler(nullptr);
-    }
-
-    void plugController() { controller.emplace("Test Controller", "keys"); }
-    void send(const Bytes& message) { controller->send(message); }
-    // JACK drops the events of a cycle a client misses on a busy machine, so a
-    // message is sent again until its effect shows (JACK never delays one that long).
-    template <typename Effect>
-    bool sendUntil(const Bytes& message, Effect effect) {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            send(message);
-            if (test::waitUntil(effect, std::chrono::milliseconds(500))) return true;
-        }
-        return false;
-    }
-    bool play(const Bytes& message) {
-        const std::size_t before = notes.size();
-        return sendUntil(message, [&] { return notes.size() > before; });
-    }
-
-    bool waitForStatus(const std::string& text) {
-        return test::waitUntil([&] { return widgets.statusText() == text; });
-    }
-
-    test::MidiStatusWidgets widgets;
-    std::optional<test::VirtualMidiController> controller;
-    Notes notes;
-};
+using test::Bytes;
+using test::MidiJackTest;
+using test::Notes;
 
 TEST_F(MidiJackTest, ControllerPresentAtStartIsListedAndPlaysChannelOneNotes) {
     plugController();

@@ -1,0 +1,212 @@
+// A controller on the JACK server of the test run plays slices through the
+// note dispatcher, as the window wires it, onto the program's output on the
+// same server: the voices registered for the notes and the sound captured
+// from the output ports.
+#include "app/state.h"
+#include "audio/engine/audio_buffer.h"
+#include "audio/engine/audio_buffer_source_node.h"
+#include "audio/master_volume.h"
+#include "audio/voices.h"
+#include "effects/slice_effects.h"
+#include "input/note_dispatcher.h"
+#include "integration/midi_jack_fixture.h"
+#include "support/captured_sound.h"
+#include "support/jack_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace norv::test {
+namespace {
+
+constexpr double kCaptureSeconds = 12;  // room for many resent messages on a busy machine
+constexpr double kMasterVolume = 0.5;
+const double kCentreGain = std::cos(std::numbers::pi / 4);  // each side of a centred panner
+
+class MidiVoicesOnJack : public MidiJackTest {
+protected:
+    void SetUp() override {
+        MidiJackTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        setMidiNoteHandler(handleMidiNote);
+        ASSERT_NO_FATAL_FAILURE(output.open("norv-midi-voices", kCaptureSeconds));
+        setMasterVolume(kMasterVolume);
+        plugController();
+        initMIDI();
+        ASSERT_TRUE(waitForStatus("MIDI: Connected")) << widgets.statusText();
+    }
+    void TearDown() override {
+        MidiJackTest::TearDown();
+        state.playingSources.clear();
+        state.pressedKeys.clear();
+        state.slices.clear();
+        state.selectedSliceForEditing.reset();
+        state.audioBuffer.reset();
+        state.midiMode = "trigger";
+        invalidateSliceEffectsCache();
+        setMasterVolume(kStartMasterVolume);
+    }
+
+    // A mono sample of `seconds` with the value of `at(frame)`, and one slice of it.
+    SliceRef loadSample(double seconds, const std::function<float(std::size_t)>& at, double sliceStart,
+                        double sliceEnd) {
+        auto sample = engine::AudioBuffer::create(1, output.frames(seconds), output.rate);
+        for (std::size_t i = 0; i < sample->length(); ++i) sample->getChannelData(0)[i] = at(i);
+        state.audioBuffer = sample;
+        auto slice = std::make_shared<Slice>();
+        slice->start = sliceStart;
+        slice->end = sliceEnd;
+        state.slices = {slice};
+        return slice;
+    }
+
+    static bool registered(const VoiceKey& key) { return state.playingSources.contains(key); }
+    std::size_t captured() const { return output.capture->recordedFrames(); }
+    // Runs the event loop until `seconds` more have been captured.
+    bool captureFor(double seconds) { return output.captureUntil(captured() + output.frames(seconds)); }
+
+    JackOutputCapture output;
+};
+
+// Trigger mode: a note-on on channel 1 plays slice position note - 60 and its
+// note-off fades the voice out; both modes of a slice stop at the note-off.
+class TriggerNoteOnJack : public MidiVoicesOnJack, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TriggerNoteOnJack, NoteOnPlaysTheSliceUntilItsNoteOffFadesItOut) {
+    constexpr float kSampleValue = 0.5f;
+    constexpr double kSliceSeconds = 3.5;  // far longer than the note is held
+    const SliceRef slice = loadSample(4, [](std::size_t) { return kSampleValue; }, 0.25, 0.25 + kSliceSeconds);
+    slice->volume = 0.8;
+    slice->mode = GetParam();
+    const VoiceKey key{0};
+
+    output.capture->start();
+    ASSERT_TRUE(sendUntil({0x90, 60, 100}, [&] { return registered(key); }));
+    const Voice& voice = *state.playingSources.at(key);
+    EXPECT_EQ(voice.source->buffer()->length(), output.frames(kSliceSeconds));
+    EXPECT_EQ(voice.source->loop(), slice->mode == "loop");
+    EXPECT_FALSE(registered(VoiceKey{1}));
+
+    ASSERT_TRUE(captureFor(0.3));
+    ASSERT_TRUE(registered(key)) << "the voice ended while its note was held";
+    const std::size_t beforeNoteOff = captured();
+    ASSERT_TRUE(sendUntil({0x80, 60, 64}, [&] { return !registered(key); }));
+    const std::size_t afterNoteOff = captured();
+    ASSERT_TRUE(captureFor(0.3));
+    output.capture->stop();
+
+    const double level = kSampleValue * slice->volume * kMasterVolume * kCentreGain;
+    const std::size_t riseFrames = output.frames(0.001);
+    const std::size_t fadeFrames = output.frames(0.05);  // the default fade-out
+    for (unsigned c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c == 0 ? "left" : "right");
+        HeldSound sound;
+        ASSERT_NO_FATAL_FAILURE(checkHeldThenFaded(output.capture->channel(c), level, riseFrames, fadeFrames, sound));
+        // The fade-out is the note-off's, not the end of the slice's own envelope.
+        EXPECT_GE(sound.fall, beforeNoteOff);
+        EXPECT_LE(sound.fall, afterNoteOff + output.frames(0.2));
+        EXPECT_LT(sound.fall + fadeFrames, sound.onset + output.frames(kSliceSeconds) - fadeFrames);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SliceModes, TriggerNoteOnJack, ::testing::Values("shot", "loop"));
+
+// Amplitude of the sine at `frequency` in samples[from, from + count), read
+// through a Hann window (a lone sine of amplitude A reads as A).
+double sineAmplitude(const std::vector<float>& samples, std::size_t from, std::size_t count, double frequency,
+                     double rate) {
+    std::complex<double> sum;
+    double weights = 0;
+    for (std::size_t n = 0; n < count; ++n) {
+        const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / (count - 1));
+        sum += w * samples[from + n] * std::polar(1.0, -2 * std::numbers::pi * frequency * n / rate);
+        weights += w;
+    }
+    return 2 * std::abs(sum) / weights;
+}
+
+// Sampler mode: each note of a chord starts its own voice of the editing
+// slice, at the slice's pitch times 2^((note - 60) / 12), and heard at that
+// pitch; releasing one note ends only its voice.
+TEST_F(MidiVoicesOnJack, SamplerChordSoundsThreeVoicesAtTheirPitches) {
+    // A 400 Hz sine: the 1 s slice holds whole periods, so its loop is seamless.
+    constexpr double kSineHz = 400;
+    constexpr double kAmplitude = 0.5;
+    const double rate = output.rate;
+    const auto sine = [&](std::size_t i) {
+        return static_cast<float>(kAmplitude * std::sin(2 * std::numbers::pi * kSineHz * i / rate));
+    };
+    const SliceRef slice = loadSample(2, sine, 0.25, 1.25);
+    slice->pitch = 0.5;
+    slice->mode = "loop";
+    state.selectedSliceForEditing = slice;
+    state.midiMode = "sampler";
+
+    struct ChordNote {
+        int note;
+        double playbackRate;
+    };
+    const ChordNote chord[] = {{60, 0.5}, {64, 0.5 * std::pow(2.0, 4 / 12.0)}, {67, 0.5 * std::pow(2.0, 7 / 12.0)}};
+    const double voiceAmplitude = kAmplitude * kMasterVolume * kCentreGain;
+    const auto heard = [&](double playbackRate, std::size_t from) {
+        const std::size_t count = output.frames(0.3);
+        return sineAmplitude(output.capture->channel(0), from, count, kSineHz * playbackRate, rate);
+    };
+    // Listens over 0.3 s starting 0.1 s from now, once that has been captured.
+    const auto nextWindow = [&] {
+        const std::size_t from = captured() + output.frames(0.1);
+        return output.captureUntil(from + output.frames(0.3)) ? std::optional{from} : std::nullopt;
+    };
+
+    output.capture->start();
+    for (const ChordNote& n : chord)
+        ASSERT_TRUE(sendUntil({0x90, static_cast<unsigned char>(n.note), 100},
+                              [&] { return registered(samplerVoiceKey(n.note)); }))
+            << n.note;
+    EXPECT_EQ(state.playingSources.size(), 3u);
+    EXPECT_FALSE(registered(VoiceKey{0})) << "sampler notes start no slice voice";
+    for (const ChordNote& n : chord) {
+        SCOPED_TRACE(n.note);
+        const Voice& voice = *state.playingSources.at(samplerVoiceKey(n.note));
+        EXPECT_FLOAT_EQ(voice.source->playbackRate().value(), static_cast<float>(n.playbackRate));
+        EXPECT_TRUE(voice.source->loop());
+    }
+
+    const auto chordWindow = nextWindow();
+    ASSERT_TRUE(chordWindow);
+    for (const ChordNote& n : chord)
+        EXPECT_NEAR(heard(n.playbackRate, *chordWindow), voiceAmplitude, 0.1 * voiceAmplitude) << n.note;
+    // Neither the sample's own pitch nor the notes between the chord's.
+    for (const double wrongRate : {1.0, 0.5 * std::pow(2.0, 2 / 12.0), 0.5 * std::pow(2.0, 5 / 12.0)})
+        EXPECT_LT(heard(wrongRate, *chordWindow), 0.05 * voiceAmplitude) << wrongRate;
+
+    const auto lowVoice = state.playingSources.at(samplerVoiceKey(60));
+    const auto highVoice = state.playingSources.at(samplerVoiceKey(67));
+    ASSERT_TRUE(sendUntil({0x80, 64, 0}, [&] { return !registered(samplerVoiceKey(64)); }));
+    EXPECT_EQ(state.playingSources.at(samplerVoiceKey(60)), lowVoice);
+    EXPECT_EQ(state.playingSources.at(samplerVoiceKey(67)), highVoice);
+    const auto twoNotesWindow = nextWindow();
+    ASSERT_TRUE(twoNotesWindow);
+    EXPECT_NEAR(heard(chord[0].playbackRate, *twoNotesWindow), voiceAmplitude, 0.1 * voiceAmplitude);
+    EXPECT_LT(heard(chord[1].playbackRate, *twoNotesWindow), 0.05 * voiceAmplitude);
+    EXPECT_NEAR(heard(chord[2].playbackRate, *twoNotesWindow), voiceAmplitude, 0.1 * voiceAmplitude);
+
+    // A note-on with velocity 0 is a note-off too.
+    ASSERT_TRUE(sendUntil({0x90, 60, 0}, [&] { return !registered(samplerVoiceKey(60)); }));
+    ASSERT_TRUE(sendUntil({0x80, 67, 0}, [&] { return !registered(samplerVoiceKey(67)); }));
+    EXPECT_TRUE(state.playingSources.empty());
+    const auto silentWindow = nextWindow();
+    ASSERT_TRUE(silentWindow);
+    output.capture->stop();
+    const std::vector<float> left = output.capture->channel(0);
+    for (std::size_t n = *silentWindow; n < left.size(); ++n) ASSERT_EQ(left[n], 0.0f) << "frame " << n;
+}
+
+}  // namespace
+}  // namespace norv::test

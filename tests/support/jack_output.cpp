@@ -1,0 +1,34 @@
+#include "support/jack_output.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "audio/output_stage.h"
+#include "support/wait_until.h"
+
+namespace norv::test {
+
+void JackOutputCapture::open(const std::string& name, double captureSeconds) {
+    // The output context of an earlier test still holds its client until the
+    // new one is installed: a name of its own keeps JACK from renaming this
+    // one, which would leave the capture listening to the old client.
+    static int opened = 0;
+    engine::AudioContextOptions options;
+    options.backend = engine::AudioContextOptions::Backend::Jack;
+    options.clientName = name + "-" + std::to_string(getpid()) + "-" + std::to_string(++opened);
+    context = std::make_shared<engine::AudioContext>(options);
+    ASSERT_NE(context->deviceDescription().find("JACK"), std::string::npos) << context->deviceDescription();
+    rate = context->sampleRate();
+    capture = std::make_unique<JackCapture>(name + "-rec-" + std::to_string(getpid()), 2, frames(captureSeconds));
+    ASSERT_TRUE(capture->ok()) << capture->error();
+    ASSERT_EQ(capture->connectFrom(options.clientName), 2);
+    installOutputContext(context);
+    context->resume();
+}
+
+bool JackOutputCapture::captureUntil(std::size_t count, std::chrono::milliseconds limit) const {
+    return waitUntil([&] { return capture->recordedFrames() >= count; }, limit);
+}
+
+}  // namespace norv::test

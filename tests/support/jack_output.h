@@ -1,0 +1,31 @@
+#pragma once
+// The program's output context opened on the JACK test server under a client
+// name of its own, installed as the output of every voice, with a capture
+// client recording its two output ports.
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "audio/engine/audio_context.h"
+#include "support/jack_capture.h"
+
+namespace norv::test {
+
+struct JackOutputCapture {
+    // Opens a client "<name>-<pid>-<n>" and a capture client with room for `captureSeconds`.
+    // Fails the running test on error: call inside ASSERT_NO_FATAL_FAILURE.
+    void open(const std::string& name, double captureSeconds);
+
+    // Runs the user-interface thread (engine events, timers, MIDI) until at
+    // least `frames` frames have been captured since capture->start().
+    bool captureUntil(std::size_t frames, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+
+    std::size_t frames(double seconds) const { return static_cast<std::size_t>(seconds * rate); }
+
+    std::shared_ptr<engine::AudioContext> context;
+    std::unique_ptr<JackCapture> capture;
+    double rate = 0;
+};
+
+}  // namespace norv::test
