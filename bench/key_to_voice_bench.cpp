@@ -1,9 +1,10 @@
 // Key-down to voice scheduled: the note dispatcher's note-on for slice
 // position 0 (as a computer key or MIDI note hands it over) through to the
-// started voice, for a 1 s stereo slice at 48 kHz on a running output (the
-// silent device). The processed buffer is computed afresh for every press
-// (the first press after an edit, the slow case) unless the name says
-// "cached". Between presses the note-off and the event loop run untimed.
+// started voice, for a 1 s slice of a stereo 48 kHz sample on a running
+// output (the silent device). The processed buffer is computed afresh for
+// every press, as after any edit of the slice or the effects, unless the name
+// says "cached" (the same slice pressed again unchanged). Between presses the
+// note-off and the event loop run untimed, and the clock moves on.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -87,9 +88,11 @@ void KeyToVoice_effects_on_cached(benchmark::State& bench) { keyToVoice(bench, t
 
 }  // namespace
 
-BENCHMARK(KeyToVoice_effects_off)->Name("KeyToVoice/effects_off")->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(KeyToVoice_effects_on)->Name("KeyToVoice/effects_on")->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(KeyToVoice_effects_off)->Name("KeyToVoice/effects_off")->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyToVoice_effects_on)->Name("KeyToVoice/effects_on")->Unit(benchmark::kMillisecond);
+// A fixed count: at a few microseconds a press, the untimed pauses would
+// otherwise make this case run for half a minute.
 BENCHMARK(KeyToVoice_effects_on_cached)
     ->Name("KeyToVoice/effects_on_cached")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(200);
+    ->Iterations(1000);
