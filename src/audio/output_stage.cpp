@@ -26,11 +26,19 @@ std::shared_ptr<engine::BaseAudioContext>& outputContext() {
     return context;
 }
 
+// The render thread reads objects that static destructors free (the shared FFT
+// plans among them), so the device stops when the application goes away,
+// before the program's statics are destroyed.
+void closeOutputContext() {
+    if (auto* realTime = dynamic_cast<engine::AudioContext*>(outputContext().get())) realTime->close();
+}
+
 // Calls the real-time context's dispatchEvents on the user-interface thread.
 // Made once, with the application as parent, and left running.
 void startEventDispatch() {
     static QPointer<QTimer> timer;
     if (timer || !QCoreApplication::instance()) return;
+    qAddPostRoutine(closeOutputContext);
     timer = new QTimer(QCoreApplication::instance());
     timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, [] {
