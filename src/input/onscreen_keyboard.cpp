@@ -130,11 +130,14 @@ void KeyboardKey::restyle() {
     const QColor background = upperRow_ ? QColor(40, 40, 40, 230) : QColor(80, 80, 80, 204);
     const QColor text = upperRow_ ? QColor("#ccc") : QColor("#ddd");
     const QColor border = themeColor(isLit() ? Token::Brand : Token::Stroke1);
-    setStyleSheet(QString("QPushButton { background: %1; border: 2px solid %2; border-radius: 6px; padding: 0; }"
-                          "QLabel#keyLetter { color: %3; font-weight: bold; background: transparent; }"
-                          "QLabel#keyNote { color: %4; font-size: 10px; background: transparent; }")
-                      .arg(rgba(background, opacity), rgba(border, opacity), rgba(text, opacity),
-                           rgba(QColor(136, 136, 136), opacity)));
+    const QString sheet =
+        QString("QPushButton { background: %1; border: 2px solid %2; border-radius: 6px; padding: 0; }"
+                "QLabel#keyLetter { color: %3; font-weight: bold; background: transparent; }"
+                "QLabel#keyNote { color: %4; font-size: 10px; background: transparent; }")
+            .arg(rgba(background, opacity), rgba(border, opacity), rgba(text, opacity),
+                 rgba(QColor(136, 136, 136), opacity));
+    // Setting a style sheet re-polishes the key and its labels: only on a change.
+    if (styleSheet() != sheet) setStyleSheet(sheet);
     if (isLit()) {
         if (!graphicsEffect()) {
             auto* glow = new QGraphicsDropShadowEffect(this);
