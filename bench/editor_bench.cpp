@@ -10,7 +10,7 @@ namespace {
 
 // One cache build for a 10-minute 48 kHz sample at a 1280-pixel window.
 void PeakCache(benchmark::State& bench) {
-    const auto frames = static_cast<std::size_t>(bench.range(0)) * 60 * 48000;
+    constexpr std::size_t frames = 10 * 60 * 48000;
     auto sample = norv::engine::AudioBuffer::create(2, frames, 48000);
     float* x = sample->getChannelData(0);
     for (std::size_t i = 0; i < frames; ++i) x[i] = static_cast<float>(std::sin(i * 0.01) * 0.8);
@@ -24,4 +24,4 @@ void PeakCache(benchmark::State& bench) {
 
 }  // namespace
 
-BENCHMARK(PeakCache)->Name("PeakCache/10min")->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeakCache)->Name("PeakCache/10min")->Unit(benchmark::kMillisecond);
