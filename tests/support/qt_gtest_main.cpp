@@ -1,6 +1,7 @@
 // main() for GoogleTest programs that need a QApplication (widgets, timers,
 // the event loop). The platform defaults to offscreen.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -11,6 +12,11 @@ int main(int argc, char** argv) {
     qputenv("JACK_DEFAULT_SERVER", "norv-unit-tests-no-server");
     qputenv("JACK_NO_START_SERVER", "1");
 #endif
+    // A home of its own for each test process: CTest runs tests side by side,
+    // and settings written by one (in Qt's test location under the home
+    // folder) must not show up in another.
+    QTemporaryDir home;
+    if (home.isValid()) qputenv("HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
