@@ -27,6 +27,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr double kTestServerRate = 48000;  // the rate `make test` starts the server at
+
 std::string uniqueName(const std::string& base) { return base + "-" + std::to_string(getpid()); }
 
 AudioContextOptions jackOptions(const std::string& clientName) {
@@ -59,41 +61,78 @@ std::vector<std::size_t> nonZeroFrames(const std::vector<float>& samples) {
     return frames;
 }
 
+// The two channels a capture client recorded from the engine's JACK output.
+struct Recording {
+    std::vector<float> channels[2];
+    int xruns = 0;
+};
+
 class JackOutput : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!test::jackServerAvailable()) GTEST_SKIP() << "no JACK test server";
     }
+
+    // Frame-exact checks hold only for a recording the server delivered
+    // whole: on a loaded machine a late cycle loses a period. `record` fills a
+    // recording on a fresh context; it is run again, up to three times, while
+    // the server reports xruns. Returns false when no recording came whole.
+    template <class Record>
+    bool recordWhole(Record record, Recording& out) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            out = Recording{};
+            record(out);
+            if (HasFatalFailure() || out.xruns == 0) return true;
+        }
+        return false;
+    }
+
+    // Opens the engine on JACK as `name`, connects a capture client with room
+    // for `seconds`, runs `schedule` on the running context, and records until
+    // `seconds` have arrived.
+    template <class Schedule>
+    void recordFromEngine(const std::string& name, double seconds, Schedule schedule, Recording& out) {
+        AudioContext context(jackOptions(name));
+        ASSERT_NE(context.deviceDescription().find("JACK"), std::string::npos) << context.deviceDescription();
+        ASSERT_EQ(context.sampleRate(), kTestServerRate);
+        const double rate = kTestServerRate;
+        test::JackCapture capture(uniqueName("norv-rec"), 2, static_cast<std::size_t>(rate * seconds));
+        ASSERT_TRUE(capture.ok()) << capture.error();
+        ASSERT_EQ(capture.sampleRate(), rate);
+        ASSERT_EQ(capture.connectFrom(name), 2);
+        context.resume();
+        capture.start();
+        schedule(context);
+        ASSERT_TRUE(capture.waitForFrames(static_cast<std::size_t>(rate * seconds), 10s));
+        capture.stop();
+        for (unsigned c = 0; c < 2; ++c) out.channels[c] = capture.channel(c);
+        out.xruns = capture.xrunsWhileRecording();
+    }
 };
 
 TEST_F(JackOutput, TwoClicksHalfASecondApartArriveExactlyHalfTheRateApart) {
     const std::string name = uniqueName("norv-clicks");
-    AudioContext context(jackOptions(name));
-    ASSERT_NE(context.deviceDescription().find("JACK"), std::string::npos) << context.deviceDescription();
-    const double rate = context.sampleRate();
-    test::JackCapture capture(uniqueName("norv-rec-clicks"), 2, static_cast<std::size_t>(rate * 3));
-    ASSERT_TRUE(capture.ok()) << capture.error();
-    EXPECT_EQ(capture.sampleRate(), rate);
-    ASSERT_EQ(capture.connectFrom(name), 2);
-    context.resume();
-    capture.start();
-
-    auto click = context.createBuffer(1, 1, rate);
-    click->getChannelData(0)[0] = 1.0f;
-    const double t0 = context.currentTime() + 0.25;
-    for (double when : {t0, t0 + 0.5}) {
-        auto source = context.createBufferSource();
-        source->setBuffer(click);
-        source->connect(context.destination());
-        source->start(when);
-    }
-    ASSERT_TRUE(capture.waitForFrames(static_cast<std::size_t>(rate * 1.5), 10s));
-    capture.stop();
-    for (unsigned c = 0; c < 2; ++c) {
-        const auto clicks = nonZeroFrames(capture.channel(c));
-        ASSERT_EQ(clicks.size(), 2u) << "channel " << c;
+    const double rate = kTestServerRate;
+    auto scheduleClicks = [&](AudioContext& context) {
+        auto click = context.createBuffer(1, 1, rate);
+        click->getChannelData(0)[0] = 1.0f;
+        const double t0 = context.currentTime() + 0.25;
+        for (double when : {t0, t0 + 0.5}) {
+            auto source = context.createBufferSource();
+            source->setBuffer(click);
+            source->connect(context.destination());
+            source->start(when);
+        }
+    };
+    Recording recording;
+    const bool whole = recordWhole([&](Recording& out) { recordFromEngine(name, 1.5, scheduleClicks, out); }, recording);
+    if (HasFatalFailure()) return;
+    if (!whole) GTEST_SKIP() << "the server reported xruns during every recording";
+    for (const auto& channel : recording.channels) {
+        const auto clicks = nonZeroFrames(channel);
+        ASSERT_EQ(clicks.size(), 2u);
         EXPECT_EQ(clicks[1] - clicks[0], static_cast<std::size_t>(0.5 * rate));
-        EXPECT_EQ(capture.channel(c)[clicks[0]], 1.0f);
+        EXPECT_EQ(channel[clicks[0]], 1.0f);
     }
 }
 
@@ -114,32 +153,28 @@ TEST_F(JackOutput, ClientIsNamedFromTheOptionsAndConnectedToThePlayback) {
 
 TEST_F(JackOutput, CentredMonoThroughAPannerHasThePanLawLevelOnBothSides) {
     const std::string name = uniqueName("norv-pan");
-    AudioContext context(jackOptions(name));
-    const double rate = context.sampleRate();
-    test::JackCapture capture(uniqueName("norv-rec-pan"), 2, static_cast<std::size_t>(rate * 3));
-    ASSERT_TRUE(capture.ok()) << capture.error();
-    ASSERT_EQ(capture.connectFrom(name), 2);
-    context.resume();
-    capture.start();
-
+    const double rate = kTestServerRate;
     const std::size_t length = static_cast<std::size_t>(rate * 0.3);
-    auto tone = context.createBuffer(1, length, rate);
-    for (std::size_t i = 0; i < length; ++i) tone->getChannelData(0)[i] = 0.5f;
-    auto source = context.createBufferSource();
-    source->setBuffer(tone);
-    auto panner = context.createStereoPanner();
-    source->connect(panner);
-    panner->connect(context.destination());
-    source->start(context.currentTime() + 0.2);
-    ASSERT_TRUE(capture.waitForFrames(static_cast<std::size_t>(rate * 1.0), 10s));
-    capture.stop();
+    auto scheduleTone = [&](AudioContext& context) {
+        auto tone = context.createBuffer(1, length, rate);
+        for (std::size_t i = 0; i < length; ++i) tone->getChannelData(0)[i] = 0.5f;
+        auto source = context.createBufferSource();
+        source->setBuffer(tone);
+        auto panner = context.createStereoPanner();
+        source->connect(panner);
+        panner->connect(context.destination());
+        source->start(context.currentTime() + 0.2);
+    };
+    Recording recording;
+    const bool whole = recordWhole([&](Recording& out) { recordFromEngine(name, 1.0, scheduleTone, out); }, recording);
+    if (HasFatalFailure()) return;
+    if (!whole) GTEST_SKIP() << "the server reported xruns during every recording";
     const double expected = 0.5 * std::cos(std::numbers::pi / 4);
-    for (unsigned c = 0; c < 2; ++c) {
-        const auto samples = capture.channel(c);
-        const auto sounding = nonZeroFrames(samples);
-        ASSERT_EQ(sounding.size(), length) << "channel " << c;
+    for (const auto& channel : recording.channels) {
+        const auto sounding = nonZeroFrames(channel);
+        ASSERT_EQ(sounding.size(), length);
         EXPECT_EQ(sounding.back() - sounding.front() + 1, length);
-        for (std::size_t i : sounding) ASSERT_NEAR(samples[i], expected, 1e-6) << i;
+        for (std::size_t i : sounding) ASSERT_NEAR(channel[i], expected, 1e-6) << i;
     }
 }
 

@@ -21,6 +21,7 @@ JackCapture::JackCapture(const std::string& name, unsigned channels, std::size_t
         ports_.push_back(jack_port_register(client_, port.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
     }
     jack_set_process_callback(client_, &JackCapture::onProcess, this);
+    jack_set_xrun_callback(client_, &JackCapture::onXrun, this);
     if (jack_activate(client_) != 0) {
         error_ = "cannot activate JACK client";
         jack_client_close(client_);
@@ -73,6 +74,7 @@ std::vector<std::string> JackCapture::connectionsOf(const std::string& port) con
 void JackCapture::start() {
     recording_.store(false);
     recorded_.store(0);
+    xruns_.store(0);
     recording_.store(true);
 }
 
@@ -104,6 +106,12 @@ int JackCapture::onProcess(unsigned frames, void* self) {
     }
     capture->recorded_.store(at + n, std::memory_order_release);
     if (at + n == capacity) capture->recording_.store(false);
+    return 0;
+}
+
+int JackCapture::onXrun(void* self) {
+    auto* capture = static_cast<JackCapture*>(self);
+    if (capture->recording_.load(std::memory_order_acquire)) capture->xruns_.fetch_add(1, std::memory_order_acq_rel);
     return 0;
 }
 

@@ -41,15 +41,20 @@ public:
     bool waitForFrames(std::size_t frames, std::chrono::milliseconds limit) const;
     // The recorded frames of one channel (call after stop() or once enough arrived).
     std::vector<float> channel(unsigned c) const;
+    // Late cycles the server reported since start(). On a loaded machine a
+    // late client loses a period, so a recording with an xrun is not whole.
+    int xrunsWhileRecording() const { return xruns_.load(std::memory_order_acquire); }
 
 private:
     static int onProcess(unsigned frames, void* self);
+    static int onXrun(void* self);
 
     jack_client_t* client_ = nullptr;
     std::vector<jack_port_t*> ports_;
     std::vector<std::vector<float>> data_;
     std::atomic<bool> recording_{false};
     std::atomic<std::size_t> recorded_{0};
+    std::atomic<int> xruns_{0};
     std::string error_;
 };
 

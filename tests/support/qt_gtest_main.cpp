@@ -4,6 +4,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef NORV_UNIT_TEST
@@ -12,12 +15,19 @@ int main(int argc, char** argv) {
     qputenv("JACK_DEFAULT_SERVER", "norv-unit-tests-no-server");
     qputenv("JACK_NO_START_SERVER", "1");
 #endif
-    // A home of its own for each test process: CTest runs tests side by side,
-    // and settings written by one (in Qt's test location under the home
-    // folder) must not show up in another.
-    QTemporaryDir home;
-    if (home.isValid()) qputenv("HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        // A home of its own for each test process: CTest runs tests side by
+        // side, and settings written by one (in Qt's test location under the
+        // home folder) must not show up in another.
+        QTemporaryDir home;
+        if (home.isValid()) qputenv("HOME", home.path().toLocal8Bit());
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    // As the program does: leave without the libraries' exit-time clean-up,
+    // which can hang after a test has stopped a JACK server under a client.
+    std::fflush(nullptr);
+    std::_Exit(result);
 }
