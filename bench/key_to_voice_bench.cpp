@@ -1,9 +1,10 @@
 // Key-down to voice scheduled: the note dispatcher's note-on for slice
 // position 0 (as a computer key or MIDI note hands it over) through to the
 // started voice, for the busy 1 s slice on a running output (the silent
-// device). The processed buffer is computed afresh for every press, as after any edit of the slice or the effects, unless the name
-// says "cached" (the same slice pressed again unchanged). Between presses the
-// note-off and the event loop run untimed, and the clock moves on.
+// device). The processed buffer is computed afresh for every press, as after
+// any edit of the slice or the effects, unless the name says "cached" (the
+// same slice pressed again unchanged). Between presses the note-off and the
+// event loop run untimed, and the clock moves on.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
