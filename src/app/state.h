@@ -48,6 +48,7 @@ struct Slice {
 
     int effectiveFadeInMs() const { return fadeIn > 0 ? fadeIn : kDefaultFadeInMs; }
     int effectiveFadeOutMs() const { return fadeOut > 0 ? fadeOut : kDefaultFadeOutMs; }
+    bool operator==(const Slice&) const = default;
 };
 
 // A slice is referred to by identity through this handle. The editing slice

@@ -36,15 +36,10 @@ TEST(TransientDetection, SingleSpikeGivesOneSliceOfFloorDPlusOneFrames) {
     ASSERT_EQ(slices.size(), 1u);
     expectFrames(slices[0], 1000, 1000 + 8821);
 
-    const Slice& s = *slices[0];  // the creation values
-    EXPECT_EQ(s.pitch, 1);
-    EXPECT_EQ(s.volume, 1);
-    EXPECT_EQ(s.pan, 0);
-    EXPECT_TRUE(s.enabled);
-    EXPECT_EQ(s.mode, "shot");
-    EXPECT_EQ(s.fadeIn, 1);
-    EXPECT_EQ(s.fadeOut, 50);
-    EXPECT_EQ(s.expanded, false);
+    Slice created;  // every other field has its creation value
+    created.start = slices[0]->start;
+    created.end = slices[0]->end;
+    EXPECT_EQ(*slices[0], created);
 }
 
 TEST(TransientDetection, ThresholdFollowsTheSlider) {
