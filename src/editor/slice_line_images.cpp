@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "editor/device_pixel_images.h"
 #include "editor/row_strips.h"
 
 namespace norv {
@@ -24,9 +25,10 @@ void SliceLineImages::draw(QPainter& painter, const WaveformMarker& marker, doub
     const QRect area(left, 0, right - left + 1, height);
     if (!area.intersects(exposed)) return;
 
-    Entry& entry = images_[Key{marker.color.rgba64(), marker.lineWidth, x - left, height}];
+    const double pixelRatio = devicePixelRatioOf(painter);
+    Entry& entry = images_[Key{marker.color.rgba64(), marker.lineWidth, x - left, height, pixelRatio}];
     if (entry.image.isNull()) {
-        entry.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        entry.image = imageForDevicePixels(area.size(), pixelRatio);
         entry.image.fill(Qt::transparent);
         QPainter p(&entry.image);
         p.setRenderHint(QPainter::Antialiasing, true);

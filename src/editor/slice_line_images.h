@@ -31,6 +31,7 @@ private:
         double width = 0;
         double offset = 0;  // x from the image's left edge
         int height = 0;
+        double pixelRatio = 1;  // of the device painted on
 
         auto operator<=>(const Key&) const = default;
     };

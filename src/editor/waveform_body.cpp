@@ -1,17 +1,19 @@
 #include "editor/waveform_body.h"
 
+#include "editor/device_pixel_images.h"
+
 #include <QPainter>
 
 #include <algorithm>
 
 namespace norv {
 
-WaveformBody::Key WaveformBody::keyOf(const WaveformPicture& picture) {
-    return {picture.cache, picture.peaks, picture.width, picture.height, picture.volume, picture.palette};
+WaveformBody::Key WaveformBody::keyOf(const WaveformPicture& picture, double pixelRatio) {
+    return {picture.cache, picture.peaks, picture.width, picture.height, picture.volume, picture.palette, pixelRatio};
 }
 
 void WaveformBody::paint(QPainter& painter, const WaveformPicture& picture, const QRect& exposed) {
-    if (Key key = keyOf(picture); !(key == key_)) {
+    if (Key key = keyOf(picture, devicePixelRatioOf(painter)); !(key == key_)) {
         key_ = std::move(key);
         tiles_.clear();
     }
@@ -27,7 +29,7 @@ const QImage& WaveformBody::tile(const WaveformPicture& picture, int index) {
     QImage& image = tiles_[index];
     if (!image.isNull()) return image;
     const QRect columns(index * kTileWidth, 0, std::min(kTileWidth, picture.width - index * kTileWidth), picture.height);
-    image = QImage(columns.size(), QImage::Format_ARGB32_Premultiplied);
+    image = imageForDevicePixels(columns.size(), key_.pixelRatio);
     QPainter p(&image);
     p.translate(-columns.left(), 0);
     p.setClipRect(columns);

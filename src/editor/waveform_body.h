@@ -4,7 +4,8 @@
 // sample's peaks, the surface size, the master volume and the palette, so an
 // edge drag, which redraws the surface at every pointer movement, repaints it
 // by copying instead of filling the outline again. Each range is painted
-// exactly as a repaint of that range alone would paint it.
+// exactly as a repaint of that range alone would paint it, at the pixel
+// density of the device painted on.
 #include <QImage>
 
 #include <map>
@@ -38,10 +39,11 @@ private:
         int height = 0;
         double volume = 0;
         WaveformPalette palette;
+        double pixelRatio = 1;  // of the device painted on
 
         bool operator==(const Key&) const = default;
     };
-    static Key keyOf(const WaveformPicture& picture);
+    static Key keyOf(const WaveformPicture& picture, double pixelRatio);
 
     const QImage& tile(const WaveformPicture& picture, int index);
     void dropFarTiles(int firstShown, int lastShown);

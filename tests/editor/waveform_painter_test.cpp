@@ -42,6 +42,7 @@ struct Look {
     double volume = 1;
     bool preview = false;
     int height = kHeight;
+    double pixelRatio = 1;  // of the screen painted on
 };
 
 WaveformPicture pictureOf(const State& s, const Look& look = {}) {
@@ -51,15 +52,16 @@ WaveformPicture pictureOf(const State& s, const Look& look = {}) {
     return composeWaveform(zoomed, width, look.height, waveformPalette(look.theme), look.volume, look.preview);
 }
 
-QImage blank(const WaveformPicture& picture) {
-    QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
+QImage blank(const WaveformPicture& picture, double pixelRatio) {
+    QImage image(QSize(picture.width, picture.height) * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::magenta);  // shows anything painted outside the exposed part
     return image;
 }
 
 // Every part painted directly, in order, with nothing kept.
-QImage paintedAfresh(const WaveformPicture& picture, const QRect& exposed) {
-    QImage image = blank(picture);
+QImage paintedAfresh(const WaveformPicture& picture, const QRect& exposed, double pixelRatio) {
+    QImage image = blank(picture, pixelRatio);
     QPainter p(&image);
     p.setClipRect(exposed);
     p.fillRect(QRect(0, 0, picture.width, picture.height), picture.palette.bg);
@@ -75,8 +77,9 @@ QImage paintedAfresh(const WaveformPicture& picture, const QRect& exposed) {
     return image;
 }
 
-QImage paintedBy(WaveformPainter& painter, const WaveformPicture& picture, const QRect& exposed) {
-    QImage image = blank(picture);
+QImage paintedBy(WaveformPainter& painter, const WaveformPicture& picture, const QRect& exposed,
+                 double pixelRatio = 1) {
+    QImage image = blank(picture, pixelRatio);
     QPainter p(&image);
     painter.paint(p, picture, exposed);
     return image;
@@ -94,8 +97,9 @@ QImage paintedBy(WaveformPainter& painter, const WaveformPicture& picture, const
     return ::testing::AssertionSuccess();
 }
 
-void expectPaintedAsAfresh(WaveformPainter& painter, const WaveformPicture& picture, const QRect& exposed) {
-    EXPECT_TRUE(samePixels(paintedBy(painter, picture, exposed), paintedAfresh(picture, exposed)));
+void expectPaintedAsAfresh(WaveformPainter& painter, const WaveformPicture& picture, const QRect& exposed,
+                           double pixelRatio = 1) {
+    EXPECT_TRUE(samePixels(paintedBy(painter, picture, exposed, pixelRatio), paintedAfresh(picture, exposed, pixelRatio)));
 }
 
 }  // namespace
@@ -114,13 +118,15 @@ TEST(WaveformPainter, PaintsWhatPaintingAfreshPaints) {
         {"light, half volume, preview lit", {1, Theme::Light, 0.5, true}, QRect(0, 0, 700, kHeight)},
         {"volume 0", {1, Theme::Dark, 0}, QRect(0, 0, 700, kHeight)},
         {"odd height", {1.5, Theme::Dark, 1, false, 97}, QRect(0, 0, 1050, 97)},
+        {"double-density screen", {1, Theme::Dark, 1, false, kHeight, 2}, QRect(0, 0, 700, kHeight)},
+        {"double density, across a range boundary", {1, Theme::Dark, 1, false, kHeight, 2}, QRect(200, 10, 130, 100)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WaveformPainter painter;
         const WaveformPicture picture = pictureOf(s, c.look);
-        expectPaintedAsAfresh(painter, picture, c.exposed);
-        expectPaintedAsAfresh(painter, picture, c.exposed);  // now from what it kept
+        expectPaintedAsAfresh(painter, picture, c.exposed, c.look.pixelRatio);
+        expectPaintedAsAfresh(painter, picture, c.exposed, c.look.pixelRatio);  // now from what it kept
     }
 }
 
@@ -132,7 +138,8 @@ TEST(WaveformPainter, FollowsEveryChangeOfWhatItKept) {
     auto paint = [&](const char* what, const Look& look = {}, QRect exposed = {}) {
         SCOPED_TRACE(what);
         const WaveformPicture picture = pictureOf(s, look);
-        expectPaintedAsAfresh(painter, picture, exposed.isNull() ? QRect(0, 0, picture.width, picture.height) : exposed);
+        expectPaintedAsAfresh(painter, picture, exposed.isNull() ? QRect(0, 0, picture.width, picture.height) : exposed,
+                              look.pixelRatio);
     };
     paint("first");
     paint("light theme", {1, Theme::Light});
@@ -140,6 +147,7 @@ TEST(WaveformPainter, FollowsEveryChangeOfWhatItKept) {
     paint("volume", {1, Theme::Dark, 0.3});
     paint("zoom 2 reads another level", {2});
     paint("lower", {1, Theme::Dark, 1, false, 120});
+    paint("moved to a double-density screen", {1, Theme::Dark, 1, false, 120, 2});
     s.slices[3]->end = 1.8765;  // an edge dragged
     s.selectedSlice = 3;        // and the highlight moved
     paint("edge moved");
