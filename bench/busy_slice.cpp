@@ -3,11 +3,11 @@
 #include <cmath>
 #include <memory>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "audio/engine/audio_context.h"
 #include "audio/output_stage.h"
 #include "audio/voices.h"
-#include "effects/slice_effects.h"
+#include "effects/dsp/slice_effects.h"
 
 namespace norv::bench {
 
@@ -37,7 +37,7 @@ void loadBusySlice(bool effectsOn) {
         state.effects.compressor = {6, 80, true};
         state.effects.overdrive = {40, 60, true};
         state.effects.decimator = {8, 50, true};
-        state.effects.reverb = {"long", 40, true};
+        state.effects.reverb = {ReverbMode::Long, 40, true};
     } else {
         state.effects.bypass = true;
     }

@@ -2,7 +2,7 @@
 // fed in 256-frame blocks: the engine's convolver beside zita-convolver.
 // core_percent = process CPU time (all threads) per second of audio, in percent
 // of one core.
-#include "audio/engine/partitioned_convolver.h"
+#include "audio/engine/nodes/partitioned_convolver.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // (decode, resample to 48 kHz float, discard). The files are made once with
 // ffmpeg and kept in the temp folder between runs. Besides wall time, cpu_seconds
 // gives the CPU time per decode (the engine's process, or the ffmpeg child).
-#include "audio/engine/decoder.h"
+#include "audio/engine/decoding/decoder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,12 +11,12 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "app/state.h"
+#include "model/state.h"
 #include "app/views.h"
 #include "audio/engine/audio_buffer.h"
 #include "editor/slice_editing.h"
 #include "editor/waveform_cache.h"
-#include "editor/waveform_surface.h"
+#include "editor/waveform/waveform_surface.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ std::unique_ptr<MainWindow> windowWithSlices(int count) {
     state.selectedSliceForEditing = state.slices[count / 2];
     state.draggingSlice = count / 2;
     state.dragSliceRef = state.selectedSliceForEditing;
-    state.dragMode = "end";
+    state.dragMode = SliceEdge::End;
     QApplication::processEvents();
     return window;
 }

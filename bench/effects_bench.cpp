@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "busy_slice.h"
-#include "effects/slice_effects.h"
+#include "effects/dsp/slice_effects.h"
 
 namespace {
 

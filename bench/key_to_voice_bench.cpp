@@ -12,9 +12,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "busy_slice.h"
-#include "effects/slice_effects.h"
+#include "effects/dsp/slice_effects.h"
 #include "input/note_dispatcher.h"
 
 namespace {
@@ -26,7 +26,7 @@ constexpr int kNote = 60;
 void setUp(bool effectsOn) {
     useSilentOutput();
     loadBusySlice(effectsOn);
-    norv::state.midiMode = "trigger";
+    norv::state.midiMode = norv::MidiMode::Trigger;
     norv::state.pressedKeys.clear();
 }
 

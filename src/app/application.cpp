@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "app/log.h"
+#include "io/log.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #include "app/credits_modal.h"
 
-#include "app/widget_helpers.h"
+#include "widgets/widget_helpers.h"
 
 #include <QBoxLayout>
 #include <QEvent>

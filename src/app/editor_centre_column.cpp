@@ -1,9 +1,9 @@
 #include "app/editor_columns.h"
 
 #include "app/ui.h"
-#include "app/value_slider.h"
-#include "app/widget_helpers.h"
-#include "editor/waveform_surface.h"
+#include "widgets/value_slider.h"
+#include "widgets/widget_helpers.h"
+#include "editor/waveform/waveform_surface.h"
 
 #include <QBoxLayout>
 #include <QFrame>

@@ -1,9 +1,9 @@
 #include "app/editor_columns.h"
 
-#include "app/elided_label.h"
+#include "widgets/elided_label.h"
 #include "app/ui.h"
-#include "app/value_slider.h"
-#include "app/widget_helpers.h"
+#include "widgets/value_slider.h"
+#include "widgets/widget_helpers.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "app/editor_columns.h"
 #include "app/ui.h"
 #include "app/view_builders.h"
-#include "app/widget_helpers.h"
+#include "widgets/widget_helpers.h"
 
 #include <QBoxLayout>
 #include <QWidget>

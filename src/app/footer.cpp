@@ -1,6 +1,6 @@
 #include "app/ui.h"
 #include "app/view_builders.h"
-#include "app/widget_helpers.h"
+#include "widgets/widget_helpers.h"
 
 #include <QBoxLayout>
 #include <QWidget>

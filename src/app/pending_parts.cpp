@@ -2,7 +2,7 @@
 // a subsystem that lands defines its operation in its own file and removes
 // the entry here.
 #include "app/startup_hooks.h"
-#include "app/state.h"
+#include "model/state.h"
 #include "app/views.h"
 #include "sequencer/sequencer_hooks.h"
 

@@ -3,8 +3,8 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/startup_hooks.h"
-#include "app/state.h"
-#include "app/theme.h"
+#include "model/state.h"
+#include "widgets/theme.h"
 #include "app/views.h"
 
 #include <QPushButton>

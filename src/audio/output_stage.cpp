@@ -7,10 +7,10 @@
 #include <cmath>
 #include <random>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "audio/engine/audio_context.h"
-#include "audio/engine/convolver_node.h"
-#include "audio/engine/gain_node.h"
+#include "audio/engine/nodes/convolver_node.h"
+#include "audio/engine/nodes/gain_node.h"
 
 namespace norv {
 
@@ -26,11 +26,13 @@ std::shared_ptr<engine::BaseAudioContext>& outputContext() {
     return context;
 }
 
+engine::AudioContext* realTimeContext() { return dynamic_cast<engine::AudioContext*>(outputContext().get()); }
+
 // The render thread reads objects that static destructors free (the shared FFT
 // plans among them), so the device stops when the application goes away,
 // before the program's statics are destroyed.
 void closeOutputContext() {
-    if (auto* realTime = dynamic_cast<engine::AudioContext*>(outputContext().get())) realTime->close();
+    if (engine::AudioContext* realTime = realTimeContext()) realTime->close();
 }
 
 // Calls the real-time context's dispatchEvents on the user-interface thread.
@@ -42,15 +44,14 @@ void startEventDispatch() {
     timer = new QTimer(QCoreApplication::instance());
     timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, [] {
-        if (auto* realTime = dynamic_cast<engine::AudioContext*>(outputContext().get())) realTime->dispatchEvents();
+        if (engine::AudioContext* realTime = realTimeContext()) realTime->dispatchEvents();
     });
     timer->start(kDispatchPeriodMs);
 }
 
 void setContext(std::shared_ptr<engine::BaseAudioContext> context) {
     outputContext() = std::move(context);
-    state.audioContext = std::dynamic_pointer_cast<engine::AudioContext>(outputContext());
-    if (state.audioContext) startEventDispatch();
+    if (realTimeContext()) startEventDispatch();
 }
 
 }  // namespace
@@ -66,9 +67,6 @@ engine::BaseAudioContext& initAudioContext() {
         context->resume();
         setContext(std::move(context));
         initReverbNodes();
-    } else if (!state.audioContext) {
-        // The record was reset (a new window): it refers to the same context again.
-        state.audioContext = std::dynamic_pointer_cast<engine::AudioContext>(outputContext());
     }
     return *outputContext();
 }
@@ -112,7 +110,7 @@ void updateReverbMix() {
 }
 
 void resumeAudioContext() {
-    if (state.audioContext && state.audioContext->state() == "suspended") state.audioContext->resume();
+    if (engine::AudioContext* context = realTimeContext(); context && context->state() == "suspended") context->resume();
 }
 
 std::shared_ptr<engine::AudioBuffer> makeReverbImpulse(double sampleRate) {

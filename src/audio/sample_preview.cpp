@@ -8,7 +8,7 @@
 #include <cmath>
 #include <exception>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "audio/engine/base_audio_context.h"
 #include "audio/master_volume.h"
 #include "audio/output_stage.h"

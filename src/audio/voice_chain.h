@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/state.h"
+#include "model/state.h"
 
 namespace norv::engine {
 class AudioBufferSourceNode;

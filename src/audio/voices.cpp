@@ -7,12 +7,12 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "audio/engine/base_audio_context.h"
 #include "audio/master_volume.h"
 #include "audio/output_stage.h"
 #include "audio/voice_chain.h"
-#include "effects/slice_effects.h"
+#include "effects/dsp/slice_effects.h"
 
 namespace norv {
 
@@ -61,7 +61,7 @@ void playSlice(int sliceIdx, std::optional<double> volumeOverride, std::optional
     scheduleFadeIn(gain, start, fadeIn, peak);
     auto voice = std::make_shared<Voice>(Voice{nodes.source, nodes.gain, fadeOut, std::nullopt});
 
-    if (slice->mode == "loop") {
+    if (slice->mode == SliceMode::Loop) {
         nodes.source->setLoop(true);
         nodes.source->setLoopStart(0);
         nodes.source->setLoopEnd(length);

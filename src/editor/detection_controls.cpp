@@ -4,7 +4,7 @@
 
 #include "app/startup_hooks.h"
 #include "app/ui.h"
-#include "app/value_slider.h"
+#include "widgets/value_slider.h"
 #include "editor/editor_actions.h"
 #include "editor/transient_detection.h"
 

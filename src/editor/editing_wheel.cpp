@@ -7,10 +7,10 @@
 #include <QComboBox>
 #include <QWheelEvent>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "app/views.h"
 #include "editor/slice_editing.h"
-#include "editor/waveform_view.h"
+#include "editor/waveform/waveform_view.h"
 
 namespace norv {
 namespace {

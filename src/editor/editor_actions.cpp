@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "app/views.h"
 #include "audio/engine/audio_buffer.h"
 #include "editor/sample_resets.h"
@@ -84,7 +84,7 @@ void changeSliceSetting(int i, SliceParam name, double value) {
     updateSlicesList();
 }
 
-void changeSliceMode(int i, const std::string& mode) {
+void changeSliceMode(int i, SliceMode mode) {
     updateSliceMode(state, i, mode);
     updateSlicesList();
 }

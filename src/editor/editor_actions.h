@@ -55,7 +55,7 @@ WheelStep wheelEditingSlice(double verticalDelta);
 // is rebuilt.
 void changeSlicePitch(int i, int semitones);
 void changeSliceSetting(int i, SliceParam name, double value);
-void changeSliceMode(int i, const std::string& mode);
+void changeSliceMode(int i, SliceMode mode);
 
 // A Start or End slider moving: stored only (no rebuild); the caller restarts
 // a sounding slice. Released: stored, list and waveform rebuilt; the caller

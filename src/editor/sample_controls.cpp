@@ -6,7 +6,7 @@
 #include "app/ui.h"
 #include "editor/editor_actions.h"
 #include "editor/sample_import.h"
-#include "editor/waveform_view.h"
+#include "editor/waveform/waveform_view.h"
 #include "io/file_service.h"
 
 namespace norv {

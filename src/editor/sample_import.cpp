@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "app/log.h"
+#include "io/log.h"
 #include "app/main_window.h"
 #include "app/startup_hooks.h"
-#include "app/state.h"
+#include "model/state.h"
 #include "app/ui.h"
 #include "app/views.h"
 #include "audio/engine/audio_context.h"
-#include "audio/engine/decoder.h"
+#include "audio/engine/decoding/decoder.h"
 #include "editor/editor_actions.h"
 #include "io/file_service.h"
 
@@ -38,8 +38,7 @@ void adoptSample(std::shared_ptr<engine::AudioBuffer> sample, const QString& fil
 }  // namespace
 
 void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, std::function<void(bool)> done) {
-    initAudioContext();
-    const double rate = state.audioContext ? state.audioContext->sampleRate() : kFallbackSampleRate;
+    const double rate = initAudioContext().sampleRate();
 
     auto result = std::make_shared<DecodeResult>();
     QThread* worker = QThread::create([result, rate, bytes = std::move(bytes)] {

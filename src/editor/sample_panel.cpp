@@ -2,7 +2,7 @@
 #include <QFrame>
 #include <QLabel>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "app/ui.h"
 #include "app/views.h"
 #include "audio/engine/audio_buffer.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/state.h"
+#include "model/state.h"
 
 namespace norv {
 

@@ -53,11 +53,10 @@ WaveformPress pressOnWaveform(State& s, DoubleTapDetector& taps, double x, doubl
     if (!edge) return WaveformPress::Ignored;
     s.draggingSlice = editingSlicePosition(s);
     s.dragSliceRef = s.selectedSliceForEditing;
-    s.dragMode = sliceEdgeName(*edge);
+    s.dragMode = *edge;
     return WaveformPress::EdgeGrabbed;
 }
 
-const char* sliceEdgeName(SliceEdge edge) { return edge == SliceEdge::Start ? "start" : "end"; }
 
 std::optional<SliceEdge> editingEdgeNear(const State& s, double x, double surfaceWidth) {
     if (!s.audioBuffer || !editingSlicePosition(s)) return std::nullopt;
@@ -82,7 +81,7 @@ DragMove dragEdgeTo(State& s, double x, double surfaceWidth, double nowMs) {
     const double t = std::clamp(waveformTimeAt(x, surfaceWidth, duration), 0.0, duration);
 
     Slice& slice = *s.dragSliceRef;
-    if (s.dragMode == sliceEdgeName(SliceEdge::Start))
+    if (s.dragMode == SliceEdge::Start)
         // Held at 0 too: an end set below 0.01 s by other means must not pull the start before the sample.
         slice.start = std::max(0.0, std::min(t, slice.end - kMinimumDraggedSliceSeconds));
     else

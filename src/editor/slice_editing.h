@@ -5,7 +5,7 @@
 // The callers rebuild the views and restart sounding slices as each result says.
 #include <optional>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "editor/double_tap.h"
 
 namespace norv {
@@ -37,10 +37,6 @@ enum class WaveformPress {
 // winning when both are near.
 WaveformPress pressOnWaveform(State& s, DoubleTapDetector& taps, double x, double y, double surfaceWidth,
                               double nowMs, bool primaryButton);
-
-// "start" or "end" as state.dragMode spells them.
-enum class SliceEdge { Start, End };
-const char* sliceEdgeName(SliceEdge edge);
 
 // The edge of the editing slice within grabbing reach of x (start first), or
 // none without a sample, an editing slice in the list, or an edge in reach.

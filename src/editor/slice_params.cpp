@@ -27,7 +27,7 @@ void updateSliceParam(State& s, int i, SliceParam name, double value) {
     }
 }
 
-void updateSliceMode(State& s, int i, const std::string& mode) {
+void updateSliceMode(State& s, int i, SliceMode mode) {
     if (const SliceRef slice = sliceAt(s, i)) slice->mode = mode;
 }
 

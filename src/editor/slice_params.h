@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/state.h"
+#include "model/state.h"
 
 namespace norv {
 
@@ -13,7 +13,7 @@ namespace norv {
 enum class SliceParam { Start, End, Volume, Pan, FadeIn, FadeOut };
 
 void updateSliceParam(State& s, int i, SliceParam name, double value);
-void updateSliceMode(State& s, int i, const std::string& mode);  // "shot" or "loop", stored unchanged
+void updateSliceMode(State& s, int i, SliceMode mode);
 
 // pitch = 2^(n/12) for n whole semitones; 12 gives exactly 2.
 void updateSlicePitchTones(State& s, int i, int semitones);
@@ -42,7 +42,7 @@ struct SliceEntryLook {
     bool expanded = false;  // a slice without the flag shows expanded
     bool highlighted = false;
     bool editing = false;
-    std::string mode;
+    SliceMode mode = SliceMode::Shot;
     // Slider positions, in the sliders' own units.
     int pitchTones = 0;
     double volume = 1;

@@ -149,8 +149,6 @@ std::vector<WaveformLevel> evenlySampledLevels(const float* values, const std::v
 
 }  // namespace
 
-std::string waveformLevelKey(int level) { return "zoom" + std::to_string(level); }
-
 long long waveformLevelTarget(double windowWidth, int pixelsPerLevel, int level) {
     const double wanted = std::floor(windowWidth * pixelsPerLevel * level);
     return wanted > 0 ? static_cast<long long>(std::min<double>(kWaveformMaxTarget, wanted)) : 0;
@@ -193,19 +191,19 @@ std::shared_ptr<WaveformCache> generateWaveformCache(const engine::AudioBuffer& 
     for (std::size_t k = 0; k < swept.size(); ++k) byTarget[sweptTargets[k]] = std::move(swept[k]);
 
     for (int level : kWaveformLevels)
-        cache->levels[waveformLevelKey(level)] = byTarget[waveformLevelTarget(windowWidth, pixelsPerLevel, level)];
+        cache->levels[level] = byTarget[waveformLevelTarget(windowWidth, pixelsPerLevel, level)];
     return cache;
 }
 
-std::string waveformLevelKeyForZoom(double zoom) {
+int waveformLevelNumberForZoom(double zoom) {
     const double whole = std::max(1.0, std::floor(zoom));
-    return waveformLevelKey(static_cast<int>(std::min(whole, 16.0)));
+    return static_cast<int>(std::min(whole, 16.0));
 }
 
 const WaveformLevel& waveformLevelForZoom(const WaveformCache& cache, double zoom) {
     static const WaveformLevel none;
-    if (auto it = cache.levels.find(waveformLevelKeyForZoom(zoom)); it != cache.levels.end()) return it->second;
-    if (auto it = cache.levels.find(waveformLevelKey(1)); it != cache.levels.end()) return it->second;
+    if (auto it = cache.levels.find(waveformLevelNumberForZoom(zoom)); it != cache.levels.end()) return it->second;
+    if (auto it = cache.levels.find(1); it != cache.levels.end()) return it->second;
     return none;
 }
 

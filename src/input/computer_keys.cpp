@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "input/key_layout.h"
 #include "input/note_dispatcher.h"
 #include "input/onscreen_keyboard.h"
@@ -88,7 +88,7 @@ bool ComputerKeys::keyPress(const QKeyEvent& event) {
     const auto position = bindingPosition(character);
     if (!position || !sliceKeyCounts(*position)) return false;
     heldKeys_[event.key()] = character;
-    if (state.midiMode == "sampler") {
+    if (state.midiMode == MidiMode::Sampler) {
         if (const auto note = pianoNote(character)) handleVirtualMidiMessage(*note, kKeyVelocity);
     } else {
         handleVirtualMidiMessage(State::noteOffset + *position, kKeyVelocity);
@@ -107,7 +107,7 @@ void ComputerKeys::keyRelease(const QKeyEvent& event) {
 }
 
 void ComputerKeys::releaseCharacter(const QString& character) {
-    if (state.midiMode == "sampler") {
+    if (state.midiMode == MidiMode::Sampler) {
         if (const auto note = pianoNote(character)) handleVirtualMidiMessage(*note, 0);
         return;
     }

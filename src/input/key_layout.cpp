@@ -1,6 +1,6 @@
 #include "input/key_layout.h"
 
-#include "app/state.h"
+#include "model/state.h"
 
 namespace norv {
 

@@ -3,11 +3,11 @@
 
 #include "app/main_window.h"
 #include "app/startup_hooks.h"
-#include "app/state.h"
+#include "model/state.h"
 #include "app/ui.h"
 #include "app/views.h"
 #include "input/computer_keys.h"
-#include "input/midi_input.h"
+#include "input/midi/midi_input.h"
 #include "input/midi_mode.h"
 #include "input/note_dispatcher.h"
 #include "input/onscreen_keyboard.h"
@@ -16,7 +16,7 @@ namespace norv {
 
 void selectTriggerMode() {
     Ui& u = ui();
-    state.midiMode = "trigger";
+    state.midiMode = MidiMode::Trigger;
     if (u.midiModeTrigger) u.midiModeTrigger->setChecked(true);
     if (u.midiModeHint) u.midiModeHint->setText("Each key triggers a different slice");
     initKeyboard();
@@ -24,7 +24,7 @@ void selectTriggerMode() {
 
 void selectSamplerMode() {
     Ui& u = ui();
-    state.midiMode = "sampler";
+    state.midiMode = MidiMode::Sampler;
     if (u.midiModeSampler) u.midiModeSampler->setChecked(true);
     if (u.midiModeHint)
         u.midiModeHint->setText("Selected slice plays at different pitches (use MIDI or keyboard QWERTY)");

@@ -1,6 +1,6 @@
 #include "input/note_dispatcher.h"
 
-#include "app/state.h"
+#include "model/state.h"
 #include "audio/voices.h"
 #include "input/key_layout.h"
 #include "input/onscreen_keyboard.h"
@@ -21,8 +21,7 @@ void dispatchTrigger(int note, bool noteOn) {
         return;
     }
     state.pressedKeys[key] = false;
-    const std::string& mode = state.slices[static_cast<std::size_t>(p)]->mode;
-    if (mode == "shot" || mode == "loop") stopSlice(p);
+    stopSlice(p);
 }
 
 void dispatchSampler(int note, bool noteOn) {
@@ -41,7 +40,7 @@ void dispatchSampler(int note, bool noteOn) {
 
 void dispatch(int note, int velocity, bool lightKeys) {
     const bool noteOn = velocity > 0;
-    if (state.midiMode == "sampler") {
+    if (state.midiMode == MidiMode::Sampler) {
         if (lightKeys)
             if (const auto character = pianoCharacter(note)) setKeysHeldLit(*character, noteOn);
         dispatchSampler(note, noteOn);

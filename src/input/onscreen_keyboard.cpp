@@ -4,8 +4,8 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 
-#include "app/state.h"
-#include "app/theme.h"
+#include "model/state.h"
+#include "widgets/theme.h"
 #include "app/ui.h"
 #include "app/views.h"
 #include "audio/voices.h"
@@ -184,7 +184,7 @@ void initKeyboard() {
         key->setPlayable(playable(key->position()));
         key->setDimmed(false);
     }
-    if (state.midiMode == "sampler") disableKeyboardInput();
+    if (state.midiMode == MidiMode::Sampler) disableKeyboardInput();
 }
 
 }  // namespace norv

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "audio/engine/audio_buffer.h"
-#include "audio/engine/audio_buffer_source_node.h"
+#include "audio/engine/nodes/audio_buffer_source_node.h"
 #include "audio/engine/base_audio_context.h"
-#include "audio/engine/gain_node.h"
+#include "audio/engine/nodes/gain_node.h"
 #include "audio/master_volume.h"
 #include "audio/output_stage.h"
 #include "audio/voice_chain.h"
 #include "audio/voices.h"
-#include "effects/slice_effects.h"
+#include "effects/dsp/slice_effects.h"
 
 namespace norv {
 
@@ -34,7 +34,7 @@ void playSliceSampler(int sliceIdx, int midiNote) {
         connectVoiceNodes(context, std::move(buffer), samplerPitchFactor(slice->pitch, midiNote), slice->pan);
     const double now = context.currentTime();
     scheduleFadeIn(nodes.gain->gain(), now, fadeInSeconds(*slice), slice->volume * masterVolume());
-    if (slice->mode == "loop") {
+    if (slice->mode == SliceMode::Loop) {
         nodes.source->setLoop(true);
         nodes.source->setLoopStart(0);
         nodes.source->setLoopEnd(length);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/log.h"
+#include "io/log.h"
 #include "io/dialog_provider.h"
 
 namespace norv {

@@ -6,8 +6,8 @@
 
 #include "app/ui.h"
 #include "audio/engine/audio_buffer.h"
-#include "effects/effect_chain.h"
-#include "effects/slice_frames.h"
+#include "effects/dsp/effect_chain.h"
+#include "effects/dsp/slice_frames.h"
 #include "io/file_service.h"
 #include "io/wav_encoder.h"
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "app/state.h"
+#include "model/state.h"
 
 namespace norv {
 

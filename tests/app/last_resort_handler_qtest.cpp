@@ -1,7 +1,7 @@
 // The application's last-resort handler: exceptions escaping event handlers
 // and timers are logged as "Global error:" and the program goes on.
 #include "app/application.h"
-#include "app/log.h"
+#include "io/log.h"
 
 #include <QEvent>
 #include <QFile>

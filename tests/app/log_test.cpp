@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "io/log.h"
 
 #include <QFile>
 #include <QRegularExpression>

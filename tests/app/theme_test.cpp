@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "app/theme_style.h"
+#include "widgets/theme_style.h"
 
 #include <QImage>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "app/value_slider.h"
+#include "widgets/value_slider.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

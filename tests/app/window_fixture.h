@@ -3,7 +3,7 @@
 // emptied before each test.
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "app/theme.h"
+#include "widgets/theme.h"
 
 #include <QApplication>
 #include <QSettings>

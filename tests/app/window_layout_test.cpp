@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "app/state.h"
+#include "model/state.h"
 #include "app/views.h"
 #include "audio/engine/audio_buffer.h"
 

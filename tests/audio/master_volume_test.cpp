@@ -5,10 +5,11 @@
 #include <QLabel>
 
 #include "app/ui.h"
-#include "app/value_slider.h"
+#include "widgets/value_slider.h"
 #include "app/window_fixture.h"
 #include "audio/engine/offline_audio_context.h"
 #include "audio/master_volume.h"
+#include "model/state.h"
 #include "audio/output_stage.h"
 
 namespace norv::test {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "audio/engine/convolver_node.h"
-#include "audio/engine/gain_node.h"
+#include "audio/engine/nodes/convolver_node.h"
+#include "audio/engine/nodes/gain_node.h"
 #include "voice_fixture.h"
 
 namespace norv::test {

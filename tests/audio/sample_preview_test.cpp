@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-#include "audio/engine/gain_node.h"
+#include "audio/engine/nodes/gain_node.h"
 #include "voice_fixture.h"
 
 namespace norv::test {
@@ -58,7 +58,7 @@ TEST_F(PreviewTest, RecordTapCarriesTheVoicesButNotThePreview) {
     stage.reverbConvolverNode->disconnect(offline->destination());
     stage.recordTapNode->connect(offline->destination());
 
-    addSlice(0, 1024)->mode = "loop";  // hard left, volume 1, fade-in 1 ms
+    addSlice(0, 1024)->mode = SliceMode::Loop;  // hard left, volume 1, fade-in 1 ms
     playSlice(0);
     playFullAudio();
     const auto out = render();

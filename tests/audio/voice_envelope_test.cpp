@@ -54,9 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(VoiceTest, LevelIsVolumeOverrideTimesTheMasterVolumeReadAtTheStart) {
-    addSlice(0, 1024)->mode = "loop";
+    addSlice(0, 1024)->mode = SliceMode::Loop;
     auto right = addSlice(0, 1024);
-    right->mode = "loop";
+    right->mode = SliceMode::Loop;
     right->pan = 1;
     setMasterVolume(0.5);
     playSlice(0, 0.25);
@@ -112,7 +112,7 @@ TEST_F(VoiceTest, NewStartFadesTheOldVoiceOverItsOwnFadeOutFromTheCall) {
 
 TEST_F(VoiceTest, LoopRepeatsTheWholeSliceUntilStopped) {
     auto slice = addSlice(100, 356);  // 1/16 s
-    slice->mode = "loop";
+    slice->mode = SliceMode::Loop;
     slice->volume = 0.5;
     playSlice(0);
     bool registeredWithoutToken = false;
@@ -165,7 +165,7 @@ TEST_F(VoiceTest, PitchPlaysTheBufferFasterOrSlowerOnTheUnpitchedEnvelope) {
 
 TEST_F(VoiceTest, SliceCoveringNoFramesGivesNoVoiceAfterStoppingTheOldOne) {
     auto slice = addSlice(0, 1024);
-    slice->mode = "loop";
+    slice->mode = SliceMode::Loop;
     slice->volume = 0.5;
     playSlice(0);
     at(0.5, [&] {

@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "audio/engine/offline_audio_context.h"
 #include "audio/master_volume.h"
 #include "audio/output_stage.h"
 #include "audio/voices.h"
-#include "effects/slice_effects.h"
+#include "effects/dsp/slice_effects.h"
 
 namespace norv::test {
 

@@ -16,7 +16,7 @@ std::shared_ptr<Voice> voiceOf(int position) {
 
 TEST_F(VoiceTest, NothingHappensWithoutSampleOrForDisabledOrMissingSlice) {
     auto slice = addSlice(0, 1024);
-    slice->mode = "loop";
+    slice->mode = SliceMode::Loop;
     playSlice(0);
     const auto sounding = voiceOf(0);
     ASSERT_TRUE(sounding);
@@ -62,7 +62,7 @@ TEST_F(VoiceTest, StopSliceForgetsTheVoiceAndIgnoresPositionsWithoutOne) {
 
 TEST_F(VoiceTest, EdgeChangeRestartsASoundingSliceAfterTheFirstCallRecorded) {
     auto slice = addSlice(0, 1024);
-    slice->mode = "loop";
+    slice->mode = SliceMode::Loop;
 
     updatePlayingSliceAudio(0);  // nothing sounds: nothing is remembered
     EXPECT_FALSE(slicePrevValues.contains(0));
@@ -87,7 +87,7 @@ TEST_F(VoiceTest, EdgeChangeRestartsASoundingSliceAfterTheFirstCallRecorded) {
 
 // Replacing the slice list stops nothing: the loop sounds on under its position.
 TEST_F(VoiceTest, EmptyingTheSliceListLeavesALoopRegistered) {
-    addSlice(0, 1024)->mode = "loop";
+    addSlice(0, 1024)->mode = SliceMode::Loop;
     playSlice(0);
     const auto loop = voiceOf(0);
     state.slices.clear();

@@ -29,7 +29,7 @@ TEST_F(EditorActions, ImportBuildsTheCacheAtTheWindowWidthAndEmptiesTheList) {
     state.selectedSlice = 0;
     adoptImportedSample(sampleWithSpike(44100, 100), 300);
     ASSERT_TRUE(state.waveformCache);
-    EXPECT_EQ(state.waveformCache->levels.at("zoom1").size(), 604u);  // 44100 / floor(44100 / 600)
+    EXPECT_EQ(state.waveformCache->levels.at(1).size(), 604u);  // 44100 / floor(44100 / 600)
     EXPECT_TRUE(state.slices.empty());
     EXPECT_EQ(state.selectedSlice, 0);
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "audio/engine/audio_buffer.h"
 
 namespace norv::test {

@@ -16,10 +16,10 @@
 
 #include <vector>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "app/window_fixture.h"
 #include "editor/double_tap.h"
-#include "editor/waveform_surface.h"
+#include "editor/waveform/waveform_surface.h"
 #include "io/wav_encoder.h"
 #include "support/scripted_dialogs.h"
 

@@ -7,12 +7,12 @@
 
 #include <cmath>
 
-#include "app/log.h"
-#include "app/theme.h"
-#include "app/value_slider.h"
+#include "io/log.h"
+#include "widgets/theme.h"
+#include "widgets/value_slider.h"
 #include "app/views.h"
 #include "audio/engine/audio_buffer.h"
-#include "editor/waveform_palette.h"
+#include "editor/waveform/waveform_palette.h"
 #include "editor_window_fixture.h"
 
 using namespace norv;
@@ -182,7 +182,7 @@ TEST_F(EditorWindowTest, DraggedEdgesKeepTheMinimumLengthAndFollowThePointerOuts
     const int y = surfaceHeight() / 2;
 
     press({xAt(slice.end) + 3, y});
-    EXPECT_EQ(state.dragMode, "end");
+    EXPECT_EQ(state.dragMode, SliceEdge::End);
     EXPECT_EQ(surface().cursor().shape(), Qt::SplitHCursor);
     moveHeld({xAt(start) - 60, y});
     EXPECT_DOUBLE_EQ(slice.end, start + 0.01);
@@ -193,7 +193,7 @@ TEST_F(EditorWindowTest, DraggedEdgesKeepTheMinimumLengthAndFollowThePointerOuts
     EXPECT_EQ(surface().cursor().shape(), Qt::CrossCursor);
 
     press({xAt(start) - 4, y});
-    EXPECT_EQ(state.dragMode, "start");
+    EXPECT_EQ(state.dragMode, SliceEdge::Start);
     moveHeld({surfaceWidth() + 40, y});
     EXPECT_DOUBLE_EQ(slice.start, 2.0 - 0.01);
     moveHeld({-500, y});

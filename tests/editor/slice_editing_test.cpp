@@ -148,7 +148,7 @@ TEST(EdgeGrab, PressNearAnEdgeStartsADragOnlyWithThePrimaryButton) {
     EXPECT_FALSE(s.draggingSlice);
     EXPECT_EQ(pressOnWaveform(s, taps, 405, 100, kW, 20000, true), WaveformPress::EdgeGrabbed);
     EXPECT_EQ(s.draggingSlice, 1);
-    EXPECT_EQ(s.dragMode, "end");
+    EXPECT_EQ(s.dragMode, SliceEdge::End);
     EXPECT_EQ(s.dragSliceRef, s.slices[1]);
     // A press near no edge of the editing slice selects nothing.
     endEdgeDrag(s);
@@ -167,7 +167,7 @@ TEST(EdgeGrab, AnEditingSliceThatLeftTheListHasNoEdges) {
 
 class EdgeDrag : public testing::Test {
 protected:
-    void grab(int position, const char* edge) {
+    void grab(int position, SliceEdge edge) {
         s.selectedSliceForEditing = s.slices[position];
         s.draggingSlice = position;
         s.dragSliceRef = s.slices[position];
@@ -177,7 +177,7 @@ protected:
 };
 
 TEST_F(EdgeDrag, StartStopsJustBeforeTheEndAndEndStopsAtTheSampleEnd) {
-    grab(1, "start");
+    grab(1, SliceEdge::Start);
     dragEdgeTo(s, 600, kW, 10000);
     EXPECT_DOUBLE_EQ(s.slices[1]->start, 4 - 0.01);
     EXPECT_DOUBLE_EQ(s.slices[1]->end, 4);
@@ -185,7 +185,7 @@ TEST_F(EdgeDrag, StartStopsJustBeforeTheEndAndEndStopsAtTheSampleEnd) {
     EXPECT_EQ(s.slices[1]->start, 0);
     endEdgeDrag(s);
 
-    grab(1, "end");
+    grab(1, SliceEdge::End);
     dragEdgeTo(s, 5000, kW, 10000);  // beyond the surface's right end
     EXPECT_DOUBLE_EQ(s.slices[1]->end, 10);
     dragEdgeTo(s, -50, kW, 10000);
@@ -195,16 +195,16 @@ TEST_F(EdgeDrag, StartStopsJustBeforeTheEndAndEndStopsAtTheSampleEnd) {
 
 TEST_F(EdgeDrag, StartNeverGoesBeforeTheSample) {
     s.slices[0]->end = 0.004;  // set by a slider below the 0.01 s minimum
-    grab(0, "start");
+    grab(0, SliceEdge::Start);
     dragEdgeTo(s, 0, kW, 10000);
     EXPECT_EQ(s.slices[0]->start, 0);
 }
 
 TEST_F(EdgeDrag, MovingPastANeighbourKeepsThePosition) {
     const SliceRef dragged = s.slices[0];
-    grab(0, "end");
+    grab(0, SliceEdge::End);
     dragEdgeTo(s, 800, kW, 10000);
-    grab(0, "start");
+    grab(0, SliceEdge::Start);
     dragEdgeTo(s, 500, kW, 10000);
     EXPECT_EQ(s.slices[0], dragged);
     EXPECT_EQ(edges(s), (std::vector<std::pair<double, double>>{{5, 8}, {3, 4}, {6, 7}}));
@@ -216,7 +216,7 @@ TEST_F(EdgeDrag, MovingPastANeighbourKeepsThePosition) {
 
 TEST_F(EdgeDrag, RestartsAtMostEveryHundredMillisecondsAndAtRelease) {
     s._lastDragRetrigger = 9990;  // kept from an earlier drag
-    grab(2, "end");
+    grab(2, SliceEdge::End);
     const struct {
         double nowMs;
         bool restarts;
@@ -235,7 +235,7 @@ TEST_F(EdgeDrag, RestartsAtMostEveryHundredMillisecondsAndAtRelease) {
 }
 
 TEST_F(EdgeDrag, FirstRestartNeedsNoEarlierOne) {
-    grab(0, "end");
+    grab(0, SliceEdge::End);
     EXPECT_EQ(dragEdgeTo(s, 250, kW, 5).restartPosition, 0);
 }
 
@@ -247,7 +247,7 @@ TEST_F(EdgeDrag, MovementOrReleaseWithoutADragDoesNothing) {
 }
 
 TEST_F(EdgeDrag, APositionThatLeftTheListIsNeverRestarted) {
-    grab(2, "end");
+    grab(2, SliceEdge::End);
     s.slices.pop_back();
     const DragMove move = dragEdgeTo(s, 900, kW, 10000);
     EXPECT_TRUE(move.dragging);

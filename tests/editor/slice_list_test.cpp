@@ -1,4 +1,4 @@
-#include "editor/slice_list.h"
+#include "editor/slice_list/slice_list.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/theme.h"
-#include "app/value_slider.h"
+#include "widgets/theme.h"
+#include "widgets/value_slider.h"
 #include "app/views.h"
 #include "app/window_fixture.h"
 #include "audio/engine/audio_buffer.h"
-#include "editor/slice_entry.h"
-#include "editor/slice_entry_arrow.h"
-#include "editor/slice_slider_row.h"
+#include "editor/slice_list/slice_entry.h"
+#include "editor/slice_list/slice_entry_arrow.h"
+#include "editor/slice_list/slice_slider_row.h"
 #include "editor_fixture.h"
 #include "support/scripted_dialogs.h"
 
@@ -220,13 +220,13 @@ TEST_F(SliceList, ModeButtonsStoreTheModeShowItAndHighlight) {
     EXPECT_FALSE(e->loopButton()->isChecked());
 
     click(e->loopButton());
-    EXPECT_EQ(state.slices[0]->mode, "loop");
+    EXPECT_EQ(state.slices[0]->mode, SliceMode::Loop);
     EXPECT_TRUE(e->loopButton()->isChecked());
     EXPECT_FALSE(e->shotButton()->isChecked());
     EXPECT_EQ(state.selectedSlice, 0);
 
     click(e->loopButton());  // the active one again: stays active
-    EXPECT_EQ(state.slices[0]->mode, "loop");
+    EXPECT_EQ(state.slices[0]->mode, SliceMode::Loop);
     EXPECT_TRUE(e->loopButton()->isChecked());
     EXPECT_FALSE(state.selectedSlice);
 }

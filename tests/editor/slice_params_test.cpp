@@ -31,7 +31,7 @@ TEST(SliceParams, FadesAreStoredWholeAndOtherParametersAsGiven) {
     updateSliceParam(s, 0, SliceParam::Pan, -0.3);
     updateSliceParam(s, 0, SliceParam::Start, 2.5);  // after the end: stored unchanged
     updateSliceParam(s, 0, SliceParam::End, 0.75);
-    updateSliceMode(s, 0, "loop");
+    updateSliceMode(s, 0, SliceMode::Loop);
     const Slice& slice = *s.slices[0];
     EXPECT_EQ(slice.fadeIn, 12);
     EXPECT_EQ(slice.fadeOut, 0);
@@ -39,7 +39,7 @@ TEST(SliceParams, FadesAreStoredWholeAndOtherParametersAsGiven) {
     EXPECT_EQ(slice.pan, -0.3);
     EXPECT_EQ(slice.start, 2.5);
     EXPECT_EQ(slice.end, 0.75);
-    EXPECT_EQ(slice.mode, "loop");
+    EXPECT_EQ(slice.mode, SliceMode::Loop);
 
     updateSliceParam(s, 5, SliceParam::Volume, 0);  // no slice there: nothing
     updateSlicePitchTones(s, -1, 3);

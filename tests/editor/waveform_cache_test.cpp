@@ -74,7 +74,7 @@ TEST(WaveformCache, ShortBufferHasOnePeakPerValue) {
     EXPECT_EQ(cache->sampleRate, 48000);
     ASSERT_EQ(cache->levels.size(), 5u);
     for (int level : kWaveformLevels) {
-        const WaveformLevel& peaks = cache->levels.at(waveformLevelKey(level));
+        const WaveformLevel& peaks = cache->levels.at(level);
         ASSERT_EQ(peaks.size(), 5u);
         EXPECT_EQ(peaks[0], (WaveformPeak{0.5, 0, 0.5}));
         EXPECT_EQ(peaks[1], (WaveformPeak{0.25, -0.25, 0}));
@@ -98,9 +98,9 @@ TEST(WaveformCache, MidSizeBufferMatchesTheArithmetic) {
     auto buffer = noiseBuffer(20000, 44100);
     const auto cache = generateWaveformCache(*buffer, kWaveformPixelsPerLevel, 1280);
     const float* x = buffer->getChannelData(0);
-    expectLevelsMatch(cache->levels.at("zoom1"), referenceLevel(x, 20000, 2560));
-    expectLevelsMatch(cache->levels.at("zoom16"), referenceLevel(x, 20000, 4096));
-    EXPECT_EQ(cache->levels.at("zoom1").size(), 20000u / 7);
+    expectLevelsMatch(cache->levels.at(1), referenceLevel(x, 20000, 2560));
+    expectLevelsMatch(cache->levels.at(16), referenceLevel(x, 20000, 4096));
+    EXPECT_EQ(cache->levels.at(1).size(), 20000u / 7);
 }
 
 TEST(WaveformCache, LongBufferMatchesTheArithmetic) {
@@ -110,11 +110,11 @@ TEST(WaveformCache, LongBufferMatchesTheArithmetic) {
     const auto cache = generateWaveformCache(*buffer, kWaveformPixelsPerLevel, 1280);
     const float* x = buffer->getChannelData(0);
 
-    expectLevelsMatch(cache->levels.at("zoom1"), referenceLevel(x, n, 2560));
-    expectLevelsMatch(cache->levels.at("zoom2"), referenceLevel(x, n, 4096));
-    EXPECT_EQ(cache->levels.at("zoom1").size(), 2560u);  // n / 750
-    EXPECT_EQ(cache->levels.at("zoom8").size(), 4102u);  // n / 468: between target and twice it
-    EXPECT_EQ(cache->levels.at("zoom16"), cache->levels.at("zoom2"));
+    expectLevelsMatch(cache->levels.at(1), referenceLevel(x, n, 2560));
+    expectLevelsMatch(cache->levels.at(2), referenceLevel(x, n, 4096));
+    EXPECT_EQ(cache->levels.at(1).size(), 2560u);  // n / 750
+    EXPECT_EQ(cache->levels.at(8).size(), 4102u);  // n / 468: between target and twice it
+    EXPECT_EQ(cache->levels.at(16), cache->levels.at(2));
 }
 
 TEST(WaveformCache, NoWindowWidthGivesEmptyLevels) {
@@ -129,21 +129,21 @@ TEST(WaveformLevelChoice, ZoomReadsOnlyLevelsThatExist) {
     const auto cache = generateWaveformCache(*buffer, kWaveformPixelsPerLevel, 300);
     const struct {
         double zoom;
-        const char* key;
-    } table[] = {{1, "zoom1"},   {1.5, "zoom1"}, {2, "zoom2"},  {2.5, "zoom2"}, {3, "zoom1"},
-                 {3.5, "zoom1"}, {4, "zoom4"},   {4.5, "zoom4"}, {5, "zoom1"},  {7.5, "zoom1"},
-                 {8, "zoom8"},   {8.5, "zoom8"}, {9, "zoom1"},  {10, "zoom1"}};
+        int level;
+    } table[] = {{1, 1},   {1.5, 1}, {2, 2}, {2.5, 2}, {3, 1}, {3.5, 1}, {4, 4},
+                 {4.5, 4}, {5, 1},   {7.5, 1}, {8, 8}, {8.5, 8}, {9, 1}, {10, 1}};
     for (const auto& row : table)
-        EXPECT_EQ(&waveformLevelForZoom(*cache, row.zoom), &cache->levels.at(row.key)) << "zoom " << row.zoom;
+        EXPECT_EQ(&waveformLevelForZoom(*cache, row.zoom), &cache->levels.at(row.level)) << "zoom " << row.zoom;
 
-    EXPECT_EQ(waveformLevelKeyForZoom(0.5), "zoom1");
-    EXPECT_EQ(waveformLevelKeyForZoom(16), "zoom16");
-    EXPECT_EQ(waveformLevelKeyForZoom(40), "zoom16");
+    EXPECT_EQ(waveformLevelNumberForZoom(0.5), 1);
+    EXPECT_EQ(waveformLevelNumberForZoom(16), 16);
+    EXPECT_EQ(waveformLevelNumberForZoom(40), 16);
+    EXPECT_EQ(waveformLevelName(16), "zoom16");
 }
 
 TEST(WaveformLevelChoice, CacheWithoutLevelsReadsAsEmpty) {
     WaveformCache cache;
     EXPECT_TRUE(waveformLevelForZoom(cache, 2).empty());
-    cache.levels["zoom1"] = {{0.1, -0.1, 0.1}};
-    EXPECT_EQ(waveformLevelForZoom(cache, 2).size(), 1u);  // no "zoom2": falls back
+    cache.levels[1] = {{0.1, -0.1, 0.1}};
+    EXPECT_EQ(waveformLevelForZoom(cache, 2).size(), 1u);  // no level 2: falls back
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "editor/slice_markers.h"
-#include "editor/waveform_outline.h"
+#include "editor/waveform/slice_markers.h"
+#include "editor/waveform/waveform_outline.h"
 #include "editor_fixture.h"
 
 using namespace norv;

@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "editor/waveform_cache.h"
-#include "editor/waveform_painter.h"
-#include "editor/waveform_palette.h"
+#include "editor/waveform/waveform_painter.h"
+#include "editor/waveform/waveform_palette.h"
 #include "editor_fixture.h"
 
 using namespace norv;

@@ -1,4 +1,4 @@
-#include "effects/effect_chain.h"
+#include "effects/dsp/effect_chain.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/effect_stages.h"
+#include "effects/dsp/effect_stages.h"
 #include "effects_fixture.h"
 
 using namespace norv;
@@ -66,7 +66,7 @@ TEST(EffectChain, RunsTheStagesInFixedOrderSkippingDisabledOrSilentPedals) {
         {"reverb off", [](Effects& f) { f.reverb.enabled = false; }, true, true, true, false},
         {"compressor mix 0", [](Effects& f) { f.compressor.mix = 0; }, false, true, true, true},
         {"reverb mix 0", [](Effects& f) { f.reverb.mix = 0; }, true, true, true, false},
-        {"short reverb", [](Effects& f) { f.reverb.mode = "short"; }, true, true, true, true},
+        {"short reverb", [](Effects& f) { f.reverb.mode = ReverbMode::Short; }, true, true, true, true},
     };
     const auto in = testSignal();
     for (const Case& c : cases) {
@@ -93,7 +93,7 @@ class ApplyEffectsTest : public norv::test::EffectsStateTest {};
 
 TEST_F(ApplyEffectsTest, UsesStateSettingsAndTheSampleRate) {
     state.audioBuffer = makeStereoSample(44100, 10);
-    state.effects.reverb = {"short", 50, true};
+    state.effects.reverb = {ReverbMode::Short, 50, true};
     std::vector<double> in(2000, 0.0);
     in[0] = 0.8;
     const auto out = applyEffects(in);

@@ -1,4 +1,4 @@
-#include "effects/effect_stages.h"
+#include "effects/dsp/effect_stages.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +147,7 @@ TEST(Decimator, QuantisesToStepsOfOneOverTwoToTheBits) {
 
 TEST(Reverb, EchoTableOfTheShortMode) {
     // 0.025 s at 44100 Hz: floor(1102.5) = 1102 frames between echoes.
-    const auto out = applyReverb(impulse(5000), "short", 100, 44100);
+    const auto out = applyReverb(impulse(5000), ReverbMode::Short, 100, 44100);
     std::vector<double> expected(5000, 0.0);
     expected[0] = 1;
     expected[1102] = 0.25;
@@ -164,20 +164,18 @@ TEST(Reverb, EchoTableOfTheLongModeAndOtherModes) {
     std::vector<double> expected(length, 0.0);
     expected[0] = 1;
     for (int k = 1; k <= 12; ++k) expected[k * delay] = std::pow(0.65, k);
-    for (const char* mode : {"long", "cathedral", ""}) {
-        const auto out = applyReverb(impulse(length), mode, 100, 48000);
-        ASSERT_EQ(out.size(), length);
-        for (std::size_t i = 0; i < length; ++i) ASSERT_DOUBLE_EQ(out[i], expected[i]) << mode << " at " << i;
-    }
+    const auto out = applyReverb(impulse(length), ReverbMode::Long, 100, 48000);
+    ASSERT_EQ(out.size(), length);
+    for (std::size_t i = 0; i < length; ++i) ASSERT_DOUBLE_EQ(out[i], expected[i]) << "at " << i;
 }
 
 TEST(Reverb, EchoesPastTheLastFrameAreDropped) {
     // The list keeps its length; the twelfth echo would land on frame 46080.
-    const auto out = applyReverb(impulse(12 * 3840), "long", 100, 48000);
+    const auto out = applyReverb(impulse(12 * 3840), ReverbMode::Long, 100, 48000);
     ASSERT_EQ(out.size(), 12u * 3840);
     EXPECT_DOUBLE_EQ(out[11 * 3840], std::pow(0.65, 11));
 
-    const auto nearEnd = applyReverb(impulse(3000, 2000, 0.5), "short", 100, 44100);
+    const auto nearEnd = applyReverb(impulse(3000, 2000, 0.5), ReverbMode::Short, 100, 44100);
     EXPECT_EQ(nearEnd, impulse(3000, 2000, 0.5));
 }
 
@@ -185,22 +183,22 @@ TEST(Reverb, ListShorterThanOneDelayIsUnchanged) {
     // 1000 frames at 44100 Hz is under 25 ms.
     std::vector<double> in(1000);
     for (std::size_t i = 0; i < in.size(); ++i) in[i] = std::sin(0.05 * i) * 0.9;
-    EXPECT_EQ(applyReverb(in, "short", 100, 44100), in);
-    const auto blended = applyReverb(in, "short", 30, 44100);
+    EXPECT_EQ(applyReverb(in, ReverbMode::Short, 100, 44100), in);
+    const auto blended = applyReverb(in, ReverbMode::Short, 30, 44100);
     for (std::size_t i = 0; i < in.size(); ++i) ASSERT_DOUBLE_EQ(blended[i], in[i]);
 }
 
 TEST(Reverb, WetPeakAboveOneIsScaledToExactlyOne) {
     // A constant 0.9 builds up to 0.9 * (1 + 0.25 + 0.0625 + 0.015625) = 1.1953125.
     for (double level : {0.9, -0.9}) {
-        const auto out = applyReverb(std::vector<double>(4000, level), "short", 100, 44100);
+        const auto out = applyReverb(std::vector<double>(4000, level), ReverbMode::Short, 100, 44100);
         EXPECT_EQ(peakOf(out), 1.0) << level;
         EXPECT_EQ(out[3999], level > 0 ? 1.0 : -1.0);
         EXPECT_DOUBLE_EQ(out[0], level / 1.1953125);
         EXPECT_DOUBLE_EQ(out[1500], level * 1.25 / 1.1953125);
     }
     // The scaling applies to the wet signal before the blend.
-    const auto half = applyReverb(std::vector<double>(4000, 0.9), "short", 50, 44100);
+    const auto half = applyReverb(std::vector<double>(4000, 0.9), ReverbMode::Short, 50, 44100);
     EXPECT_DOUBLE_EQ(half[3999], 0.9 * 0.5 + 1.0 * 0.5);
     EXPECT_DOUBLE_EQ(half[0], 0.9 * 0.5 + 0.9 / 1.1953125 * 0.5);
 }
@@ -209,5 +207,5 @@ TEST(Stages, EmptyListsStayEmpty) {
     const std::vector<double> empty;
     EXPECT_TRUE(applyOverdrive(empty, 50, 100).empty());
     EXPECT_TRUE(applyDecimator(empty, 4, 100).empty());
-    EXPECT_TRUE(applyReverb(empty, "long", 50, 48000).empty());
+    EXPECT_TRUE(applyReverb(empty, ReverbMode::Long, 50, 48000).empty());
 }

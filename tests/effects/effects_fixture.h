@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "audio/engine/audio_buffer.h"
-#include "effects/slice_effects.h"
+#include "effects/dsp/slice_effects.h"
 
 namespace norv::test {
 
@@ -18,7 +18,7 @@ inline Effects allEffectsOn() {
     fx.compressor = {4, 80, true};
     fx.overdrive = {30, 60, true};
     fx.decimator = {6, 40, true};
-    fx.reverb = {"long", 35, true};
+    fx.reverb = {ReverbMode::Long, 35, true};
     return fx;
 }
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/engine/gain_node.h"
+#include "audio/engine/nodes/gain_node.h"
 #include "audio/output_stage.h"
-#include "effects/footswitch.h"
-#include "effects/led.h"
+#include "effects/rack/footswitch.h"
+#include "effects/rack/led.h"
 #include "rack_fixture.h"
 
 using namespace norv;
@@ -202,10 +202,10 @@ TEST_F(RackTest, WhileBypassedKnobsAndModeStillWriteTheSettings) {
     dragKnob(KnobId::CompMix, 75);
     control<QComboBox>("reverbMode")->setCurrentIndex(1);
     EXPECT_EQ(state.effects.compressor.mix, 50);
-    EXPECT_EQ(state.effects.reverb.mode, "long");
+    EXPECT_EQ(state.effects.reverb.mode, ReverbMode::Long);
     EXPECT_TRUE(state.effects.bypass);
     control<QComboBox>("reverbMode")->setCurrentIndex(0);
-    EXPECT_EQ(state.effects.reverb.mode, "short");
+    EXPECT_EQ(state.effects.reverb.mode, ReverbMode::Short);
 }
 
 TEST_F(RackTest, FootswitchLooksPressedOnlyWhileHeld) {

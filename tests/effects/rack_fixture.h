@@ -9,11 +9,11 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "app/ui.h"
 #include "app/window_fixture.h"
-#include "effects/effects_rack.h"
-#include "effects/knob.h"
+#include "effects/rack/effects_rack.h"
+#include "effects/rack/knob.h"
 
 namespace norv::test {
 

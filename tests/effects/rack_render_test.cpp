@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "audio/engine/audio_buffer.h"
-#include "audio/engine/audio_buffer_source_node.h"
-#include "audio/engine/audio_destination_node.h"
+#include "audio/engine/nodes/audio_buffer_source_node.h"
+#include "audio/engine/nodes/audio_destination_node.h"
 #include "audio/engine/offline_audio_context.h"
-#include "effects/effect_chain.h"
-#include "effects/slice_effects.h"
+#include "effects/dsp/effect_chain.h"
+#include "effects/dsp/slice_effects.h"
 #include "rack_fixture.h"
 
 using namespace norv;
@@ -87,7 +87,7 @@ TEST_F(RackRenderTest, SettingsMadeOnTheRackReachTheRenderedSlice) {
     expected.compressor = {4, 60, false};
     expected.overdrive = {30, 40, true};
     expected.decimator = {6, 20, true};
-    expected.reverb = {"long", 25, true};
+    expected.reverb = {ReverbMode::Long, 25, true};
     ASSERT_EQ(state.effects, expected);
 
     auto slice = applyEffectsToSlice(0);

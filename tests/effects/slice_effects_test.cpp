@@ -1,4 +1,4 @@
-#include "effects/slice_effects.h"
+#include "effects/dsp/slice_effects.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "effects/effect_chain.h"
-#include "effects/slice_frames.h"
+#include "effects/dsp/effect_chain.h"
+#include "effects/dsp/slice_frames.h"
 #include "effects_fixture.h"
 
 using namespace norv;
@@ -85,7 +85,7 @@ TEST_F(SliceEffectsTest, RunsTheChainWithTheSampleRateAndStoresFloats) {
     // 0.025 s at 1024 Hz is 25 frames, so the short reverb echoes inside the slice.
     state.audioBuffer = makeStereoSample();
     state.effects.overdrive = {40, 70, true};
-    state.effects.reverb = {"short", 50, true};
+    state.effects.reverb = {ReverbMode::Short, 50, true};
     addSliceInFrames(5, 95);
 
     const auto dry = leftFrames(5, 95);
@@ -131,7 +131,7 @@ TEST_F(SliceEffectsTest, AnyChangeIsHeardFromTheNextStart) {
         {"compressor ratio", [] { state.effects.compressor.ratio = 8; }},
         {"overdrive drive", [] { state.effects.overdrive.drive = 90; }},
         {"decimator bits", [] { state.effects.decimator.bits = 3; }},
-        {"reverb mode", [] { state.effects.reverb.mode = "long"; }},
+        {"reverb mode", [] { state.effects.reverb.mode = ReverbMode::Long; }},
         {"reverb mix", [] { state.effects.reverb.mix = 10; }},
         {"pedal disabled", [] { state.effects.overdrive.enabled = false; }},
         {"bypass", [] { state.effects.bypass = true; }},
@@ -150,7 +150,7 @@ TEST_F(SliceEffectsTest, AnyChangeIsHeardFromTheNextStart) {
         resetState();
         state.audioBuffer = makeStereoSample();
         state.effects = allEffectsOn();
-        state.effects.reverb.mode = "short";  // echoes 25 frames apart, inside the slice
+        state.effects.reverb.mode = ReverbMode::Short;  // echoes 25 frames apart, inside the slice
         addSliceInFrames(10, 60);
         const auto before = applyEffectsToSlice(0);
         c.change();

@@ -86,7 +86,7 @@ TEST_F(ComputerKeysTest, SamplerModeKeysPlayTheEditingSliceOnlyWithinTheSliceCou
 }
 
 TEST_F(ComputerKeysTest, ASamplerNoteReleasedInTriggerModeLeavesItsVoiceUntilPressedAgainInSamplerMode) {
-    addSlices(4, "loop");
+    addSlices(4, SliceMode::Loop);
     state.selectedSliceForEditing = state.slices[0];
     selectSamplerMode();
     press(Qt::Key_S, "s");  // note 62
@@ -104,7 +104,7 @@ TEST_F(ComputerKeysTest, ASamplerNoteReleasedInTriggerModeLeavesItsVoiceUntilPre
 }
 
 TEST_F(ComputerKeysTest, SwitchingModesStopsNoVoiceAndClearsNoFlag) {
-    addSlices(4, "loop");
+    addSlices(4, SliceMode::Loop);
     press(Qt::Key_A, "a");
     selectSamplerMode();
     selectTriggerMode();
@@ -113,7 +113,7 @@ TEST_F(ComputerKeysTest, SwitchingModesStopsNoVoiceAndClearsNoFlag) {
 }
 
 TEST_F(ComputerKeysTest, LosingTheFocusReleasesTheHeldKeys) {
-    addSlices(4, "loop");
+    addSlices(4, SliceMode::Loop);
     press(Qt::Key_A, "a");
     press(Qt::Key_W, "w");
     QEvent deactivate(QEvent::WindowDeactivate);

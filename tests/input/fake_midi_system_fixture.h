@@ -1,7 +1,7 @@
 #pragma once
 // A MIDI system under the test's control: ports are plugged and unplugged,
 // and messages sent from the test's own threads, as a real system's threads would.
-#include "input/midi_backend.h"
+#include "input/midi/midi_backend.h"
 
 #include <map>
 #include <memory>

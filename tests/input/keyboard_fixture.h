@@ -8,12 +8,12 @@
 #include <string>
 
 #include "../app/window_fixture.h"
-#include "app/state.h"
+#include "model/state.h"
 #include "audio/engine/audio_buffer.h"
 #include "audio/engine/offline_audio_context.h"
 #include "audio/output_stage.h"
 #include "audio/voices.h"
-#include "effects/slice_effects.h"
+#include "effects/dsp/slice_effects.h"
 #include "input/computer_keys.h"
 
 namespace norv::test {
@@ -40,7 +40,7 @@ protected:
     }
 
     // `count` slices of 1/20 s each, all enabled.
-    void addSlices(int count, const std::string& mode = "shot") {
+    void addSlices(int count, SliceMode mode = SliceMode::Shot) {
         for (int i = 0; i < count; ++i) {
             auto slice = std::make_shared<Slice>();
             slice->start = i * 0.05;

@@ -1,4 +1,4 @@
-#include "input/midi_input_service.h"
+#include "input/midi/midi_input_service.h"
 #include "fake_midi_system_fixture.h"
 #include "support/wait_until.h"
 

@@ -1,5 +1,5 @@
-#include "input/midi_input.h"
-#include "input/midi_status_display.h"
+#include "input/midi/midi_input.h"
+#include "input/midi/midi_status_display.h"
 #include "fake_midi_system_fixture.h"
 #include "support/midi_status_widgets.h"
 #include "support/wait_until.h"

@@ -1,5 +1,5 @@
-#include "input/midi_input.h"
-#include "input/midi_message.h"
+#include "input/midi/midi_input.h"
+#include "input/midi/midi_message.h"
 #include "support/midi_status_widgets.h"
 #include "support/wait_until.h"
 

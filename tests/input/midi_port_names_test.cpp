@@ -1,4 +1,4 @@
-#include "input/midi_port_names.h"
+#include "input/midi/midi_port_names.h"
 
 #include <gtest/gtest.h>
 

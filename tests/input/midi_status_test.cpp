@@ -1,4 +1,4 @@
-#include "input/midi_status.h"
+#include "input/midi/midi_status.h"
 
 #include <gtest/gtest.h>
 

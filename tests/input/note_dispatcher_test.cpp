@@ -32,15 +32,15 @@ TEST_F(NoteDispatcherTest, KeyboardAndMidiShareTheHeldFlags) {
 }
 
 TEST_F(NoteDispatcherTest, NoteOffFadesOutShotAndLoopSlices) {
-    for (const char* mode : {"shot", "loop"}) {
+    for (SliceMode mode : {SliceMode::Shot, SliceMode::Loop}) {
         state.slices.clear();
         state.pressedKeys.clear();
         addSlices(1, mode);
         handleVirtualMidiMessage(60, 127);
         const auto voice = state.playingSources.at(0);
         handleVirtualMidiMessage(60, 0);
-        EXPECT_FALSE(sounding(0)) << mode;
-        EXPECT_FALSE(held(0)) << mode;
+        EXPECT_FALSE(sounding(0)) << sliceModeName(mode);
+        EXPECT_FALSE(held(0)) << sliceModeName(mode);
     }
 }
 
@@ -65,7 +65,7 @@ TEST_F(NoteDispatcherTest, SamplerNotesNeedAnEditingSliceStillInTheList) {
 }
 
 TEST_F(NoteDispatcherTest, SamplerAndSliceVoicesLeaveEachOtherAlone) {
-    addSlices(2, "loop");
+    addSlices(2, SliceMode::Loop);
     handleVirtualMidiMessage(60, 127);
     state.selectedSliceForEditing = state.slices[0];
     selectSamplerMode();

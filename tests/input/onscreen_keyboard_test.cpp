@@ -119,7 +119,7 @@ TEST_F(OnscreenKeyboardTest, SamplerModeDimsAndBlocksBothRowsEvenAfterAResize) {
     addSlices(4);
     initKeyboard();
     controls().midiModeSampler->click();
-    EXPECT_EQ(state.midiMode, "sampler");
+    EXPECT_EQ(state.midiMode, MidiMode::Sampler);
     EXPECT_EQ(controls().midiModeHint->text(),
               "Selected slice plays at different pitches (use MIDI or keyboard QWERTY)");
     EXPECT_FALSE(clickable("A"));
@@ -130,7 +130,7 @@ TEST_F(OnscreenKeyboardTest, SamplerModeDimsAndBlocksBothRowsEvenAfterAResize) {
     EXPECT_EQ(key("A")->cursor().shape(), Qt::ForbiddenCursor);
 
     controls().midiModeTrigger->click();
-    EXPECT_EQ(state.midiMode, "trigger");
+    EXPECT_EQ(state.midiMode, MidiMode::Trigger);
     EXPECT_EQ(controls().midiModeHint->text(), "Each key triggers a different slice");
     EXPECT_TRUE(clickable("A"));
     EXPECT_TRUE(controls().midiModeTrigger->isChecked());

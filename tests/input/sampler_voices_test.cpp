@@ -1,15 +1,15 @@
 #include <cmath>
 
-#include "audio/engine/audio_buffer_source_node.h"
+#include "audio/engine/nodes/audio_buffer_source_node.h"
 #include "audio/engine/offline_audio_context.h"
 #include "audio/master_volume.h"
 #include "audio/output_stage.h"
 #include "audio/voices.h"
-#include "effects/slice_effects.h"
+#include "effects/dsp/slice_effects.h"
 #include "input/midi_mode.h"
 #include "input/note_dispatcher.h"
 #include "input/sampler_voices.h"
-#include "app/state.h"
+#include "model/state.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ protected:
         slice->fadeIn = 1;
         state.slices.push_back(slice);
         state.selectedSliceForEditing = slice;
-        state.midiMode = "sampler";
+        state.midiMode = MidiMode::Sampler;
     }
     void TearDown() override {
         state = State{};
@@ -88,7 +88,7 @@ TEST_F(SamplerVoicesTest, TwoNotesSoundAsTheSumOfTheSliceAtTwoRates) {
 }
 
 TEST_F(SamplerVoicesTest, ALoopVoiceLoopsUntilItsNoteOff) {
-    state.slices[0]->mode = "loop";
+    state.slices[0]->mode = SliceMode::Loop;
     handleVirtualMidiMessage(60, 127);
     offline->suspend(1.0 - 1024 / kRate, [] { handleVirtualMidiMessage(60, 0); });
     auto out = offline->startRendering();

@@ -1,7 +1,7 @@
 #pragma once
 // A controller played through a JACK MIDI output port opened by the test, on
 // the JACK server of the test run, with the MIDI status widgets to read.
-#include "input/midi_input.h"
+#include "input/midi/midi_input.h"
 #include "support/midi_status_widgets.h"
 #include "support/test_env.h"
 #include "support/virtual_midi_controller.h"

@@ -1,6 +1,6 @@
 // A JACK server that goes away while its MIDI ports are listened to: the
 // devices are gone, nothing breaks. Uses a server of its own, not the shared one.
-#include "input/midi_input.h"
+#include "input/midi/midi_input.h"
 #include "support/midi_status_widgets.h"
 #include "support/virtual_midi_controller.h"
 #include "support/wait_until.h"

@@ -1,7 +1,7 @@
 // MIDI input against the JACK server of the test run: a controller is played
 // through a JACK MIDI output port opened here.
-#include "input/alsa_midi_backend.h"
-#include "input/midi_input.h"
+#include "input/midi/alsa_midi_backend.h"
+#include "input/midi/midi_input.h"
 #include "integration/midi_jack_fixture.h"
 #include "support/midi_status_widgets.h"
 #include "support/wait_until.h"

@@ -2,12 +2,12 @@
 // note dispatcher, as the window wires it, onto the program's output on the
 // same server: the voices registered for the notes and the sound captured
 // from the output ports.
-#include "app/state.h"
+#include "model/state.h"
 #include "audio/engine/audio_buffer.h"
-#include "audio/engine/audio_buffer_source_node.h"
+#include "audio/engine/nodes/audio_buffer_source_node.h"
 #include "audio/master_volume.h"
 #include "audio/voices.h"
-#include "effects/slice_effects.h"
+#include "effects/dsp/slice_effects.h"
 #include "input/note_dispatcher.h"
 #include "integration/midi_jack_fixture.h"
 #include "support/captured_sound.h"
@@ -48,7 +48,7 @@ protected:
         state.slices.clear();
         state.selectedSliceForEditing.reset();
         state.audioBuffer.reset();
-        state.midiMode = "trigger";
+        state.midiMode = MidiMode::Trigger;
         invalidateSliceEffectsCache();
         setMasterVolume(kStartMasterVolume);
     }
@@ -76,7 +76,7 @@ protected:
 
 // Trigger mode: a note-on on channel 1 plays slice position note - 60 and its
 // note-off fades the voice out; both modes of a slice stop at the note-off.
-class TriggerNoteOnJack : public MidiVoicesOnJack, public ::testing::WithParamInterface<const char*> {};
+class TriggerNoteOnJack : public MidiVoicesOnJack, public ::testing::WithParamInterface<SliceMode> {};
 
 TEST_P(TriggerNoteOnJack, NoteOnPlaysTheSliceUntilItsNoteOffFadesItOut) {
     constexpr float kSampleValue = 0.5f;
@@ -90,7 +90,7 @@ TEST_P(TriggerNoteOnJack, NoteOnPlaysTheSliceUntilItsNoteOffFadesItOut) {
     ASSERT_TRUE(sendUntil({0x90, 60, 100}, [&] { return registered(key); }));
     const Voice& voice = *state.playingSources.at(key);
     EXPECT_EQ(voice.source->buffer()->length(), output.frames(kSliceSeconds));
-    EXPECT_EQ(voice.source->loop(), slice->mode == "loop");
+    EXPECT_EQ(voice.source->loop(), slice->mode == SliceMode::Loop);
     EXPECT_FALSE(registered(VoiceKey{1}));
 
     ASSERT_TRUE(captureFor(0.3));
@@ -115,7 +115,7 @@ TEST_P(TriggerNoteOnJack, NoteOnPlaysTheSliceUntilItsNoteOffFadesItOut) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SliceModes, TriggerNoteOnJack, ::testing::Values("shot", "loop"));
+INSTANTIATE_TEST_SUITE_P(SliceModes, TriggerNoteOnJack, ::testing::Values(SliceMode::Shot, SliceMode::Loop));
 
 // Amplitude of the sine at `frequency` in samples[from, from + count), read
 // through a Hann window (a lone sine of amplitude A reads as A).
@@ -144,9 +144,9 @@ TEST_F(MidiVoicesOnJack, SamplerChordSoundsThreeVoicesAtTheirPitches) {
     };
     const SliceRef slice = loadSample(2, sine, 0.25, 1.25);
     slice->pitch = 0.5;
-    slice->mode = "loop";
+    slice->mode = SliceMode::Loop;
     state.selectedSliceForEditing = slice;
-    state.midiMode = "sampler";
+    state.midiMode = MidiMode::Sampler;
 
     struct ChordNote {
         int note;

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/state.h"
+#include "model/state.h"
 #include "audio/engine/audio_buffer.h"
 #include "audio/master_volume.h"
 #include "audio/output_stage.h"
 #include "audio/voices.h"
-#include "effects/slice_effects.h"
+#include "effects/dsp/slice_effects.h"
 #include "support/captured_sound.h"
 #include "support/jack_output.h"
 #include "support/test_env.h"
@@ -34,7 +34,7 @@ protected:
         slice->start = 0.25;
         slice->end = 1.25;
         slice->volume = 0.8;
-        slice->mode = "loop";
+        slice->mode = SliceMode::Loop;
         state.slices = {slice};
         setMasterVolume(0.5);
     }

@@ -11,7 +11,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "app/log.h"
+#include "io/log.h"
 #include "support/scripted_dialogs.h"
 
 using namespace norv;

@@ -13,7 +13,7 @@
 
 #include "app/window_fixture.h"
 #include "audio/engine/audio_buffer.h"
-#include "effects/effect_chain.h"
+#include "effects/dsp/effect_chain.h"
 #include "io/wav_encoder.h"
 #include "support/scripted_dialogs.h"
 

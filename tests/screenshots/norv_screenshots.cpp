@@ -5,11 +5,11 @@
 #include "app/credits_modal.h"
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "app/state.h"
+#include "model/state.h"
 #include "app/views.h"
-#include "app/theme.h"
+#include "widgets/theme.h"
 #include "app/ui.h"
-#include "app/value_slider.h"
+#include "widgets/value_slider.h"
 #include "editor/editor_actions.h"
 #include "editor/sample_import.h"
 #include "io/wav_encoder.h"
@@ -72,7 +72,7 @@ bool saveEditorWithSample(MainWindow& window, const QString& dir, const QString&
     state.selectedSliceForEditing = state.slices.size() > 4 ? state.slices[4] : nullptr;
     if (state.slices.size() > 1) {
         state.slices[1]->expanded = true;
-        state.slices[1]->mode = "loop";
+        state.slices[1]->mode = SliceMode::Loop;
         state.slices[1]->pan = -0.3;
     }
     updateSlicesList();

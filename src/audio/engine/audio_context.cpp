@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cstring>
 
-#include "audio/engine/context_core.h"
+#include "audio/engine/render/context_core.h"
 #include "audio/engine/engine_log.h"
-#include "audio/engine/rtaudio_device.h"
-#include "audio/engine/silent_device.h"
+#include "audio/engine/device/rtaudio_device.h"
+#include "audio/engine/device/silent_device.h"
 
 namespace norv::engine {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/engine/audio_device.h"
+#include "audio/engine/device/audio_device.h"
 #include "audio/engine/base_audio_context.h"
 
 namespace norv::engine {

@@ -1,7 +1,7 @@
 #include "audio/engine/base_audio_context.h"
 
-#include "audio/engine/context_core.h"
-#include "audio/engine/decoder.h"
+#include "audio/engine/render/context_core.h"
+#include "audio/engine/decoding/decoder.h"
 
 namespace norv::engine {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "audio/engine/audio_buffer.h"
-#include "audio/engine/audio_buffer_source_node.h"
-#include "audio/engine/audio_destination_node.h"
-#include "audio/engine/convolver_node.h"
-#include "audio/engine/gain_node.h"
-#include "audio/engine/script_processor_node.h"
-#include "audio/engine/stereo_panner_node.h"
+#include "audio/engine/nodes/audio_buffer_source_node.h"
+#include "audio/engine/nodes/audio_destination_node.h"
+#include "audio/engine/nodes/convolver_node.h"
+#include "audio/engine/nodes/gain_node.h"
+#include "audio/engine/nodes/script_processor_node.h"
+#include "audio/engine/nodes/stereo_panner_node.h"
 
 namespace norv::engine {
 

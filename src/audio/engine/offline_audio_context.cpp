@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/engine/context_core.h"
+#include "audio/engine/render/context_core.h"
 #include "audio/engine/errors.h"
 
 namespace norv::engine {

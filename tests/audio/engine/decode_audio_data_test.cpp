@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/engine/decoder.h"
+#include "audio/engine/decoding/decoder.h"
 #include "render_fixture.h"
 
 namespace norv::engine::test {

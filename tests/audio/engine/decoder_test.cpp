@@ -1,4 +1,4 @@
-#include "audio/engine/decoder.h"
+#include "audio/engine/decoding/decoder.h"
 
 #include <gtest/gtest.h>
 

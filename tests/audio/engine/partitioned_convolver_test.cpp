@@ -1,4 +1,4 @@
-#include "audio/engine/partitioned_convolver.h"
+#include "audio/engine/nodes/partitioned_convolver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,42 @@
+#pragma once
+// Output through RtAudio on one sound-system API (JACK, PulseAudio or ALSA).
+#include <memory>
+#include <string>
+
+#include "audio/engine/device/audio_device.h"
+
+class RtAudio;
+
+namespace norv::engine {
+
+enum class DeviceApi { Jack, PulseAudio, Alsa };
+
+class RtAudioDevice final : public AudioDevice {
+public:
+    // Opens a stereo (or mono) output stream on the API's default device at
+    // its own rate; returns null, with the reason in `error`, when the API
+    // has no usable device (no server running, no sound card).
+    static std::unique_ptr<RtAudioDevice> open(DeviceApi api, unsigned bufferFrames, const std::string& clientName,
+                                               std::string& error);
+    ~RtAudioDevice() override;
+
+    double sampleRate() const override { return sampleRate_; }
+    unsigned outputChannels() const override { return channels_; }
+    unsigned bufferFrames() const override { return bufferFrames_; }
+    std::string description() const override { return description_; }
+    bool streamAlive() const override;
+
+private:
+    RtAudioDevice() = default;
+    void startStream() override;
+    static int onStream(void* output, void* input, unsigned frames, double time, unsigned status, void* self);
+
+    std::unique_ptr<RtAudio> rt_;
+    double sampleRate_ = 0;
+    unsigned channels_ = 0;
+    unsigned bufferFrames_ = 0;
+    std::string description_;
+    float* planes_[8] = {};
+};
+
+}  // namespace norv::engine

@@ -1,0 +1,36 @@
+#pragma once
+// Stands in for a sound card when there is none: renders on its own thread,
+// paced by the system clock, and discards the audio. The context's clock
+// then advances as it would with a real device.
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "audio/engine/device/audio_device.h"
+
+namespace norv::engine {
+
+class SilentDevice final : public AudioDevice {
+public:
+    SilentDevice(double sampleRate, unsigned channels, unsigned bufferFrames);
+    ~SilentDevice() override;
+
+    double sampleRate() const override { return sampleRate_; }
+    unsigned outputChannels() const override { return channels_; }
+    unsigned bufferFrames() const override { return bufferFrames_; }
+    std::string description() const override { return "silent device (no audio output)"; }
+    bool isSilent() const override { return true; }
+
+private:
+    void startStream() override;
+    void run();
+
+    double sampleRate_;
+    unsigned channels_, bufferFrames_;
+    std::vector<float> storage_;
+    std::vector<float*> planes_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+}  // namespace norv::engine

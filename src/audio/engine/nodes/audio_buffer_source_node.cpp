@@ -1,0 +1,233 @@
+#include "audio/engine/nodes/audio_buffer_source_node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "audio/engine/render/context_core.h"
+#include "audio/engine/errors.h"
+
+namespace norv::engine {
+
+namespace {
+constexpr float kMaxRate = 3.4028235e38f;
+}
+
+BufferSourceRenderer::BufferSourceRenderer(double sampleRate)
+    : playbackRate(1.0f, -kMaxRate, kMaxRate, sampleRate) {}
+
+void BufferSourceRenderer::loopBounds(double& start, double& end) const {
+    const double rate = buffer->sampleRate();
+    const double length = static_cast<double>(buffer->length());
+    start = 0;
+    end = length;
+    if (loopStart >= 0 && loopEnd > 0 && loopStart < loopEnd) {
+        const double s = loopStart * rate;
+        const double e = std::min(loopEnd * rate, length);
+        if (s < e) {
+            start = s;
+            end = e;
+        }
+    }
+}
+
+float BufferSourceRenderer::sampleAt(const float* x, double p, double loopStartFrame, double loopEndFrame,
+                                     bool looping) const {
+    const std::size_t length = buffer->length();
+    const auto i = static_cast<std::size_t>(p);
+    const double f = p - static_cast<double>(i);
+    const float x0 = x[i];
+    if (f == 0.0) return x0;
+    std::size_t j = i + 1;
+    if (looping && static_cast<double>(j) >= loopEndFrame) j = static_cast<std::size_t>(std::ceil(loopStartFrame));
+    double x1;
+    if (j < length) {
+        x1 = x[j];
+    } else {
+        // Past the last frame: continue the last slope.
+        x1 = i > 0 ? 2.0 * x0 - x[i - 1] : x0;
+    }
+    return static_cast<float>((1.0 - f) * x0 + f * x1);
+}
+
+int BufferSourceRenderer::render(int from, int to, double step) {
+    AudioBus& out = output();
+    const int channels = out.channels();
+    const double length = static_cast<double>(buffer->length());
+    const double bufferRate = buffer->sampleRate();
+    const double durationFrames = duration >= 0 ? duration * bufferRate : std::numeric_limits<double>::infinity();
+    const double offsetFrame = std::clamp(offset, 0.0, buffer->duration()) * bufferRate;
+    double ls = 0, le = length;
+    if (loop) loopBounds(ls, le);
+
+    int n = from;
+    while (n < to) {
+        if (elapsed_ >= durationFrames) return n;
+        if (loop) {
+            if (!enteredLoop_ && ((offsetFrame < le && playhead_ >= ls) || (offsetFrame >= le && playhead_ < le)))
+                enteredLoop_ = true;
+            if (enteredLoop_) {
+                const double span = le - ls;
+                if (playhead_ >= le) playhead_ = ls + std::fmod(playhead_ - ls, span);
+                if (playhead_ < ls) playhead_ = le - std::fmod(ls - playhead_, span);
+                if (playhead_ >= le) playhead_ = ls;
+            }
+        } else if (playhead_ >= length || playhead_ < 0) {
+            return n;
+        }
+        const bool looping = loop && enteredLoop_;
+        if (playhead_ >= length || playhead_ < 0) {
+            // A loop not yet entered, with the playhead off the buffer: silence.
+            for (int c = 0; c < channels; ++c) out.channel(c)[n] = 0;
+            playhead_ += step;
+            elapsed_ += std::abs(step);
+            ++n;
+            continue;
+        }
+        if (step == 1.0 && playhead_ == std::floor(playhead_)) {
+            // Whole frames at rate 1: copy runs up to the loop end or buffer end.
+            const double limit = looping || (loop && playhead_ < le) ? le : length;
+            double run = std::min<double>(to - n, std::ceil(limit - playhead_));
+            run = std::min(run, std::ceil(durationFrames - elapsed_));
+            const int frames = static_cast<int>(run);
+            if (frames > 0) {
+                const auto p = static_cast<std::size_t>(playhead_);
+                for (int c = 0; c < channels; ++c)
+                    std::memcpy(out.channel(c) + n, buffer->getChannelData(static_cast<std::size_t>(c)) + p,
+                                sizeof(float) * static_cast<std::size_t>(frames));
+                playhead_ += frames;
+                elapsed_ += frames;
+                n += frames;
+                continue;
+            }
+        }
+        if (step > 0) {
+            // Away from the loop end and the buffer end every frame has both
+            // neighbours: interpolate a run without further checks.
+            // (The margin covers the rounding of the fixed-point position below.)
+            const double safeEnd = (looping ? le : length) - 1.0 - 1e-6;
+            if (playhead_ < safeEnd) {
+                double run = std::min<double>(to - n, std::ceil((safeEnd - playhead_) / step));
+                run = std::min(run, std::ceil((durationFrames - elapsed_) / step));
+                const int frames = static_cast<int>(run);
+                if (frames > 0) {
+                    // Position in 32.32 fixed point from the run's first frame.
+                    constexpr double kOne = 4294967296.0;
+                    const double first = std::floor(playhead_);
+                    const auto base = static_cast<std::size_t>(first);
+                    const auto start = static_cast<std::uint64_t>((playhead_ - first) * kOne);
+                    const auto increment = static_cast<std::uint64_t>(step * kOne + 0.5);
+                    for (int c = 0; c < channels; ++c) {
+                        const float* x = buffer->getChannelData(static_cast<std::size_t>(c)) + base;
+                        float* o = out.channel(c) + n;
+                        std::uint64_t position = start;
+                        for (int k = 0; k < frames; ++k) {
+                            const auto i = static_cast<std::size_t>(position >> 32);
+                            const float f = static_cast<float>(static_cast<std::uint32_t>(position)) * (1.0f / 4294967296.0f);
+                            o[k] = x[i] + f * (x[i + 1] - x[i]);
+                            position += increment;
+                        }
+                    }
+                    playhead_ = first + static_cast<double>(start + increment * static_cast<std::uint64_t>(frames)) / kOne;
+                    elapsed_ += step * frames;
+                    n += frames;
+                    continue;
+                }
+            }
+        }
+        for (int c = 0; c < channels; ++c)
+            out.channel(c)[n] = sampleAt(buffer->getChannelData(static_cast<std::size_t>(c)), playhead_, ls, le, looping);
+        playhead_ += step;
+        elapsed_ += std::abs(step);
+        ++n;
+    }
+    return to;
+}
+
+void BufferSourceRenderer::process(const QuantumInfo& q, const AudioBus*) {
+    AudioBus& out = output();
+    out.setChannels(buffer ? static_cast<int>(std::min<std::size_t>(buffer->numberOfChannels(), kMaxChannels)) : 1);
+    const std::int64_t q0 = q.frame0;
+    const std::int64_t qEnd = q0 + kQuantumFrames;
+    if (stopFrame <= startFrame || stopFrame <= q0 || !buffer) {
+        out.zero();
+        if (stopFrame <= qEnd) ended_ = true;
+        return;
+    }
+    const int from = static_cast<int>(std::max<std::int64_t>(startFrame - q0, 0));
+    const int to = static_cast<int>(std::min(stopFrame, qEnd) - q0);
+    out.zeroRange(0, from);
+    if (!begun_) {
+        playhead_ = std::clamp(offset, 0.0, buffer->duration()) * buffer->sampleRate();
+        elapsed_ = 0;
+        begun_ = true;
+    }
+    const double step = playbackRate.computeAt(q0) * buffer->sampleRate() / q.sampleRate;
+    const int stoppedAt = render(from, to, step);
+    out.zeroRange(stoppedAt, kQuantumFrames);
+    if (stoppedAt < to || stopFrame <= qEnd) ended_ = true;
+}
+
+AudioBufferSourceNode::AudioBufferSourceNode(std::shared_ptr<ContextCore> core)
+    : AudioNode(core, std::make_unique<BufferSourceRenderer>(core->sampleRate()), 0, 1, true),
+      renderer_(static_cast<BufferSourceRenderer&>(*record().renderer)),
+      playbackRate_(*core, renderer_.playbackRate, 1.0f, -kMaxRate, kMaxRate) {}
+
+void AudioBufferSourceNode::setBuffer(std::shared_ptr<AudioBuffer> buffer) {
+    if (buffer && buffer_) throw InvalidStateError("the buffer of a source can be set only once");
+    if (!buffer) return;
+    buffer_ = buffer;
+    core().send([&r = renderer_, b = std::move(buffer)](RenderState&) mutable { std::swap(r.buffer, b); });
+}
+
+void AudioBufferSourceNode::setLoop(bool loop) {
+    loop_ = loop;
+    core().send([&r = renderer_, loop](RenderState&) { r.loop = loop; });
+}
+
+void AudioBufferSourceNode::setLoopStart(double seconds) {
+    loopStart_ = seconds;
+    core().send([&r = renderer_, seconds](RenderState&) { r.loopStart = seconds; });
+}
+
+void AudioBufferSourceNode::setLoopEnd(double seconds) {
+    loopEnd_ = seconds;
+    core().send([&r = renderer_, seconds](RenderState&) { r.loopEnd = seconds; });
+}
+
+void AudioBufferSourceNode::start(double when, double offset, std::optional<double> duration) {
+    if (started_) throw InvalidStateError("start called twice");
+    if (!std::isfinite(when) || when < 0) throw RangeError("start: when must be finite and not negative");
+    if (!std::isfinite(offset) || offset < 0) throw RangeError("start: offset must be finite and not negative");
+    if (duration && (!std::isfinite(*duration) || *duration < 0))
+        throw RangeError("start: duration must be finite and not negative");
+    started_ = true;
+    record().started = true;
+    core().flush();
+    const std::int64_t frame = timeToFrame(when, core().sampleRate());
+    const double length = duration.value_or(-1.0);
+    core().send([&r = renderer_, frame, offset, length](RenderState& state) {
+        r.startFrame = frame;
+        r.offset = offset;
+        r.duration = length;
+        state.scheduleSource(&r);
+    });
+}
+
+void AudioBufferSourceNode::stop(double when) {
+    if (!started_) throw InvalidStateError("stop called before start");
+    if (!std::isfinite(when) || when < 0) throw RangeError("stop: when must be finite and not negative");
+    if (record().ended) return;
+    const std::int64_t frame = timeToFrame(when, core().sampleRate());
+    core().send([&r = renderer_, frame](RenderState& state) {
+        if (r.phase == ScheduledSourceRenderer::Phase::Finished || r.ended()) return;
+        r.stopFrame = frame;
+        state.scheduleSource(&r);
+    });
+}
+
+void AudioBufferSourceNode::setOnEnded(std::function<void()> callback) { record().onEnded = std::move(callback); }
+
+}  // namespace norv::engine

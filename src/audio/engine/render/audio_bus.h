@@ -1,0 +1,50 @@
+#pragma once
+// One render quantum of planar audio: up to kMaxChannels channels of 128
+// frames, storage reserved when the bus is made.
+#include <array>
+#include <cstring>
+
+#include "audio/engine/render/render_quantum.h"
+
+namespace norv::engine {
+
+enum class ChannelCountMode { Max, ClampedMax, Explicit };
+
+class AudioBus {
+public:
+    int channels() const { return channels_; }
+    void setChannels(int channels) { channels_ = channels; }
+    float* channel(int c) { return data_[c].data(); }
+    const float* channel(int c) const { return data_[c].data(); }
+
+    void zero() {
+        for (int c = 0; c < channels_; ++c) std::memset(data_[c].data(), 0, sizeof(float) * kQuantumFrames);
+    }
+    void zeroRange(int from, int to) {
+        if (from >= to) return;
+        for (int c = 0; c < channels_; ++c)
+            std::memset(data_[c].data() + from, 0, sizeof(float) * static_cast<std::size_t>(to - from));
+    }
+
+private:
+    int channels_ = 1;
+    alignas(32) std::array<std::array<float, kQuantumFrames>, kMaxChannels> data_;
+};
+
+// Adds source into destination, up- or down-mixing between their channel
+// counts with the "speakers" rules (1, 2, 4 and 6 channels; other layouts
+// mix discretely: extra channels dropped or left silent).
+void mixInto(const AudioBus& source, AudioBus& destination);
+
+// Channel count an input takes from the largest connection, given the node's
+// channelCount and mode.
+inline int computedChannels(int largestConnection, int channelCount, ChannelCountMode mode) {
+    switch (mode) {
+    case ChannelCountMode::Max: return largestConnection;
+    case ChannelCountMode::ClampedMax: return largestConnection < channelCount ? largestConnection : channelCount;
+    case ChannelCountMode::Explicit: return channelCount;
+    }
+    return channelCount;
+}
+
+}  // namespace norv::engine

@@ -1,0 +1,87 @@
+#pragma once
+// The control-thread half of a context: the graph as the program built it,
+// the command queue into the render state, and the return queue out of it.
+// Every graph change is turned into a new processing order here, so the
+// render thread never sorts, allocates or frees.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "audio/engine/render/render_state.h"
+
+namespace norv::engine {
+
+// One node as the control side knows it.
+class NodeRecord final : public Retirable {
+public:
+    std::unique_ptr<NodeRenderer> renderer;
+    std::vector<NodeRecord*> inputs;
+    std::vector<NodeRecord*> outputs;
+    std::size_t slot = 0;  // position in the core's record list
+    bool handleAlive = true;
+    bool isSource = false;
+    bool isDestination = false;
+    bool started = false;
+    bool ended = false;
+    bool retired = false;
+    std::function<void()> onEnded;
+    std::function<void(const ReturnItem&)> onCaptureBlock;
+};
+
+class ContextCore {
+public:
+    ContextCore(double sampleRate, std::unique_ptr<NodeRenderer> destination);
+    ~ContextCore();
+    ContextCore(const ContextCore&) = delete;
+    ContextCore& operator=(const ContextCore&) = delete;
+
+    double sampleRate() const { return render_->sampleRate(); }
+    std::int64_t currentFrame() const { return render_->publishedFrame(); }
+    double currentTime() const { return static_cast<double>(currentFrame()) / sampleRate(); }
+    RenderState& renderState() { return *render_; }
+    NodeRecord& destination() { return *destination_; }
+
+    NodeRecord* add(std::unique_ptr<NodeRenderer> renderer, bool isSource);
+    void connect(NodeRecord* from, NodeRecord* to);
+    // Removes the connection from -> to, or every connection out of `from`
+    // when `to` is null. Returns false when there was no such connection.
+    bool disconnect(NodeRecord* from, NodeRecord* to);
+    // The program no longer holds the node: it lives on while it can still sound.
+    void dropHandle(NodeRecord* record);
+
+    template <class F>
+    void send(F f) {
+        post(new FunctionCommand<F>(std::move(f)));
+    }
+    void post(Command* command);
+    // Sends the new processing order if the graph changed since the last one.
+    void flush();
+    // Fires ended and capture callbacks in order and frees what came back.
+    void dispatchEvents();
+    // Called when the command queue is full (the offline context renders on
+    // the caller's thread and drains it there); by default the caller waits.
+    void setQueueFullHandler(std::function<void()> handler) { queueFullHandler_ = std::move(handler); }
+    // After the context closed nothing renders any more: commands are dropped.
+    void close() { closed_ = true; }
+
+private:
+    void pump();
+    void handle(const ReturnItem& item);
+    void retireIfDone(NodeRecord* record);
+    bool reaches(NodeRecord* from, NodeRecord* target) const;
+    std::unique_ptr<Topology> buildTopology();
+
+    std::vector<std::unique_ptr<NodeRecord>> records_;
+    std::vector<std::unique_ptr<Retirable>> toRetire_;
+    NodeRecord* destination_ = nullptr;
+    std::unique_ptr<RenderState> render_;
+    std::deque<ReturnItem> inbox_;
+    std::function<void()> queueFullHandler_;
+    bool dirty_ = false;
+    bool closed_ = false;
+    bool dispatching_ = false;
+};
+
+}  // namespace norv::engine

@@ -1,0 +1,173 @@
+#include "audio/engine/render/render_state.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace norv::engine {
+
+RenderState::RenderState(double sampleRate, std::unique_ptr<Topology> initial, std::size_t queueCapacity)
+    : sampleRate_(sampleRate), topology_(std::move(initial)), commands_(queueCapacity),
+      returns_(queueCapacity * 2) {
+    for (std::size_t i = 0; i < topology_->order.size(); ++i) topology_->order[i]->topoIndex = static_cast<int>(i);
+}
+
+void RenderState::applyCommands() {
+    // Leave room in the return queue for the command itself and one event
+    // per playing source, so nothing coming back can be dropped.
+    while (returns_.freeSlots() > 1024) {
+        auto command = commands_.pop();
+        if (!command) break;
+        (*command)->apply(*this);
+        returns_.push(ReturnItem{ReturnItem::Kind::Done, *command});
+    }
+}
+
+void RenderState::installTopology(std::unique_ptr<Topology>& incoming) {
+    std::swap(topology_, incoming);
+    // The renderers retired by this change go back with the old topology.
+    std::swap(topology_->retired, incoming->retired);
+    // Positions are assigned once all queued changes are in (many voices
+    // scheduled at once arrive as many graphs).
+    positionsStale_ = true;
+}
+
+void RenderState::scheduleSource(ScheduledSourceRenderer* s) {
+    using Phase = ScheduledSourceRenderer::Phase;
+    if (s->phase == Phase::Pending) unlinkPending(s);
+    if (s->phase == Phase::Playing || s->phase == Phase::Finished) return;
+    s->phase = Phase::Pending;
+    // Insert by activation frame, searching from the back: sources are mostly
+    // scheduled in time order.
+    ScheduledSourceRenderer* after = pendingTail_;
+    while (after && after->activationFrame() > s->activationFrame()) after = after->prev;
+    s->prev = after;
+    s->next = after ? after->next : pendingHead_;
+    if (s->next) s->next->prev = s; else pendingTail_ = s;
+    if (after) after->next = s; else pendingHead_ = s;
+}
+
+void RenderState::unlinkPending(ScheduledSourceRenderer* s) {
+    if (s->prev) s->prev->next = s->next; else pendingHead_ = s->next;
+    if (s->next) s->next->prev = s->prev; else pendingTail_ = s->prev;
+    s->prev = s->next = nullptr;
+}
+
+void RenderState::linkActive(ScheduledSourceRenderer* s) {
+    s->phase = ScheduledSourceRenderer::Phase::Playing;
+    s->prev = nullptr;
+    s->next = activeHead_;
+    if (activeHead_) activeHead_->prev = s;
+    activeHead_ = s;
+}
+
+void RenderState::unlinkActive(ScheduledSourceRenderer* s) {
+    if (s->prev) s->prev->next = s->next; else activeHead_ = s->next;
+    if (s->next) s->next->prev = s->prev;
+    s->prev = s->next = nullptr;
+}
+
+void RenderState::activatePending(std::int64_t frameEnd) {
+    while (pendingHead_ && pendingHead_->activationFrame() < frameEnd) {
+        ScheduledSourceRenderer* s = pendingHead_;
+        unlinkPending(s);
+        linkActive(s);
+    }
+}
+
+void RenderState::markFrom(std::uint32_t index) {
+    Topology& t = *topology_;
+    if (t.mark[index] == epoch_) return;
+    t.mark[index] = epoch_;
+    t.work.push_back(index);
+    t.stack.push_back(index);
+    while (!t.stack.empty()) {
+        const std::uint32_t node = t.stack.back();
+        t.stack.pop_back();
+        for (std::uint32_t k = t.outputsBegin[node]; k < t.outputsBegin[node + 1]; ++k) {
+            const std::uint32_t next = t.outputs[k];
+            if (t.mark[next] == epoch_) continue;
+            t.mark[next] = epoch_;
+            t.work.push_back(next);
+            t.stack.push_back(next);
+        }
+    }
+}
+
+const AudioBus* RenderState::gatherInput(std::uint32_t index) {
+    Topology& t = *topology_;
+    NodeRenderer* node = t.order[index];
+    int active = 0;
+    int largest = 0;
+    const AudioBus* only = nullptr;
+    for (std::uint32_t k = t.inputsBegin[index]; k < t.inputsBegin[index + 1]; ++k) {
+        const std::uint32_t from = t.inputs[k];
+        if (t.mark[from] != epoch_) continue;
+        ++active;
+        only = &t.order[from]->output();
+        largest = std::max(largest, only->channels());
+    }
+    if (active == 0) return nullptr;
+    const int channels = computedChannels(largest, node->channelCount(), node->channelCountMode());
+    if (active == 1 && only->channels() == channels) return only;
+    AudioBus& mixed = *node->inputScratch();
+    // Many mono voices into a stereo input: sum them once, then copy the sum.
+    const bool monoUpmix = largest == 1 && channels == 2;
+    mixed.setChannels(monoUpmix ? 1 : channels);
+    mixed.zero();
+    for (std::uint32_t k = t.inputsBegin[index]; k < t.inputsBegin[index + 1]; ++k) {
+        const std::uint32_t from = t.inputs[k];
+        if (t.mark[from] == epoch_) mixInto(t.order[from]->output(), mixed);
+    }
+    if (monoUpmix) {
+        mixed.setChannels(2);
+        std::memcpy(mixed.channel(1), mixed.channel(0), sizeof(float) * kQuantumFrames);
+    }
+    return &mixed;
+}
+
+const AudioBus& RenderState::renderQuantum() {
+    applyCommands();
+    if (positionsStale_) {
+        positionsStale_ = false;
+        for (std::size_t i = 0; i < topology_->order.size(); ++i) topology_->order[i]->topoIndex = static_cast<int>(i);
+    }
+    const QuantumInfo q{frame_, sampleRate_, this};
+    activatePending(frame_ + kQuantumFrames);
+
+    Topology& t = *topology_;
+    ++epoch_;
+    t.work.clear();
+    for (ScheduledSourceRenderer* s = activeHead_; s; s = s->next) {
+        if (s->topoIndex >= 0) {
+            markFrom(static_cast<std::uint32_t>(s->topoIndex));
+        } else {
+            s->process(q, nullptr);  // not connected: only keeps its schedule
+        }
+    }
+    for (std::uint32_t index : t.selfRunning)
+        if (t.order[index]->wantsToRun(frame_)) markFrom(index);
+    markFrom(t.destination);
+
+    std::sort(t.work.begin(), t.work.end());
+    for (std::uint32_t index : t.work)
+        if (!t.idle[index]) t.order[index]->process(q, gatherInput(index));
+
+    retireEndedSources();
+    frame_ += kQuantumFrames;
+    published_.store(frame_, std::memory_order_release);
+    return t.order[t.destination]->output();
+}
+
+void RenderState::retireEndedSources() {
+    ScheduledSourceRenderer* s = activeHead_;
+    while (s) {
+        ScheduledSourceRenderer* next = s->next;
+        if (s->ended() && post(ReturnItem{ReturnItem::Kind::Ended, nullptr, s})) {
+            unlinkActive(s);
+            s->phase = ScheduledSourceRenderer::Phase::Finished;
+        }
+        s = next;
+    }
+}
+
+}  // namespace norv::engine

@@ -1,0 +1,191 @@
+#include "editor/slice_list/slice_entry.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+
+#include "widgets/widget_helpers.h"
+#include "editor/slice_list/slice_entry_arrow.h"
+#include "editor/slice_list/slice_list_handlers.h"
+#include "editor/slice_list/slice_slider_row.h"
+
+namespace norv {
+
+namespace {
+
+enum Row { PitchRow, VolRow, PanRow, StartRow, EndRow, FadeInRow, FadeOutRow };
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// Reports a completed click (press and release inside) on a widget that takes
+// the mouse for itself.
+class ClickArea : public QWidget {
+public:
+    std::function<void()> onClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        pressed_ = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+        pressed_ = false;
+        event->accept();
+        if (click && onClick) onClick();
+    }
+
+private:
+    bool pressed_ = false;
+};
+
+QPushButton* entryButton(const QString& text, const char* role, const QString& accessibleName = {}) {
+    auto* button = makeButton({}, text, accessibleName);
+    if (role) setRole(button, role);
+    return button;
+}
+
+}  // namespace
+
+SliceEntry::SliceEntry(int position, QWidget* parent) : QFrame(parent), position_(position) {
+    setRole(this, "sliceEntry");
+    setProperty("look", QString());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+
+    auto* header = new ClickArea;
+    header->onClick = [position] { clickSliceHeader(position); };
+    header->setCursor(Qt::PointingHandCursor);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(6);
+    arrow_ = new SliceEntryArrow;
+    name_ = makeLabel({}, "Slice " + QString::number(position), "sliceName");
+    name_->setStyleSheet(QString("color: %1;").arg(text(sliceColor(position))));
+    badge_ = makeLabel({}, {}, "sliceBadge");
+    headerRow->addWidget(arrow_);
+    headerRow->addWidget(name_);
+    headerRow->addStretch(1);
+    headerRow->addWidget(badge_);
+    header_ = header;
+    column->addWidget(header_);
+
+    play_ = entryButton("▶ PLAY", "slicePlay");
+    stop_ = entryButton("■ STOP", "sliceStop");
+    connect(play_, &QPushButton::clicked, this, [position] { clickSlicePlay(position); });
+    connect(stop_, &QPushButton::clicked, this, [position] { clickSliceStop(position); });
+    auto* playRow = new QHBoxLayout;
+    playRow->setSpacing(6);
+    playRow->addWidget(play_);
+    playRow->addWidget(stop_);
+    column->addLayout(playRow);
+}
+
+SliceSliderRow* SliceEntry::sliderRow(int row) const { return controls_ ? rows_.at(row) : nullptr; }
+
+void SliceEntry::buildControls() {
+    controls_ = new QWidget;
+    auto* column = new QVBoxLayout(controls_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    const int i = position_;
+
+    struct Spec {
+        const char* caption;
+        double minimum, maximum, step;
+    };
+    const std::array<Spec, 7> specs{{{"Pitch", -24, 24, 1},
+                                     {"Vol", 0, 1, 0.05},
+                                     {"Pan", -1, 1, 0.1},
+                                     {"Start", 0, 0, 0.001},
+                                     {"End", 0, 0, 0.001},
+                                     {"FadeIn", 0, 100, 1},
+                                     {"FadeOut", 0, 200, 1}}};
+    for (std::size_t r = 0; r < specs.size(); ++r) {
+        rows_[r] = new SliceSliderRow(specs[r].caption, specs[r].minimum, specs[r].maximum, specs[r].step);
+        column->addWidget(rows_[r]);
+    }
+    rows_[PitchRow]->onCommitted = [i](double v) { commitSlicePitch(i, v); };
+    rows_[VolRow]->onCommitted = [i](double v) { commitSliceSetting(i, SliceParam::Volume, v); };
+    rows_[PanRow]->onCommitted = [i](double v) { commitSliceSetting(i, SliceParam::Pan, v); };
+    rows_[FadeInRow]->onCommitted = [i](double v) { commitSliceSetting(i, SliceParam::FadeIn, v); };
+    rows_[FadeOutRow]->onCommitted = [i](double v) { commitSliceSetting(i, SliceParam::FadeOut, v); };
+    for (auto [row, edge] : {std::pair{StartRow, SliceParam::Start}, std::pair{EndRow, SliceParam::End}}) {
+        rows_[row]->onMoved = [i, edge](double v) { moveSliceEdge(i, edge, v); };
+        rows_[row]->onCommitted = [i, edge](double v) { commitSliceEdge(i, edge, v); };
+    }
+
+    shot_ = entryButton(QString("Shot").toUpper(), "segment", "Shot");
+    loop_ = entryButton(QString("Loop").toUpper(), "segment", "Loop");
+    for (auto [button, mode] : {std::pair{shot_, SliceMode::Shot}, std::pair{loop_, SliceMode::Loop}}) {
+        button->setCheckable(true);
+        connect(button, &QPushButton::clicked, this, [i, mode] { clickSliceMode(i, mode); });
+    }
+    export_ = entryButton("Export", nullptr);
+    delete_ = entryButton("Delete", "danger");
+    connect(export_, &QPushButton::clicked, this, [i] { clickSliceExport(i); });
+    connect(delete_, &QPushButton::clicked, this, [i] { deleteSlice(i); });
+    for (auto [left, right] : {std::pair{shot_, loop_}, std::pair{export_, delete_}}) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(left);
+        row->addWidget(right);
+        column->addLayout(row);
+    }
+    static_cast<QVBoxLayout*>(layout())->addWidget(controls_);
+    controls_->show();
+}
+
+void SliceEntry::present(const SliceEntryLook& look) {
+    const bool first = !shown_;
+    if (first || look.badge != shown_->badge) badge_->setText(text(look.badge));
+    if (first || look.expanded != shown_->expanded) arrow_->setFolded(!look.expanded, !first);
+    const char* entryLook = look.editing ? "editing" : look.highlighted ? "highlighted" : "";
+    if (first || look.editing != shown_->editing || look.highlighted != shown_->highlighted) setLook(entryLook);
+    if (look.expanded) {
+        if (!controls_) buildControls();
+        presentControls(look);
+    }
+    if (controls_) controls_->setVisible(look.expanded);
+    shown_ = look;
+}
+
+void SliceEntry::presentControls(const SliceEntryLook& look) {
+    // Compared with what the controls show rather than with the last look:
+    // the user moves sliders and flips the checkable mode buttons.
+    shot_->setChecked(look.mode == SliceMode::Shot);
+    loop_->setChecked(look.mode == SliceMode::Loop);
+    rows_[StartRow]->setMaximum(look.duration);
+    rows_[EndRow]->setMaximum(look.duration);
+    rows_[PitchRow]->showValue(look.pitchTones, text(pitchReadout(look.pitchTones)));
+    rows_[VolRow]->showValue(look.volume, text(volumeReadout(look.volume)));
+    rows_[PanRow]->showValue(look.pan, text(panReadout(look.pan)));
+    rows_[StartRow]->showValue(look.start, text(millisecondsReadout(look.start)));
+    rows_[EndRow]->showValue(look.end, text(millisecondsReadout(look.end)));
+    rows_[FadeInRow]->showValue(look.fadeIn, text(fadeReadout(look.fadeIn)));
+    rows_[FadeOutRow]->showValue(look.fadeOut, text(fadeReadout(look.fadeOut)));
+}
+
+void SliceEntry::setLook(const char* look) {
+    setProperty("look", QString::fromLatin1(look));
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}
+
+void SliceEntry::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void SliceEntry::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (click) clickSliceEntry(position_);
+}
+
+}  // namespace norv

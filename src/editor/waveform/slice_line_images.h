@@ -1,0 +1,47 @@
+#pragma once
+// The slices' edge lines as images: a full-height line drawn once per colour,
+// width, height and position within its pixel column, then copied wherever
+// it is needed. Copying an image of the line blends exactly as drawing the
+// line does, but costs a fraction of it; with dozens of slices an edge drag
+// would otherwise spend most of each update drawing lines that did not move.
+#include <QImage>
+
+#include <compare>
+#include <map>
+
+#include "editor/waveform/waveform_picture.h"
+
+class QPainter;
+
+namespace norv {
+
+class SliceLineImages {
+public:
+    // Paints the marker's edge line at x, full height, where it meets `exposed`.
+    void draw(QPainter& painter, const WaveformMarker& marker, double x, int height, const QRect& exposed);
+    // Forgets the images no paint has used since the last call when many
+    // have gathered (edges that moved away).
+    void endPaint();
+
+    std::size_t size() const { return images_.size(); }
+
+private:
+    struct Key {
+        quint64 color = 0;  // QRgba64
+        double width = 0;
+        double offset = 0;  // x from the image's left edge
+        int height = 0;
+        double pixelRatio = 1;  // of the device painted on
+
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Entry {
+        QImage image;
+        bool used = false;
+    };
+
+    std::map<Key, Entry> images_;
+    std::size_t usedSinceEnd_ = 0;
+};
+
+}  // namespace norv

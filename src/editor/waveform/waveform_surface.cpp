@@ -1,0 +1,52 @@
+#include "editor/waveform/waveform_surface.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace norv {
+
+WaveformSurface::WaveformSurface(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+}
+
+void WaveformSurface::showPicture(WaveformPicture picture) {
+    setFixedSize(picture.width, picture.height);
+    picture_ = std::move(picture);
+    update();
+}
+
+void WaveformSurface::clearPicture() {
+    picture_.reset();
+    painter_ = {};  // lets go of the former sample's peaks
+    update();
+}
+
+void WaveformSurface::paintPicture(QPainter& painter, const QRect& exposed) {
+    if (picture_) painter_.paint(painter, *picture_, exposed);
+}
+
+void WaveformSurface::paintEvent(QPaintEvent* event) {
+    if (!picture_) return;
+    QPainter painter(this);
+    paintPicture(painter, event->rect());
+}
+
+void WaveformSurface::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    emit pressed(event->position(), event->button() == Qt::LeftButton);
+}
+
+// The second press of a double click has already arrived as a press; the
+// double-click event that follows it is not a press of its own.
+void WaveformSurface::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+void WaveformSurface::mouseMoveEvent(QMouseEvent* event) { emit moved(event->position()); }
+
+void WaveformSurface::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    emit released();
+}
+
+}  // namespace norv

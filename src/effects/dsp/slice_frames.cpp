@@ -1,0 +1,36 @@
+#include "effects/dsp/slice_frames.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/engine/audio_buffer.h"
+
+namespace norv {
+
+namespace {
+
+// Frame positions far beyond any sample still convert without overflow.
+constexpr double kFrameLimit = 9.0e15;
+
+bool representableFrame(double frame) { return std::isfinite(frame) && std::abs(frame) <= kFrameLimit; }
+
+}  // namespace
+
+std::optional<FrameRange> sliceFrameRange(double start, double end, double sampleRate) {
+    const double first = std::floor(start * sampleRate);
+    const double last = std::ceil(end * sampleRate);
+    if (!representableFrame(first) || !representableFrame(last) || last <= first) return std::nullopt;
+    return FrameRange{static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)};
+}
+
+void readChannelFrames(const engine::AudioBuffer& buffer, std::size_t channel, FrameRange range,
+                       std::span<double> out) {
+    std::fill(out.begin(), out.end(), 0.0);
+    const auto available = static_cast<std::int64_t>(buffer.length());
+    const std::int64_t from = std::clamp<std::int64_t>(range.first, 0, available);
+    const std::int64_t to = std::clamp<std::int64_t>(range.end, 0, available);
+    const float* source = buffer.getChannelData(channel);
+    for (std::int64_t frame = from; frame < to; ++frame) out[frame - range.first] = source[frame];
+}
+
+}  // namespace norv

@@ -1,0 +1,272 @@
+#include "effects/rack/effects_rack.h"
+
+#include "widgets/fonts.h"
+#include "app/startup_hooks.h"
+#include "model/state.h"
+#include "audio/output_stage.h"
+#include "app/ui.h"
+#include "effects/rack/footswitch.h"
+#include "effects/rack/knob.h"
+#include "effects/rack/led.h"
+#include "effects/rack/mode_selector.h"
+#include "effects/rack/pedal.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QStyle>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace norv {
+namespace {
+
+struct EffectPedal {
+    QFrame* Ui::*slot;
+    const char* effectName;
+    const char* ledId;
+    PedalLook look;
+    std::optional<KnobId> leftKnob;  // none: the reverb mode selector
+    KnobId rightKnob;
+};
+
+const std::array<EffectPedal, 4>& effectPedals() {
+    static const std::array<EffectPedal, 4> pedals{{
+        {&Ui::compPedal, "compressor", "compToggle",
+         {"Comp", QColor("#4a3563"), QColor("#2d1f3d"), QColor("#d4b4ed"), true,
+          {QColor("#e0c4ff"), QColor("#c084fc"), QColor(192, 132, 252, 204)}},
+         KnobId::CompRatio, KnobId::CompMix},
+        {&Ui::decimPedal, "decimator", "decimToggle",
+         {"Bits", QColor("#2a4d2a"), QColor("#1a3520"), QColor("#bbf7d0"), true,
+          {QColor("#86efac"), QColor("#22c55e"), QColor(34, 197, 94, 204)}},
+         KnobId::DecimBits, KnobId::DecimMix},
+        {&Ui::overPedal, "overdrive", "overToggle",
+         {"Drive", QColor("#7c3a1f"), QColor("#4d1f0e"), QColor("#fed7aa"), true,
+          {QColor("#fdba74"), QColor("#f97316"), QColor(249, 115, 22, 204)}},
+         KnobId::OverDrive, KnobId::OverMix},
+        {&Ui::reverbPedal, "reverb", "reverbToggle",
+         {"Reverb", QColor("#1e3a5f"), QColor("#0f2240"), QColor("#bfdbfe"), true,
+          {QColor("#93c5fd"), QColor("#3b82f6"), QColor(59, 130, 246, 204)}},
+         std::nullopt, KnobId::ReverbMix},
+    }};
+    return pedals;
+}
+
+const PedalLook kBypassLook{"Bypass", QColor("#3a3f4a"), QColor("#1a1f2a"), QColor("#d4d4d8"), false, {}};
+
+constexpr int kControlRowHeight = 44;
+
+QWidget* rack() { return ui().effectsRack; }
+
+template <class W>
+W* rackChild(const QString& name) {
+    return rack() ? rack()->findChild<W*>(name) : nullptr;
+}
+
+// The pedal's own colours for its labels and selector, whatever the theme.
+QString pedalStyleSheet(const PedalLook& look) {
+    const QString title = look.titleColour.name();
+    return QStringLiteral(
+               "QLabel { background: transparent; color: %1; }"
+               "QLabel[role=\"knobValue\"] { color: #f4f4f5; font-family: \"%2\"; font-size: 12px; }"
+               "QLabel[role=\"knobUnit\"] { font-family: \"%2\"; font-size: 11px; }"
+               "QLabel[role=\"knobCaption\"] { font-size: 9px; font-weight: bold; }"
+               "QComboBox QAbstractItemView { background: %3; color: %1; selection-background-color: %4; }")
+        .arg(title, monoFontFamily(), look.bodyBottom.name(), look.lamp.rim.name());
+}
+
+QLabel* pedalLabel(const QString& name, const QString& text, const char* role) {
+    auto* label = new QLabel(text);
+    if (!name.isEmpty()) label->setObjectName(name);
+    label->setProperty("role", role);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel* captionLabel(const QString& text) {
+    auto* caption = pedalLabel({}, text, "knobCaption");
+    QFont font = caption->font();
+    font.setCapitalization(QFont::AllUppercase);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    caption->setFont(font);
+    return caption;
+}
+
+// A control over its value row and its caption, centred in its column.
+QWidget* controlColumn(QWidget* control, QWidget* valueRow, const QString& caption) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* controlBox = new QWidget;
+    controlBox->setFixedHeight(kControlRowHeight);
+    auto* controlLayout = new QHBoxLayout(controlBox);
+    controlLayout->setContentsMargins(0, 0, 0, 0);
+    controlLayout->addWidget(control, 0, Qt::AlignCenter);
+    layout->addWidget(controlBox);
+    layout->addWidget(valueRow);
+    layout->addWidget(captionLabel(caption));
+    return column;
+}
+
+// The knob's value display with its fixed "%" where it has one.
+QWidget* valueRow(const KnobSpec& spec) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->addStretch(1);
+    layout->addWidget(
+        pedalLabel(spec.displayName, QString::fromStdString(knobDisplayText(spec.id, spec.start)), "knobValue"));
+    if (spec.percent) layout->addWidget(pedalLabel({}, "%", "knobUnit"));
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* knobColumn(KnobId id, QColor accent) {
+    const KnobSpec& spec = knobSpec(id);
+    return controlColumn(new Knob(spec, accent), valueRow(spec), spec.caption);
+}
+
+QWidget* reverbModeColumn(QColor textColour) {
+    auto* mode = new ModeSelector(textColour);
+    mode->setObjectName("reverbMode");
+    mode->setAccessibleName("Reverb Mode");
+    mode->addItem("Short", static_cast<int>(ReverbMode::Short));
+    mode->addItem("Long", static_cast<int>(ReverbMode::Long));
+    QObject::connect(mode, &QComboBox::currentIndexChanged, mode, [mode] {
+        state.effects.reverb.mode = static_cast<ReverbMode>(mode->currentData().toInt());
+    });
+    // An empty value row keeps the caption level with the knob's.
+    auto* blank = pedalLabel({}, " ", "knobValue");
+    return controlColumn(mode, blank, "Mode");
+}
+
+// Puts `pedal` into the window's column, filling it.
+void placePedal(QFrame* slot, Pedal* pedal) {
+    slot->setProperty("role", "pedal");  // the pedal draws itself: no slot background
+    slot->style()->unpolish(slot);
+    slot->style()->polish(slot);
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pedal);
+    pedal->setStyleSheet(pedalStyleSheet(pedal->look()));
+}
+
+void buildEffectPedal(const EffectPedal& def) {
+    auto* pedal = new Pedal(def.look);
+    Led* led = pedal->lamp();
+    led->setObjectName(def.ledId);
+    led->setAccessibleName(def.look.title + " on");
+    led->setLit(true);
+    const std::string effectName = def.effectName;
+    const QString ledId = def.ledId;
+    QObject::connect(led, &Led::clicked, led, [effectName, ledId] { toggleEffect(effectName, ledId); });
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(def.leftKnob ? knobColumn(*def.leftKnob, def.look.lamp.rim) : reverbModeColumn(def.look.titleColour), 1);
+    row->addWidget(knobColumn(def.rightKnob, def.look.lamp.rim), 1);
+    pedal->contentLayout()->addStretch(1);
+    pedal->contentLayout()->addLayout(row);
+    pedal->contentLayout()->addStretch(1);
+    placePedal(ui().*def.slot, pedal);
+}
+
+void buildBypassPedal() {
+    auto* pedal = new Pedal(kBypassLook);
+    auto* bypass = new QCheckBox(pedal);  // the bypass control; the footswitch shows it
+    bypass->setObjectName("effectsBypass");
+    bypass->setAccessibleName("Bypass");
+    bypass->hide();
+    auto* footswitch = new Footswitch;
+    footswitch->setObjectName("bypassFootswitch");
+    footswitch->setAccessibleName("Bypass");
+    QObject::connect(footswitch, &Footswitch::clicked, bypass, &QCheckBox::toggle);
+    QObject::connect(bypass, &QCheckBox::toggled, footswitch, [footswitch](bool on) {
+        footswitch->setChecked(on);
+        applyBypassChange(on);
+    });
+    pedal->contentLayout()->addStretch(1);
+    pedal->contentLayout()->addWidget(footswitch, 0, Qt::AlignHCenter);
+    pedal->contentLayout()->addStretch(1);
+    placePedal(ui().bypassPedal, pedal);
+}
+
+void showKnobValue(const KnobSpec& spec, double controlValue) {
+    if (auto* display = rackChild<QLabel>(spec.displayName))
+        display->setText(QString::fromStdString(knobDisplayText(spec.id, controlValue)));
+}
+
+void knobChanged(KnobId id, double controlValue) {
+    writeKnobSetting(state.effects, id, controlValue);
+    if (id == KnobId::ReverbMix) updateReverbMix();
+    showKnobValue(knobSpec(id), controlValue);
+}
+
+void setRackDimmed(bool dimmed) {
+    QWidget* r = rack();
+    if (!r) return;
+    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(r->graphicsEffect());
+    if (!dim) {
+        dim = new QGraphicsOpacityEffect;
+        r->setGraphicsEffect(dim);
+    }
+    dim->setOpacity(dimmed ? 0.5 : 1.0);
+    // At full opacity the rack is drawn directly, not through the effect.
+    dim->setEnabled(dimmed);
+}
+
+}  // namespace
+
+Knob* findKnob(KnobId id) { return rackChild<Knob>(knobSpec(id).name); }
+
+void toggleEffect(const std::string& effectName, const QString& ledId) {
+    if (!flipEffect(state.effects, effectName)) return;
+    if (effectName == "reverb") updateReverbMix();
+    if (auto* led = rackChild<Led>(ledId)) led->setLit(!led->isLit());
+}
+
+void updateEffectsPedalLEDs() {
+    for (const EffectPedal& def : effectPedals())
+        if (auto* led = rackChild<Led>(def.ledId)) led->setLit(pedalLampLit(state.effects, def.effectName));
+}
+
+void applyBypassChange(bool bypass) {
+    state.effects.bypass = bypass;
+    setRackDimmed(bypass);
+    updateReverbMix();  // bypass on: the wet send goes to 0; off: the send law again
+    updateEffectsPedalLEDs();
+}
+
+void setKnobsFromControls() {
+    for (const KnobSpec& spec : knobSpecs())
+        if (Knob* knob = findKnob(spec.id)) knob->setFromControl();
+}
+
+void wireEffectsRack() {
+    if (!rack()) return;
+    installKnobAccessibility();
+    for (const EffectPedal& def : effectPedals()) buildEffectPedal(def);
+    buildBypassPedal();
+}
+
+void initKnobs() {
+    for (const KnobSpec& spec : knobSpecs()) {
+        Knob* knob = findKnob(spec.id);
+        if (!knob) continue;
+        QObject::disconnect(knob, &Knob::valueChanged, nullptr, nullptr);
+        const KnobId id = spec.id;
+        QObject::connect(knob, &Knob::valueChanged, knob, [id](double value) { knobChanged(id, value); });
+        knob->setValue(spec.start);
+        knob->setFromControl();
+        showKnobValue(spec, spec.start);
+    }
+}
+
+}  // namespace norv

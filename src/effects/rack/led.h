@@ -1,0 +1,33 @@
+#pragma once
+// A pedal's lamp: a 10 px round light, lit in its pedal's colours (centre,
+// rim and glow) or dark grey. It is a toggle for assistive technology whose
+// checked state is whether it is lit; a click does not flip it by itself:
+// whoever handles clicked decides (see toggleEffect).
+#include <QAbstractButton>
+
+#include "effects/rack/pedal.h"
+
+namespace norv {
+
+class Led : public QAbstractButton {
+    Q_OBJECT
+public:
+    Led(LampColours colours, int lampSize, QWidget* parent = nullptr);
+
+    bool isLit() const { return isChecked(); }
+    void setLit(bool lit) { setChecked(lit); }
+
+    // The widget is larger than the lamp, to hold its glow.
+    static constexpr int kGlowMargin = 6;
+    QRect lampRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void nextCheckState() override {}
+
+private:
+    LampColours colours_;
+    int lampSize_;
+};
+
+}  // namespace norv

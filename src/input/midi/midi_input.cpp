@@ -1,0 +1,64 @@
+#include "input/midi/midi_input.h"
+
+#include "input/midi/midi_event_queue.h"
+#include "input/midi/midi_input_service.h"
+#include "input/midi/midi_message.h"
+#include "input/midi/midi_status_display.h"
+#include "input/midi/system_midi.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+
+namespace norv {
+
+namespace {
+
+MidiNoteHandler noteHandler;
+
+// Owns the service and the queue that brings its events to the
+// user-interface thread. A child of the application, so it goes away with it.
+class MidiInputHost : public QObject {
+public:
+    explicit MidiInputHost(MidiBackendConnector connect)
+        : QObject(QCoreApplication::instance()),
+          events_([this] { QMetaObject::invokeMethod(this, [this] { deliverEvents(); }, Qt::QueuedConnection); }),
+          service_(std::make_unique<MidiInputService>(std::move(connect), events_)) {}
+
+    // The service stops before the queue it pushes to is destroyed.
+    ~MidiInputHost() override { service_.reset(); }
+
+private:
+    void deliverEvents() {
+        for (auto& event : events_.takeAll()) std::visit([](auto& e) { deliver(e); }, event);
+    }
+    static void deliver(const MidiUnavailable&) { showMidiStatus(midiStatusView(MidiAccess::Failed, {})); }
+    static void deliver(const MidiDevicesChanged& e) { showMidiStatus(midiStatusView(MidiAccess::Granted, e.names)); }
+    static void deliver(const MidiMessageArrived& e) { handleMidiMessage(e.bytes); }
+
+    MidiEventQueue events_;
+    std::unique_ptr<MidiInputService> service_;
+};
+
+QPointer<MidiInputHost> host;
+
+}  // namespace
+
+void setMidiNoteHandler(MidiNoteHandler handler) { noteHandler = std::move(handler); }
+
+void initMIDI() { initMIDI(connectSystemMidi); }
+
+void initMIDI(MidiBackendConnector connect) {
+    shutdownMIDI();
+    showMidiStatus(midiStatusView(MidiAccess::Pending, {}));
+    host = new MidiInputHost(std::move(connect));
+}
+
+void shutdownMIDI() { delete host.data(); }
+
+void handleMidiMessage(std::span<const unsigned char> message) {
+    flashMidiDot();
+    if (auto note = channelOneNote(message); note && noteHandler) noteHandler(note->note, note->velocity);
+}
+
+}  // namespace norv

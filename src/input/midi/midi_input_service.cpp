@@ -1,0 +1,70 @@
+#include "input/midi/midi_input_service.h"
+
+#include "io/log.h"
+
+#include <set>
+
+namespace norv {
+
+MidiInputService::MidiInputService(MidiBackendConnector connect, MidiEventQueue& events)
+    : events_(events), worker_([this, connect = std::move(connect)] { run(connect); }) {}
+
+MidiInputService::~MidiInputService() {
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopSignal_.notify_all();
+    worker_.join();
+}
+
+void MidiInputService::run(MidiBackendConnector connect) {
+    systems_ = connect();
+    if (systems_.empty()) {
+        logError("MIDI access error:", "no ALSA sequencer and no JACK server");
+        events_.push(MidiUnavailable{});
+        return;
+    }
+    refreshPorts(/*announce=*/true);
+    while (waitForNextPoll()) refreshPorts(/*announce=*/false);
+    ports_.clear();  // closed on this thread, where they were opened
+    systems_.clear();
+}
+
+bool MidiInputService::waitForNextPoll() {
+    std::unique_lock lock(stopMutex_);
+    return !stopSignal_.wait_for(lock, kPollInterval, [this] { return stopping_; });
+}
+
+void MidiInputService::refreshPorts(bool announce) {
+    std::vector<std::pair<PortKey, std::string>> current;
+    for (std::size_t s = 0; s < systems_.size(); ++s)
+        for (auto& port : systems_[s]->listDevicePorts()) current.push_back({{s, port.id}, port.name});
+
+    std::set<PortKey> present;
+    for (const auto& [key, name] : current) present.insert(key);
+    std::erase_if(ports_, [&](const auto& entry) { return !present.contains(entry.first); });
+
+    std::vector<std::string> names;
+    for (const auto& [key, name] : current) {
+        auto [it, added] = ports_.try_emplace(key, OpenPort{name, nullptr});
+        if (!it->second.connection) {
+            try {
+                it->second.connection = systems_[key.first]->open(
+                    {key.second, name}, [this](std::vector<unsigned char> bytes) {
+                        events_.push(MidiMessageArrived{std::move(bytes)});
+                    });
+            } catch (const std::exception& e) {
+                if (added) logError("MIDI error:", e.what());  // retried at every poll, logged once
+            }
+        }
+        names.push_back(name);
+    }
+
+    if (announce || names != announcedNames_) {
+        announcedNames_ = names;
+        events_.push(MidiDevicesChanged{std::move(names)});
+    }
+}
+
+}  // namespace norv

@@ -1,0 +1,13 @@
+#pragma once
+// The application's style sheet and palette, generated from the theme tokens.
+#include "widgets/theme_tokens.h"
+
+#include <QPalette>
+#include <QString>
+
+namespace norv {
+
+QString buildStyleSheet(Theme theme);
+QPalette buildPalette(Theme theme);
+
+}  // namespace norv
