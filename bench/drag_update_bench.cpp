@@ -12,7 +12,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "model/state.h"
-#include "app/views.h"
+#include "model/changes.h"
 #include "audio/engine/audio_buffer.h"
 #include "editor/slice_editing.h"
 #include "editor/waveform_cache.h"
@@ -53,8 +53,8 @@ std::unique_ptr<MainWindow> windowWithSlices(int count) {
 // follows (the visible part of the surface).
 void DragUpdate(benchmark::State& bench) {
     auto window = windowWithSlices(static_cast<int>(bench.range(0)));
-    auto* surface = static_cast<WaveformSurface*>(window->controls().waveform);
-    const QSize visible = window->controls().waveformArea->viewport()->size();
+    auto* surface = window->findChild<WaveformSurface*>("waveform");
+    const QSize visible = window->findChild<QScrollArea*>("waveformArea")->viewport()->size();
     QImage screen(visible, QImage::Format_ARGB32_Premultiplied);
     const int width = surface->width();
     int step = 0;
@@ -62,8 +62,7 @@ void DragUpdate(benchmark::State& bench) {
     for (auto _ : bench) {
         const double x = width * (0.5 + 0.001 * (step++ % 200));
         dragEdgeTo(state, x, width, now += 16);
-        updateSlicesList();
-        drawWaveform();
+        announce(Change::SliceEdited);  // what a drag's move rebuilds: the list and the waveform
         QPainter painter(&screen);
         surface->paintPicture(painter, QRect(QPoint(0, 0), visible));
     }

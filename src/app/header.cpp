@@ -1,46 +1,70 @@
-#include "app/ui.h"
-#include "app/view_builders.h"
-#include "widgets/widget_helpers.h"
-
 #include <QBoxLayout>
-#include <QWidget>
 #include <QLabel>
 #include <QPushButton>
+#include <QWidget>
+
+#include "app/view_builders.h"
+#include "model/changes.h"
+#include "model/state.h"
+#include "widgets/follow_changes.h"
+#include "widgets/theme.h"
+#include "widgets/widget_helpers.h"
 
 namespace norv {
+namespace {
 
-QWidget* buildHeader(Ui& ui) {
+// Flips the theme, stores it and shows it on the switch; the themed views
+// follow the announcement.
+void toggleTheme(QPushButton* themeSwitch) {
+    const Theme next = currentTheme() == Theme::Dark ? Theme::Light : Theme::Dark;
+    applyTheme(next);
+    saveTheme(next);
+    themeSwitch->setText(themeIcon(next));
+    announce(Change::Theme);
+}
+
+QWidget* sliceCountDisplay() {
+    QLabel* count = makeLabel("sliceCount", "0", "readout");
+    auto* row = makeContainer({}, nullptr, true, 0);
+    row->layout()->addWidget(count);
+    row->layout()->addWidget(makeLabel({}, " slices", "caption"));
+    const auto changes = {Change::SampleReplaced, Change::SlicesReplaced, Change::SliceEdited, Change::SliceSettings};
+    followChanges(count, changes, [count](Change) {
+        const QString shown = QString::number(state.slices.size());
+        if (count->text() != shown) count->setText(shown);
+    });
+    return row;
+}
+
+}  // namespace
+
+Header buildHeader() {
     auto* header = makeContainer("header", "header", true, 8);
     header->setFixedHeight(kHeaderHeight);
     auto* row = static_cast<QBoxLayout*>(header->layout());
     row->setContentsMargins(16, 0, 16, 0);
 
-    ui.appTitle = makeButton("appTitle", "Norv");
-    ui.appTitle->setToolTip("Norv");
-    setRole(ui.appTitle, "appTitle");
-    ui.appVersion = makeLabel("appVersion", "v" NORV_VERSION, "versionLabel");
-    row->addWidget(ui.appTitle);
-    row->addWidget(ui.appVersion, 0, Qt::AlignTop);
+    QPushButton* title = makeButton("appTitle", "Norv");
+    title->setToolTip("Norv");
+    setRole(title, "appTitle");
+    row->addWidget(title);
+    row->addWidget(makeLabel("appVersion", "v" NORV_VERSION, "versionLabel"), 0, Qt::AlignTop);
     row->addStretch(1);
-
-    ui.sliceCount = makeLabel("sliceCount", "0", "readout");
-    auto* count = makeContainer({}, nullptr, true, 0);
-    count->layout()->addWidget(ui.sliceCount);
-    count->layout()->addWidget(makeLabel({}, " slices", "caption"));
-    row->addWidget(count);
+    row->addWidget(sliceCountDisplay());
     row->addSpacing(8);
 
-    ui.themeToggle = makeButton("themeToggle", "🌙", "Toggle theme");
-    ui.themeToggle->setToolTip("Alternar tema claro/escuro");
-    ui.themeToggle->setFixedSize(32, 32);
-    setRole(ui.themeToggle, "roundIcon");
-    row->addWidget(ui.themeToggle);
+    QPushButton* themeSwitch = makeButton("themeToggle", themeIcon(currentTheme()), "Toggle theme");
+    themeSwitch->setToolTip("Alternar tema claro/escuro");
+    themeSwitch->setFixedSize(32, 32);
+    setRole(themeSwitch, "roundIcon");
+    QObject::connect(themeSwitch, &QPushButton::clicked, themeSwitch, [themeSwitch] { toggleTheme(themeSwitch); });
+    row->addWidget(themeSwitch);
 
-    ui.saveBtn = makeButton("saveBtn", "Save Project");
-    ui.loadBtn = makeButton("loadBtn", "Load Project");
-    row->addWidget(ui.saveBtn);
-    row->addWidget(ui.loadBtn);
-    return header;
+    QPushButton* save = makeButton("saveBtn", "Save Project");
+    QPushButton* load = makeButton("loadBtn", "Load Project");
+    row->addWidget(save);
+    row->addWidget(load);
+    return {header, title, save, load};
 }
 
 }  // namespace norv

@@ -1,73 +1,65 @@
 #include "app/main_window.h"
 
-#include "app/credits_modal.h"
-#include "app/editor_columns.h"
-#include "app/view_builders.h"
-
 #include <QBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
 
+#include "app/credits_modal.h"
+#include "model/changes.h"
+#include "multitempo/multitempo_panel.h"
+
 namespace norv {
-namespace {
 
-Ui currentUi;
-
-}  // namespace
-
-Ui& ui() { return currentUi; }
-
-MainWindow::MainWindow() {
+MainWindow::MainWindow() : tabs_(buildTabBar()), editor_(buildEditorView()), views_(new QStackedWidget) {
     setObjectName("main");
     setWindowTitle("Norv");
     setAttribute(Qt::WA_StyledBackground, true);
     setMinimumSize(kMinWidth, kMinHeight);
     resize(kStartWidth, kStartHeight);
-    controls_.main = this;
 
+    const Header header = buildHeader();
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    rows->addWidget(buildHeader(controls_));
-    rows->addWidget(buildTabBar(controls_));
+    rows->addWidget(header.row);
+    rows->addWidget(tabs_.row);
 
-    controls_.views = new QStackedWidget;
-    controls_.views->setObjectName("views");
-    controls_.views->addWidget(buildEditorView(controls_));
-    controls_.views->addWidget(buildSequencerView(controls_));
-    controls_.views->addWidget(buildMultiTempoView(controls_));
-    rows->addWidget(controls_.views, 1);
-    rows->addWidget(buildFooter(controls_));
-    applySideColumnWidths(controls_, kStartWidth);
+    views_->setObjectName("views");
+    views_->addWidget(editor_.view);
+    views_->addWidget(buildSequencerView());
+    views_->addWidget(buildMultiTempoPanel());
+    rows->addWidget(views_, 1);
+    rows->addWidget(buildFooter());
+    applySideColumnWidths(editor_, kStartWidth);
 
-    connect(controls_.editorTabBtn, &QPushButton::clicked, this, [this] { showView(View::Editor); });
-    connect(controls_.sequencerTabBtn, &QPushButton::clicked, this, [this] { showView(View::Sequencer); });
-    connect(controls_.multiTempoTabBtn, &QPushButton::clicked, this, [this] { showView(View::MultiTempo); });
+    connect(tabs_.editorTabBtn, &QPushButton::toggled, this, [this](bool on) {
+        if (on) showView(View::Editor);
+    });
+    connect(tabs_.sequencerTabBtn, &QPushButton::toggled, this, [this](bool on) {
+        if (on) showView(View::Sequencer);
+    });
+    connect(tabs_.multiTempoTabBtn, &QPushButton::toggled, this, [this](bool on) {
+        if (on) showView(View::MultiTempo);
+    });
 
     credits_ = new CreditsModal(this);
-    connect(controls_.appTitle, &QPushButton::clicked, credits_, &CreditsModal::open);
-
-    currentUi = controls_;
-}
-
-MainWindow::~MainWindow() {
-    if (currentUi.main == this) currentUi = Ui{};
+    connect(header.appTitle, &QPushButton::clicked, credits_, &CreditsModal::open);
 }
 
 void MainWindow::showView(View view) {
-    QPushButton* tabs[] = {controls_.editorTabBtn, controls_.sequencerTabBtn, controls_.multiTempoTabBtn};
+    QPushButton* tabs[] = {tabs_.editorTabBtn, tabs_.sequencerTabBtn, tabs_.multiTempoTabBtn};
     tabs[static_cast<int>(view)]->setChecked(true);
-    controls_.views->setCurrentIndex(static_cast<int>(view));
+    views_->setCurrentIndex(static_cast<int>(view));
 }
 
-View MainWindow::activeView() const { return static_cast<View>(controls_.views->currentIndex()); }
+View MainWindow::activeView() const { return static_cast<View>(views_->currentIndex()); }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    applySideColumnWidths(controls_, width());
+    applySideColumnWidths(editor_, width());
     // The first size the window gets is not a resize by the user.
-    if (event->oldSize().isValid() && onResize_) onResize_();
+    if (event->oldSize().isValid()) announce(Change::WindowResized);
 }
 
 }  // namespace norv

@@ -1,13 +1,12 @@
 #pragma once
 // The one window, "main": header, tab bar, the active view and the footer
 // keyboard, in four rows that always fill the window.
-#include "app/ui.h"
-
 #include <QWidget>
 
-#include <functional>
+#include "app/view_builders.h"
 
 class QResizeEvent;
+class QStackedWidget;
 
 namespace norv {
 
@@ -24,25 +23,22 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     MainWindow();
-    ~MainWindow() override;
 
-    const Ui& controls() const { return controls_; }
     CreditsModal* credits() const { return credits_; }
 
     // Makes one tab and its view the active ones; redraws nothing.
     void showView(View view);
     View activeView() const;
 
-    // Called after each change of the window's size, once start-up wires it.
-    void setResizeHandler(std::function<void()> handler) { onResize_ = std::move(handler); }
-
 protected:
+    // Announces every change of size after the first.
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    Ui controls_;
+    TabBar tabs_;
+    EditorView editor_;
+    QStackedWidget* views_;
     CreditsModal* credits_;
-    std::function<void()> onResize_;
 };
 
 }  // namespace norv

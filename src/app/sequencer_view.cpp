@@ -1,4 +1,3 @@
-#include "app/ui.h"
 #include "app/view_builders.h"
 #include "widgets/widget_helpers.h"
 
@@ -14,6 +13,20 @@
 namespace norv {
 namespace {
 
+struct SequencerControls {
+    QWidget* sceneBtns = nullptr;
+    QPushButton* scenePlayBtn = nullptr;
+    QLabel* pendingSceneIndicator = nullptr;
+    QSpinBox* bpmInput = nullptr;
+    QSlider* swingSlider = nullptr;
+    QComboBox* stepCountSelect = nullptr;
+    QPushButton* seqClearBtn = nullptr;
+    QPushButton* seqPlayBtn = nullptr;
+    QPushButton* seqStopBtn = nullptr;
+    QPushButton* seqExportBtn = nullptr;
+    QWidget* sequencerGrid = nullptr;
+};
+
 struct StepChoice {
     int steps;
     const char* label;
@@ -25,7 +38,7 @@ constexpr StepChoice kStepChoices[] = {
 constexpr int kStartSteps = 16;
 
 // Row one: scenes, the scene chain and the queued-scene read-out.
-QWidget* buildSceneRow(Ui& ui) {
+QWidget* buildSceneRow(SequencerControls& ui) {
     auto* row = makeContainer("sceneRow", nullptr, true, 8);
     auto* layout = static_cast<QBoxLayout*>(row->layout());
     layout->addWidget(makeLabel({}, "Scene", "caption"));
@@ -43,7 +56,7 @@ QWidget* buildSceneRow(Ui& ui) {
 }
 
 // Row two: tempo, swing, steps and the transport.
-QWidget* buildTransportRow(Ui& ui) {
+QWidget* buildTransportRow(SequencerControls& ui) {
     auto* row = makeContainer("sequencerTransport", nullptr, true, 8);
     auto* layout = static_cast<QBoxLayout*>(row->layout());
 
@@ -91,7 +104,8 @@ QWidget* buildTransportRow(Ui& ui) {
 
 }  // namespace
 
-QWidget* buildSequencerView(Ui& ui) {
+QWidget* buildSequencerView() {
+    SequencerControls ui;
     auto* view = makeContainer("sequencer-tab", "viewBackground", false, 0);
     auto* column = static_cast<QBoxLayout*>(view->layout());
 
@@ -106,7 +120,6 @@ QWidget* buildSequencerView(Ui& ui) {
     auto* area = makeScrollArea(ui.sequencerGrid, Scroll::Both);
     area->setObjectName("sequencerGridArea");
     column->addWidget(area, 1);
-    ui.sequencerTab = view;
     return view;
 }
 

@@ -2,72 +2,30 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
-#include "app/startup_hooks.h"
+#include "audio/output_stage.h"
+#include "input/performance_input.h"
 #include "model/state.h"
+#include "sequencer/sequencer_hooks.h"
 #include "widgets/theme.h"
-#include "app/views.h"
-
-#include <QPushButton>
 
 namespace norv {
-namespace {
-
-void wireControls(const Ui& ui) {
-    QObject::connect(ui.themeToggle, &QPushButton::clicked, ui.themeToggle, [] { toggleTheme(); });
-    wireOutputControls();
-    wireSampleControls();
-    wireWaveformControls();
-    wireDetectionControls();
-    wireSliceListControls();
-    wireKeyboardControls();
-    wireSequencerControls();
-    wireMultiTempoControls();
-    wireRecordingControls();
-    wireEffectsRack();
-}
-
-void wireProjectButtons(const Ui& ui) {
-    QObject::connect(ui.saveBtn, &QPushButton::clicked, ui.saveBtn, [] { saveProject(); });
-    QObject::connect(ui.loadBtn, &QPushButton::clicked, ui.loadBtn, [] { loadProject(); });
-}
-
-}  // namespace
 
 std::unique_ptr<MainWindow> startNorv(Application* app) {
     // 1. The stored theme, before anything is drawn.
     applyTheme(loadSavedTheme());
-
-    // 2. The window and its controls with their start values.
-    auto window = std::make_unique<MainWindow>();
-    const Ui& controls = window->controls();
-
-    // 3. Handlers, the theme switch's icon, and the state record.
-    wireControls(controls);
-    applyThemeIcon();
+    // 2. The record with its start values.
     state = State{};
-
+    // 3. The window: every panel builds and wires its controls, the on-screen
+    //    keyboard and the effect knobs included.
+    auto window = std::make_unique<MainWindow>();
     // 4. Audio context and output stage.
     initAudioContext();
-    // 5. MIDI access; the answer arrives later.
-    initMIDI();
-    // 6. On-screen keyboard (every key disabled without slices).
-    initKeyboard();
-    // 7. Scene 0 into the sequencer.
+    // 5. Keys and MIDI; MIDI access answers later.
+    startPerformanceInput(window.get());
+    // 6. Scene 0 into the sequencer.
     loadScene(0);
-    // 8. The eight scene buttons.
-    initSceneButtons();
-    // 9. Microphones, in the background.
-    populateMicList();
-    // 10. Project buttons and the resize handler.
-    wireProjectButtons(controls);
-    window->setResizeHandler([] {
-        drawWaveform();
-        initKeyboard();
-    });
-    // 11. Last-resort error handler.
+    // 7. Last-resort error handler.
     if (app) app->installLastResortHandler();
-    // 12. The effects rack's knobs.
-    initKnobs();
     return window;
 }
 

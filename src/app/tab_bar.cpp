@@ -1,4 +1,3 @@
-#include "app/ui.h"
 #include "app/view_builders.h"
 #include "widgets/widget_helpers.h"
 
@@ -16,7 +15,7 @@ constexpr int kTabPadding = 12;
 
 // The three tabs: checkable buttons in an exclusive group, so exactly one is
 // active. Switching views is wired by the main window.
-QWidget* buildTabBar(Ui& ui) {
+TabBar buildTabBar() {
     auto* bar = makeContainer("tabBar", "tabBar", true, 0);
     bar->setFixedHeight(kTabBarHeight);
     auto* row = static_cast<QBoxLayout*>(bar->layout());
@@ -36,12 +35,12 @@ QWidget* buildTabBar(Ui& ui) {
         row->addWidget(tab);
         return tab;
     };
-    ui.editorTabBtn = addTab("editorTabBtn", "Editor");
-    ui.sequencerTabBtn = addTab("sequencerTabBtn", "Sequencer");
-    ui.multiTempoTabBtn = addTab("multiTempoTabBtn", "Multi-Tempo");
-    ui.editorTabBtn->setChecked(true);
+    QPushButton* editor = addTab("editorTabBtn", "Editor");
+    QPushButton* sequencer = addTab("sequencerTabBtn", "Sequencer");
+    QPushButton* multiTempo = addTab("multiTempoTabBtn", "Multi-Tempo");
+    editor->setChecked(true);
     row->addStretch(1);
-    return bar;
+    return {bar, editor, sequencer, multiTempo};
 }
 
 }  // namespace norv

@@ -1,20 +1,53 @@
 #pragma once
-// Builders of the main window's rows and views. Each creates its widgets with
-// their start values and records the named controls in `ui`.
+// Builders of the main window's rows and views, composed from the features'
+// panels. Each creates its widgets with their start values.
+class QPushButton;
+class QScrollArea;
 class QWidget;
 
 namespace norv {
 
-struct Ui;
-
 constexpr int kHeaderHeight = 48;
 constexpr int kTabBarHeight = 40;
 
-QWidget* buildHeader(Ui& ui);
-QWidget* buildTabBar(Ui& ui);
-QWidget* buildEditorView(Ui& ui);
-QWidget* buildSequencerView(Ui& ui);
-QWidget* buildMultiTempoView(Ui& ui);
-QWidget* buildFooter(Ui& ui);
+// Title, version, slice count (following the slice list), theme switch and
+// the project buttons.
+struct Header {
+    QWidget* row;
+    QPushButton* appTitle;
+    QPushButton* saveBtn;
+    QPushButton* loadBtn;
+};
+Header buildHeader();
+
+struct TabBar {
+    QWidget* row;
+    QPushButton* editorTabBtn;
+    QPushButton* sequencerTabBtn;
+    QPushButton* multiTempoTabBtn;
+};
+TabBar buildTabBar();
+
+// The Editor view and its two side columns, whose widths follow the window's.
+struct EditorView {
+    QWidget* view;
+    QScrollArea* leftColumn;
+    QScrollArea* rightColumn;
+};
+EditorView buildEditorView();
+
+QWidget* buildSequencerView();
+
+// The on-screen keyboard, centred.
+QWidget* buildFooter();
+
+// Widths of the side columns: 200 and 300 px, or 180 and 250 px when the
+// window is 1024 px wide or narrower.
+struct SideColumnWidths {
+    int left;
+    int right;
+};
+SideColumnWidths sideColumnWidths(int windowWidth);
+void applySideColumnWidths(const EditorView& editor, int windowWidth);
 
 }  // namespace norv

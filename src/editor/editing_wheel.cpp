@@ -8,9 +8,7 @@
 #include <QWheelEvent>
 
 #include "model/state.h"
-#include "app/views.h"
-#include "editor/slice_editing.h"
-#include "editor/waveform/waveform_view.h"
+#include "editor/editor_actions.h"
 
 namespace norv {
 namespace {
@@ -34,31 +32,17 @@ double verticalAmount(const QWheelEvent& wheel) {
 
 }  // namespace
 
-EditingWheelFilter::EditingWheelFilter(QWidget* window) : QObject(window), window_(window) {}
+EditingWheelFilter::EditingWheelFilter(QWidget* anchor) : QObject(anchor), anchor_(anchor) {}
 
 bool EditingWheelFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Wheel) return false;
     auto* receiver = qobject_cast<QWidget*>(watched);
-    if (!receiver || !window_ || receiver->window() != window_) return false;
+    if (!receiver || !anchor_ || receiver->window() != anchor_->window()) return false;
     auto* wheel = static_cast<QWheelEvent*>(event);
 
     const bool passedOn = event == lastEvent_ && wheel->timestamp() == lastTimestamp_ && lastReceiver_ &&
                           receiver->isAncestorOf(lastReceiver_);
-    if (!passedOn) {
-        const WheelStep step = stepEditingSlice(state, verticalAmount(*wheel));
-        lastStepped_ = step.consumed;
-        // The rebuilds run once this event has been delivered: the list
-        // rebuild may replace the very widget the wheel is over.
-        if (step.newEditingSlice)
-            QMetaObject::invokeMethod(
-                this,
-                [slice = step.newEditingSlice] {
-                    updateSlicesList();
-                    drawWaveform();
-                    scrollToSlice(slice);
-                },
-                Qt::QueuedConnection);
-    }
+    if (!passedOn) lastStepped_ = wheelEditingSlice(verticalAmount(*wheel)).consumed;
     lastEvent_ = event;
     lastTimestamp_ = wheel->timestamp();
     lastReceiver_ = receiver;
@@ -70,6 +54,6 @@ bool EditingWheelFilter::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void installEditingWheel(QWidget* window) { qApp->installEventFilter(new EditingWheelFilter(window)); }
+void installEditingWheel(QWidget* anchor) { qApp->installEventFilter(new EditingWheelFilter(anchor)); }
 
 }  // namespace norv

@@ -3,8 +3,9 @@
 #include <utility>
 
 #include "model/state.h"
-#include "app/views.h"
+#include "model/changes.h"
 #include "audio/engine/audio_buffer.h"
+#include "editor/sample_info_text.h"
 #include "editor/sample_resets.h"
 #include "editor/transient_detection.h"
 #include "editor/waveform_cache.h"
@@ -13,31 +14,23 @@ namespace norv {
 
 namespace {
 
-// After the list was emptied or replaced, or a slice was added.
-void rebuildAfterListChange() {
-    updateSlicesList();
-    initSequencerGrid();
-    drawWaveform();
-}
-
-// After slices were edited in place, or the editing slice changed.
-void rebuildAfterSliceEdit() {
-    updateSlicesList();
-    drawWaveform();
-}
+void rebuildAfterListChange() { announce(Change::SlicesReplaced); }
+void rebuildAfterSliceEdit() { announce(Change::SliceEdited); }
 
 }  // namespace
 
-void adoptImportedSample(std::shared_ptr<engine::AudioBuffer> sample, double windowWidth) {
+void adoptImportedSample(std::shared_ptr<engine::AudioBuffer> sample, const std::string& fileName,
+                         double windowWidth) {
     auto cache = generateWaveformCache(*sample, kWaveformPixelsPerLevel, windowWidth);
     replaceSample(state, std::move(sample), std::move(cache));
-    rebuildAfterListChange();
+    state.sampleFileName = fileName;
+    state.sampleName = sampleDisplayName(QString::fromStdString(fileName)).toStdString();
+    announce(Change::SampleReplaced);
 }
 
 void deleteSample() {
     removeSample(state);
-    updateSlicesList();
-    initSequencerGrid();
+    announce(Change::SampleReplaced);
 }
 
 void clearAllSlices() {
@@ -70,23 +63,26 @@ std::optional<int> releaseEdgeDrag() { return endEdgeDrag(state); }
 
 WheelStep wheelEditingSlice(double verticalDelta) {
     const WheelStep step = stepEditingSlice(state, verticalDelta);
-    if (step.newEditingSlice) rebuildAfterSliceEdit();
+    if (step.newEditingSlice) {
+        rebuildAfterSliceEdit();
+        announce(Change::EditingSliceShown);
+    }
     return step;
 }
 
 void changeSlicePitch(int i, int semitones) {
     updateSlicePitchTones(state, i, semitones);
-    updateSlicesList();
+    announce(Change::SliceSettings);
 }
 
 void changeSliceSetting(int i, SliceParam name, double value) {
     updateSliceParam(state, i, name, value);
-    updateSlicesList();
+    announce(Change::SliceSettings);
 }
 
 void changeSliceMode(int i, SliceMode mode) {
     updateSliceMode(state, i, mode);
-    updateSlicesList();
+    announce(Change::SliceSettings);
 }
 
 void moveSliceEdgeSlider(int i, SliceParam edge, double seconds) { updateSliceParam(state, i, edge, seconds); }
@@ -96,10 +92,10 @@ void releaseSliceEdgeSlider(int i, SliceParam edge, double seconds) {
     rebuildAfterSliceEdit();
 }
 
-SliceRef chooseEditingSlice(int i) {
-    SliceRef slice = chooseEditingSliceAt(state, i);
-    if (slice) rebuildAfterSliceEdit();
-    return slice;
+void chooseEditingSlice(int i) {
+    if (!chooseEditingSliceAt(state, i)) return;
+    rebuildAfterSliceEdit();
+    announce(Change::EditingSliceShown);
 }
 
 void toggleSliceHighlight(int i) {

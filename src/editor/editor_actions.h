@@ -1,7 +1,8 @@
 #pragma once
 // What the editor's controls call: each operation changes the state record
-// (`norv::state`) and then rebuilds exactly the views its change affects.
-// Sound, cursor and scrolling stay with the caller, as each result says.
+// (`norv::state`) and then announces what changed, so the views that show it
+// redraw themselves. Sound and the cursor stay with the caller, as each
+// result says.
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,14 +14,15 @@
 namespace norv {
 
 // Import, once decoding has succeeded: the sample and its peak cache (built at
-// the window's current content width) replace the old ones and the slice list
-// is emptied; list, grid and waveform are rebuilt. The caller fills the sample
-// panel under the file name.
-void adoptImportedSample(std::shared_ptr<engine::AudioBuffer> sample, double windowWidth);
+// the window's current content width) replace the old ones, the slice list is
+// emptied and the sample's shown name comes from `fileName`. Announces a new
+// sample (panel, list, grid and waveform follow).
+void adoptImportedSample(std::shared_ptr<engine::AudioBuffer> sample, const std::string& fileName,
+                         double windowWidth);
 
-// Delete sample, after the user said yes: list and grid are rebuilt. The
-// caller hides the sample panel and clears the waveform surface to
-// transparent (keeping its size); the waveform is not drawn.
+// Delete sample, after the user said yes. Announces the sample gone: the
+// panel hides, list and grid are rebuilt, the waveform surface is cleared to
+// transparent (keeping its size) and not drawn.
 void deleteSample();
 
 // Clear, after the user said yes: list, grid and waveform are rebuilt.
@@ -45,8 +47,8 @@ std::optional<int> moveEdgeDrag(double x, double surfaceWidth, double nowMs);
 std::optional<int> releaseEdgeDrag();
 
 // The wheel anywhere in the window. When the editing slice moved, list and
-// waveform are rebuilt and the caller scrolls to newEditingSlice
-// (scrollOffsetForSlice, animated); when consumed, it suppresses scrolling.
+// waveform are rebuilt and the waveform scrolls to it; when consumed, the
+// caller suppresses scrolling.
 WheelStep wheelEditingSlice(double verticalDelta);
 
 // The slice list. Positions past the end of the list change nothing.
@@ -64,9 +66,8 @@ void moveSliceEdgeSlider(int i, SliceParam edge, double seconds);
 void releaseSliceEdgeSlider(int i, SliceParam edge, double seconds);
 
 // A header click: the editing slice becomes slice i and its entry folds or
-// unfolds; list and waveform are rebuilt. Returns the slice, for the caller
-// to scroll the waveform to (null when there is none at i).
-SliceRef chooseEditingSlice(int i);
+// unfolds; list and waveform are rebuilt and the waveform scrolls to it.
+void chooseEditingSlice(int i);
 
 // A click elsewhere on an entry: the highlight toggles on i; list and
 // waveform are rebuilt.

@@ -7,37 +7,25 @@
 #include <memory>
 #include <string>
 
-#include "io/log.h"
-#include "app/main_window.h"
-#include "app/startup_hooks.h"
-#include "model/state.h"
-#include "app/ui.h"
-#include "app/views.h"
-#include "audio/engine/audio_context.h"
+#include "audio/engine/base_audio_context.h"
 #include "audio/engine/decoding/decoder.h"
+#include "audio/output_stage.h"
 #include "editor/editor_actions.h"
 #include "io/file_service.h"
+#include "io/log.h"
 
 namespace norv {
 namespace {
-
-constexpr double kFallbackWindowWidth = 1280;
 
 struct DecodeResult {
     std::shared_ptr<engine::AudioBuffer> sample;
     std::string error;
 };
 
-double windowContentWidth() { return ui().main ? ui().main->width() : kFallbackWindowWidth; }
-
-void adoptSample(std::shared_ptr<engine::AudioBuffer> sample, const QString& filename) {
-    adoptImportedSample(std::move(sample), windowContentWidth());
-    updateSampleInfo(filename);
-}
-
 }  // namespace
 
-void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, std::function<void(bool)> done) {
+void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double windowWidth,
+                              std::function<void(bool)> done) {
     const double rate = initAudioContext().sampleRate();
 
     auto result = std::make_shared<DecodeResult>();
@@ -49,12 +37,12 @@ void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, std::fu
         }
     });
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QObject::connect(worker, &QThread::finished, qApp, [worker, result, filename, done = std::move(done)] {
+    QObject::connect(worker, &QThread::finished, qApp, [worker, result, filename, windowWidth, done = std::move(done)] {
         worker->deleteLater();
         QApplication::restoreOverrideCursor();
         const bool decoded = result->sample != nullptr;
         if (decoded)
-            adoptSample(std::move(result->sample), filename);
+            adoptImportedSample(std::move(result->sample), filename.toStdString(), windowWidth);
         else
             logError("Audio decode error:", result->error);
         if (done) done(decoded);
@@ -62,9 +50,9 @@ void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, std::fu
     worker->start();
 }
 
-void importAudioFile() {
-    openFileViaDialog({audioFilter}, [](std::optional<OpenedFile> file) {
-        if (file) loadAudioFromArrayBuffer(std::move(file->arrayBuffer), file->name);
+void importAudioFile(double windowWidth) {
+    openFileViaDialog({audioFilter}, [windowWidth](std::optional<OpenedFile> file) {
+        if (file) loadAudioFromArrayBuffer(std::move(file->arrayBuffer), file->name, windowWidth);
     });
 }
 

@@ -8,19 +8,19 @@
 
 namespace norv {
 
-// Output rate assumed when there is no audio context to ask.
-constexpr double kFallbackSampleRate = 48000;
-
 // Decodes a whole audio file held in memory, off the user-interface thread
 // (a busy cursor shows meanwhile), at the output context's rate. On success
 // the decoded audio becomes the sample with a new peak cache and an empty
-// slice list, and the sample panel, list, grid and waveform are rebuilt. On
-// failure the error is logged as "Audio decode error:" and nothing changes.
-// `done` runs afterwards on the user-interface thread with the outcome.
-void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, std::function<void(bool)> done = {});
+// slice list (its peak cache built for a window `windowWidth` wide), and the
+// views follow. On failure the error is logged as "Audio decode error:" and
+// nothing changes. `done` runs afterwards on the user-interface thread with
+// the outcome.
+void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double windowWidth,
+                              std::function<void(bool)> done = {});
 
-// The import button: asks for an audio file and loads it.
-void importAudioFile();
+// The import button of a window `windowWidth` wide: asks for an audio file
+// and loads it.
+void importAudioFile(double windowWidth);
 
 
 }  // namespace norv

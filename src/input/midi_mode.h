@@ -1,6 +1,6 @@
 #pragma once
-// The two performance modes, switched by `midiModeTrigger` and
-// `midiModeSampler`. Switching stops no voice and clears no held flag.
+// The two performance modes. Switching stops no voice and clears no held
+// flag; the keyboard and the mode buttons follow the announcement.
 namespace norv {
 
 // Trigger mode: each key plays its own slice; the keyboard is rebuilt.

@@ -2,8 +2,7 @@
 
 #include "model/state.h"
 #include "audio/voices.h"
-#include "input/key_layout.h"
-#include "input/onscreen_keyboard.h"
+#include "model/changes.h"
 #include "input/sampler_voices.h"
 
 namespace norv {
@@ -41,8 +40,13 @@ void dispatchSampler(int note, bool noteOn) {
 void dispatch(int note, int velocity, bool lightKeys) {
     const bool noteOn = velocity > 0;
     if (state.midiMode == MidiMode::Sampler) {
-        if (lightKeys)
-            if (const auto character = pianoCharacter(note)) setKeysHeldLit(*character, noteOn);
+        if (lightKeys) {
+            if (noteOn)
+                state.heldSamplerNotes.insert(note);
+            else
+                state.heldSamplerNotes.erase(note);
+            announce(Change::HeldNotes);
+        }
         dispatchSampler(note, noteOn);
     } else {
         dispatchTrigger(note, noteOn);

@@ -4,13 +4,15 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 
-#include "model/state.h"
-#include "widgets/theme.h"
-#include "app/ui.h"
-#include "app/views.h"
+#include <QPointer>
+
 #include "audio/voices.h"
 #include "input/key_layout.h"
 #include "input/note_names.h"
+#include "model/state.h"
+#include "widgets/follow_changes.h"
+#include "widgets/theme.h"
+#include "widgets/widget_helpers.h"
 
 namespace norv {
 
@@ -48,15 +50,6 @@ void addCells(QWidget* row, const std::vector<KeyCell>& cells, bool upperRow) {
         else
             layout->addWidget(emptyCell(kKeyWidth, row));
     }
-}
-
-// The rows' cells never change: they are built once per window, and later
-// rebuilds only relabel the keys.
-void ensureRows(Ui& ui) {
-    if (!ui.keyboardBlack->findChildren<KeyboardKey*>().isEmpty()) return;
-    addCells(ui.keyboardBlack, upperRowCells(), true);
-    static_cast<QBoxLayout*>(ui.keyboardWhite->layout())->addWidget(emptyCell(kSpacerWidth, ui.keyboardWhite));
-    addCells(ui.keyboardWhite, lowerRowCells(), false);
 }
 
 }  // namespace
@@ -151,40 +144,71 @@ void KeyboardKey::restyle() {
     }
 }
 
-QList<KeyboardKey*> keyboardKeys() {
-    Ui& u = ui();
-    if (!u.keyboardBlack) return {};
-    return u.keyboardBlack->findChildren<KeyboardKey*>() + u.keyboardWhite->findChildren<KeyboardKey*>();
+namespace {
+// The keyboard of the window that exists now: the computer keys light it.
+QPointer<OnscreenKeyboard> current;
+}  // namespace
+
+OnscreenKeyboard::OnscreenKeyboard() : upper_(makeContainer("keyboard-black", nullptr, true, 3)),
+                                       lower_(makeContainer("keyboard-white", nullptr, true, 3)) {
+    setObjectName("onscreenKeyboard");
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(3);
+    for (QWidget* row : {upper_, lower_}) rows->addWidget(row, 0, Qt::AlignHCenter);
+    addCells(upper_, upperRowCells(), true);
+    static_cast<QBoxLayout*>(lower_->layout())->addWidget(emptyCell(kSpacerWidth, lower_));
+    addCells(lower_, lowerRowCells(), false);
+    current = this;
+
+    followChanges(this, {Change::SampleReplaced, Change::SlicesReplaced, Change::SliceEdited, Change::SliceSettings},
+                  [this](Change) {
+                      if (!state.slices.empty()) initKeyboard();
+                  });
+    followChanges(this, {Change::MidiMode}, [this](Change) {
+        if (state.midiMode == MidiMode::Sampler)
+            disableInput();
+        else
+            initKeyboard();
+    });
+    followChanges(this, {Change::WindowResized}, [this](Change) { initKeyboard(); });
+    followChanges(this, {Change::HeldNotes}, [this](Change) { lightHeldNotes(); });
+    initKeyboard();
 }
 
-void flashKeys(const QString& letter) {
-    for (KeyboardKey* key : keyboardKeys())
+QList<KeyboardKey*> OnscreenKeyboard::keys() const {
+    return upper_->findChildren<KeyboardKey*>() + lower_->findChildren<KeyboardKey*>();
+}
+
+void OnscreenKeyboard::flash(const QString& letter) {
+    for (KeyboardKey* key : keys())
         if (key->letter().startsWith(letter)) key->flash();
 }
 
-void setKeysHeldLit(const QString& letter, bool lit) {
-    for (KeyboardKey* key : keyboardKeys())
-        if (key->letter().startsWith(letter)) key->setHeldLit(lit);
+void OnscreenKeyboard::lightHeldNotes() {
+    for (KeyboardKey* key : keys()) {
+        const auto note = pianoNote(key->letter());
+        key->setHeldLit(note && state.heldSamplerNotes.contains(*note));
+    }
 }
 
-void disableKeyboardInput() {
-    Ui& u = ui();
-    if (!u.keyboardBlack) return;
-    for (QWidget* row : {u.keyboardBlack, u.keyboardWhite}) row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    for (KeyboardKey* key : keyboardKeys()) key->setDimmed(true);
+void OnscreenKeyboard::disableInput() {
+    for (QWidget* row : {upper_, lower_}) row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (KeyboardKey* key : keys()) key->setDimmed(true);
 }
 
-void initKeyboard() {
-    Ui& u = ui();
-    if (!u.keyboardBlack) return;
-    ensureRows(u);
-    for (QWidget* row : {u.keyboardBlack, u.keyboardWhite}) row->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    for (KeyboardKey* key : keyboardKeys()) {
+void OnscreenKeyboard::initKeyboard() {
+    for (QWidget* row : {upper_, lower_}) row->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    for (KeyboardKey* key : keys()) {
         key->unlight();
         key->setPlayable(playable(key->position()));
         key->setDimmed(false);
     }
-    if (state.midiMode == MidiMode::Sampler) disableKeyboardInput();
+    if (state.midiMode == MidiMode::Sampler) disableInput();
+}
+
+void flashKeys(const QString& letter) {
+    if (current) current->flash(letter);
 }
 
 }  // namespace norv

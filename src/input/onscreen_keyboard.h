@@ -47,15 +47,31 @@ private:
     QLabel* noteLabel_;
 };
 
-// Every on-screen key whose label begins with `letter` is lit for 100 ms.
+// The two rows of keys, laid out like a piano (`keyboard-black` above,
+// `keyboard-white` below). It rebuilds itself when the slices change (while
+// there are any), when trigger mode is chosen and when the window is resized;
+// sampler mode dims both rows and lets no click through; keys of notes held
+// in sampler mode stay lit.
+class OnscreenKeyboard : public QWidget {
+    Q_OBJECT
+public:
+    OnscreenKeyboard();
+
+    // The keys, upper row first.
+    QList<KeyboardKey*> keys() const;
+    // Every key whose label begins with `letter` is lit for 100 ms.
+    void flash(const QString& letter);
+
+private:
+    void initKeyboard();
+    void disableInput();
+    void lightHeldNotes();
+
+    QWidget* upper_;
+    QWidget* lower_;
+};
+
+// Lights the keys of `letter` on the keyboard of the window that exists now.
 void flashKeys(const QString& letter);
-// ... or lit while `lit` holds.
-void setKeysHeldLit(const QString& letter, bool lit);
-
-// Dims both rows and lets no pointer input through them (sampler mode).
-void disableKeyboardInput();
-
-// The keys now in the footer, upper row first.
-QList<KeyboardKey*> keyboardKeys();
 
 }  // namespace norv

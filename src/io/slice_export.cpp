@@ -1,10 +1,8 @@
 #include "io/slice_export.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QTimer>
 
-#include "app/ui.h"
 #include "audio/engine/audio_buffer.h"
 #include "effects/dsp/effect_chain.h"
 #include "effects/dsp/slice_frames.h"
@@ -33,7 +31,7 @@ void exportSlice(int sliceIdx) {
     const SliceRef slice = sliceAt(state, sliceIdx);
     if (!slice) return;
     const engine::AudioBuffer& sample = *state.audioBuffer;
-    const QString shownName = ui().fileName ? ui().fileName->text() : QString();
+    const QString shownName = QString::fromStdString(state.sampleName);
     std::vector<double> samples = applyEffects(sliceExportSamples(sample, slice->start, slice->end));
     downloadWAV(encodeWavFile(samples, static_cast<std::uint32_t>(sample.sampleRate())),
                 sliceExportName(shownName, sliceIdx));

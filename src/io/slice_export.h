@@ -28,7 +28,7 @@ QString sliceExportName(const QString& shownName, int sliceIdx);
 std::vector<double> sliceExportSamples(const engine::AudioBuffer& sample, double start, double end);
 
 // Computes the file of slice sliceIdx and asks where to save it, under the
-// name formed from the sample-info name field. Returns once the save is
+// name formed from the sample's shown name. Returns once the save is
 // requested. Nothing without a sample or a slice at sliceIdx.
 void exportSlice(int sliceIdx);
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,12 +65,17 @@ const char* midiModeName(MidiMode mode);  // "trigger", "sampler"
 // Run-time state: what sounds, what is held, dragged, running or being recorded.
 struct RunState {
     std::shared_ptr<FullAudioPreview> fullAudioSource;
+    // The sample's name as it came (the file name before shortening); the
+    // sample panel's tooltip.
+    std::string sampleFileName;
 
     // Selection and voices
     std::optional<int> selectedSlice;
     SliceRef selectedSliceForEditing;
     std::map<VoiceKey, std::shared_ptr<Voice>> playingSources;
     std::map<VoiceKey, bool> pressedKeys;
+    // Notes held on the on-screen or computer keyboard in sampler mode: their keys stay lit.
+    std::set<int> heldSamplerNotes;
 
     // Waveform editing
     double zoom = 1;

@@ -2,11 +2,8 @@
 
 #include "widgets/fonts.h"
 #include "widgets/theme_style.h"
-#include "app/ui.h"
-#include "app/views.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QSettings>
 
 namespace norv {
@@ -43,16 +40,5 @@ QString themeIcon(Theme theme) {
     return theme == Theme::Dark ? QStringLiteral("🌙") : QStringLiteral("☀️");
 }
 
-void applyThemeIcon() {
-    if (ui().themeToggle) ui().themeToggle->setText(themeIcon(activeTheme));
-}
-
-void toggleTheme() {
-    Theme next = activeTheme == Theme::Dark ? Theme::Light : Theme::Dark;
-    applyTheme(next);
-    saveTheme(next);
-    applyThemeIcon();
-    drawWaveform();
-}
 
 }  // namespace norv

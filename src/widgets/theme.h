@@ -22,12 +22,7 @@ void saveTheme(Theme theme);
 // Makes `theme` current and restyles the application (fonts included).
 void applyTheme(Theme theme);
 
-// Flips the theme, stores it, updates the switch's icon and redraws the
-// waveform, whose palette follows the theme.
-void toggleTheme();
-
-// Shows "🌙" on the theme switch in the dark theme and "☀️" in the light one.
-void applyThemeIcon();
+// "🌙" in the dark theme and "☀️" in the light one: the theme switch's icon.
 QString themeIcon(Theme theme);
 
 }  // namespace norv

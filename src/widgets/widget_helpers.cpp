@@ -67,4 +67,19 @@ QWidget* makeLabelled(const QString& caption, QWidget* control, const char* capt
     return row;
 }
 
+QWidget* makeSection(const QString& title) {
+    auto* box = makeContainer({}, nullptr, false, 8);
+    box->layout()->addWidget(makeSectionTitle(title));
+    return box;
+}
+
+QWidget* makeButtonRow(std::initializer_list<QPushButton*> buttons, int height) {
+    auto* row = makeContainer({}, nullptr, true, 6);
+    for (QPushButton* b : buttons) {
+        if (height) b->setFixedHeight(height);
+        row->layout()->addWidget(b);
+    }
+    return row;
+}
+
 }  // namespace norv

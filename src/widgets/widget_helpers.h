@@ -3,6 +3,8 @@
 // accessible names, and the "role" property the generated style sheet keys on.
 #include <QString>
 
+#include <initializer_list>
+
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -24,6 +26,13 @@ QLabel* setUpLabel(QLabel* label, const QString& name, const QString& text, cons
 
 // A section title, shown in capital letters.
 QLabel* makeSectionTitle(const QString& text);
+
+// A titled section of a side column: the title, then whatever is added to
+// its vertical layout, 8 px apart.
+QWidget* makeSection(const QString& title);
+
+// The buttons side by side, 6 px apart, sharing the width; of `height` when given.
+QWidget* makeButtonRow(std::initializer_list<QPushButton*> buttons, int height = 0);
 
 // A container with objectName `name`, styled by `role`, with a layout of
 // the given direction and no margins.

@@ -19,7 +19,7 @@ QString storedTheme() {
 // The colour the window paints in the middle of the waveform caption row,
 // an area of plain --f-bg1.
 QColor editorBackground(MainWindow& w) {
-    QWidget* centre = w.controls().centreColumn;
+    QWidget* centre = norv::test::WindowControls(&w).centreColumn;
     QImage image = centre->grab().toImage();
     return image.pixelColor(centre->width() - 4, 4);
 }
@@ -31,7 +31,7 @@ using ThemeTest = WindowTest;
 TEST_F(ThemeTest, WithoutSettingTheFirstFrameIsDarkWithMoon) {
     MainWindow& w = start();
     EXPECT_EQ(currentTheme(), Theme::Dark);
-    EXPECT_EQ(w.controls().themeToggle->text(), QString("🌙"));
+    EXPECT_EQ(norv::test::WindowControls(&w).themeToggle->text(), QString("🌙"));
     EXPECT_EQ(editorBackground(w), QColor("#141414"));
     EXPECT_TRUE(storedTheme().isEmpty()) << "starting stores nothing";
 }
@@ -44,7 +44,7 @@ TEST_F(ThemeTest, SwitchStoresLightAndSurvivesRestart) {
 
     MainWindow& again = restart();
     EXPECT_EQ(currentTheme(), Theme::Light);
-    EXPECT_EQ(again.controls().themeToggle->text(), QString("☀️"));
+    EXPECT_EQ(norv::test::WindowControls(&again).themeToggle->text(), QString("☀️"));
     EXPECT_EQ(editorBackground(again), QColor("#ffffff"));
 }
 

@@ -3,6 +3,7 @@
 // emptied before each test.
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "support/window_controls.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
@@ -45,7 +46,7 @@ protected:
         return start();
     }
 
-    const Ui& controls() const { return window->controls(); }
+    WindowControls controls() const { return WindowControls(window.get()); }
 
     std::unique_ptr<MainWindow> window;
 };

@@ -1,7 +1,8 @@
 #include "window_fixture.h"
 
+#include "model/changes.h"
 #include "model/state.h"
-#include "app/views.h"
+#include "editor/sample_info_text.h"
 #include "audio/engine/audio_buffer.h"
 
 #include <QScrollArea>
@@ -19,7 +20,6 @@ TEST_F(WindowLayoutTest, OpensAt1280By800TitledNorv) {
     EXPECT_EQ(w.windowTitle(), "Norv");
     EXPECT_EQ(w.size(), QSize(1280, 800));
     EXPECT_EQ(w.activeView(), View::Editor);
-    EXPECT_EQ(ui().main, &w);
 }
 
 TEST_F(WindowLayoutTest, CannotBeMadeSmallerThan1024By640) {
@@ -56,7 +56,9 @@ TEST_P(SideColumnWidthTest, SideColumnsFollowTheWindowWidth) {
     MainWindow& w = start();
     // A sample with a name as long as the panel shows one.
     state.audioBuffer = engine::AudioBuffer::create(1, 48000, 48000);
-    updateSampleInfo("a_long_sample_name_01.wav");
+    state.sampleFileName = "a_long_sample_name_01.wav";
+    state.sampleName = sampleDisplayName("a_long_sample_name_01.wav").toStdString();
+    announce(Change::SampleReplaced);
     w.resize(c.windowWidth, 700);
     QTest::qWait(50);
     EXPECT_EQ(controls().leftColumn->width(), c.left);

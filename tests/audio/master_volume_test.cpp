@@ -1,10 +1,9 @@
-// The master volume: held in its control, shown as a percentage, read by
-// every voice at its start.
+// The master volume: held in the record, moved and shown by its control, read
+// by every voice at its start.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 
-#include "app/ui.h"
 #include "widgets/value_slider.h"
 #include "app/window_fixture.h"
 #include "audio/engine/offline_audio_context.h"
@@ -40,8 +39,7 @@ TEST_F(MasterVolumeWindow, ValueComesFromTheControlAndItsReadOutFollows) {
     EXPECT_EQ(controls().volumeValue->text(), "0");
 }
 
-TEST(MasterVolume, WithoutAWindowTheValueIsHeldAndClamped) {
-    ASSERT_EQ(ui().masterVolume, nullptr);
+TEST(MasterVolume, HeldInTheRecordAndClamped) {
     EXPECT_DOUBLE_EQ(masterVolume(), kStartMasterVolume);
     setMasterVolume(0.25);
     EXPECT_DOUBLE_EQ(masterVolume(), 0.25);

@@ -27,7 +27,7 @@ std::shared_ptr<engine::AudioBuffer> sampleWithSpike(std::size_t frames, std::si
 TEST_F(EditorActions, ImportBuildsTheCacheAtTheWindowWidthAndEmptiesTheList) {
     state.slices = {makeSlice(0, 1)};
     state.selectedSlice = 0;
-    adoptImportedSample(sampleWithSpike(44100, 100), 300);
+    adoptImportedSample(sampleWithSpike(44100, 100), "spike.wav", 300);
     ASSERT_TRUE(state.waveformCache);
     EXPECT_EQ(state.waveformCache->levels.at(1).size(), 604u);  // 44100 / floor(44100 / 600)
     EXPECT_TRUE(state.slices.empty());
@@ -39,7 +39,7 @@ TEST_F(EditorActions, DetectionNeedsASampleAndReplacesTheList) {
     detectTransients(0.5);
     EXPECT_EQ(state.slices.size(), 1u);  // no sample: nothing at all
 
-    adoptImportedSample(sampleWithSpike(44100, 100), 1280);
+    adoptImportedSample(sampleWithSpike(44100, 100), "spike.wav", 1280);
     state.slices = {makeSlice(0, 1), makeSlice(2, 3)};
     state.selectedSliceForEditing = state.slices[1];
     detectTransients(0.5);
@@ -49,7 +49,7 @@ TEST_F(EditorActions, DetectionNeedsASampleAndReplacesTheList) {
 }
 
 TEST_F(EditorActions, DoubleTapThenDragThenWheelOnTheGlobalRecord) {
-    adoptImportedSample(sampleWithSpike(441000, 100), 1280);  // 10 s
+    adoptImportedSample(sampleWithSpike(441000, 100), "spike.wav", 1280);  // 10 s
     DoubleTapDetector taps;
     EXPECT_EQ(pressWaveform(taps, 200, 100, 1000, 10000, true), WaveformPress::Ignored);
     EXPECT_EQ(pressWaveform(taps, 200, 100, 1000, 10100, true), WaveformPress::SliceMade);

@@ -19,6 +19,7 @@
 #include "model/state.h"
 #include "app/window_fixture.h"
 #include "editor/double_tap.h"
+#include "editor/waveform/waveform_section.h"
 #include "editor/waveform/waveform_surface.h"
 #include "io/wav_encoder.h"
 #include "support/scripted_dialogs.h"
@@ -67,6 +68,7 @@ protected:
     void importBursts() { importThroughButton(writeFile("bursts.wav", encodeWavFile(burstsInSilence(), kRate))); }
 
     WaveformSurface& surface() { return *static_cast<WaveformSurface*>(controls().waveform); }
+    void drawWaveform() { window->findChild<WaveformSection*>()->redraw(); }
     int surfaceWidth() { return surface().width(); }
     int surfaceHeight() { return surface().height(); }
     int xAt(double seconds) { return static_cast<int>(seconds / kSampleSeconds * surfaceWidth()); }

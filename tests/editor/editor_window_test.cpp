@@ -10,7 +10,6 @@
 #include "io/log.h"
 #include "widgets/theme.h"
 #include "widgets/value_slider.h"
-#include "app/views.h"
 #include "audio/engine/audio_buffer.h"
 #include "editor/waveform/waveform_palette.h"
 #include "editor_window_fixture.h"
@@ -80,7 +79,7 @@ TEST_F(EditorWindowTest, DrawnWaveformUsesThePaletteOfEachTheme) {
     state.selectedSlice = 1;
 
     for (Theme theme : {Theme::Dark, Theme::Light}) {
-        if (currentTheme() != theme) toggleTheme();  // redraws
+        if (currentTheme() != theme) controls().themeToggle->click();  // redraws
         else drawWaveform();
         SCOPED_TRACE(themeName(theme).toStdString());
         const WaveformPalette palette = waveformPalette(theme);

@@ -1,4 +1,4 @@
-#include "editor/slice_list/slice_list.h"
+#include "editor/slice_list/slice_list_panel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -9,7 +9,7 @@
 
 #include "widgets/theme.h"
 #include "widgets/value_slider.h"
-#include "app/views.h"
+#include "model/changes.h"
 #include "app/window_fixture.h"
 #include "audio/engine/audio_buffer.h"
 #include "editor/slice_list/slice_entry.h"
@@ -42,6 +42,10 @@ protected:
     void makeSlices(int n) {
         for (int i = 0; i < n; ++i) state.slices.push_back(makeSlice(i * 0.5, i * 0.5 + 0.25));
     }
+
+    std::vector<SliceEntry*> sliceEntries() const { return window->findChild<SliceListPanel*>()->entries(); }
+    // The list rebuilt as an edit of the slices rebuilds it.
+    static void updateSlicesList() { announce(Change::SliceSettings); }
 
     SliceEntry* entry(int i) {
         auto entries = sliceEntries();
@@ -323,7 +327,7 @@ TEST_F(SliceList, DeleteRemovesTheSliceWithoutAQuestion) {
 TEST_F(SliceList, ExportButtonsExportAndCountAsEntryClicks) {
     ScopedScriptedDialogs dialogs;
     makeSlices(2);
-    controls().fileName->setText("loop.wav");
+    state.sampleName = "loop.wav";
     SliceEntry* e = unfolded(1);
     dialogs->savePaths.push_back(std::nullopt);
 

@@ -20,7 +20,7 @@ namespace {
 
 const char* const kLeds[] = {"compToggle", "decimToggle", "overToggle", "reverbToggle"};
 
-double rackOpacity(const Ui& ui) {
+double rackOpacity(const test::WindowControls& ui) {
     auto* dim = qobject_cast<QGraphicsOpacityEffect*>(ui.effectsRack->graphicsEffect());
     return dim && dim->isEnabled() ? dim->opacity() : 1.0;
 }
@@ -46,7 +46,7 @@ TEST_F(RackTest, StartsWithTheStartValuesAndEveryLampLit) {
 }
 
 TEST_F(RackTest, FivePedalsInEqualColumns170PixelsHigh) {
-    const Ui& ui = controls();
+    const test::WindowControls ui = controls();
     QFrame* columns[] = {ui.compPedal, ui.decimPedal, ui.overPedal, ui.reverbPedal, ui.bypassPedal};
     for (QFrame* slot : columns) {
         EXPECT_EQ(slot->height(), 170) << slot->objectName().toStdString();

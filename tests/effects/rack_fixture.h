@@ -10,7 +10,6 @@
 #include <QWindow>
 
 #include "model/state.h"
-#include "app/ui.h"
 #include "app/window_fixture.h"
 #include "effects/rack/effects_rack.h"
 #include "effects/rack/knob.h"

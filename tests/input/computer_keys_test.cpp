@@ -2,7 +2,6 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "app/ui.h"
 #include "input/midi_mode.h"
 #include "keyboard_fixture.h"
 

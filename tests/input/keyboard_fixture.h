@@ -15,6 +15,8 @@
 #include "audio/voices.h"
 #include "effects/dsp/slice_effects.h"
 #include "input/computer_keys.h"
+#include "input/onscreen_keyboard.h"
+#include "model/changes.h"
 
 namespace norv::test {
 
@@ -63,6 +65,10 @@ protected:
     void release(int key, const QString& text, Qt::KeyboardModifiers modifiers = {}, QWidget* target = nullptr) {
         send(QEvent::KeyRelease, key, text, modifiers, false, target);
     }
+
+    QList<KeyboardKey*> keyboardKeys() const { return window->findChild<OnscreenKeyboard*>()->keys(); }
+    // The keyboard rebuilt as a change of the slices rebuilds it.
+    static void rebuildKeyboard() { announce(Change::SliceSettings); }
 
     static bool sounding(const VoiceKey& key) { return state.playingSources.contains(key); }
     static bool held(const VoiceKey& key) {

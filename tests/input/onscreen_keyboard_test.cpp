@@ -2,10 +2,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/ui.h"
 #include "input/midi_mode.h"
 #include "input/onscreen_keyboard.h"
-#include "app/views.h"
 #include "keyboard_fixture.h"
 
 namespace norv::test {
@@ -51,7 +49,7 @@ TEST_F(OnscreenKeyboardTest, RowsHoldTheKeysOfThePianoLayout) {
 TEST_F(OnscreenKeyboardTest, KeysShowTheNoteNameOnlyForAnEnabledSlice) {
     addSlices(3);
     state.slices[1]->enabled = false;
-    initKeyboard();
+    rebuildKeyboard();
     EXPECT_EQ(noteText("A"), "C4");
     EXPECT_EQ(noteText("W"), "-");
     EXPECT_EQ(noteText("S"), "D4");
@@ -64,15 +62,15 @@ TEST_F(OnscreenKeyboardTest, KeysShowTheNoteNameOnlyForAnEnabledSlice) {
 TEST_F(OnscreenKeyboardTest, RebuildingKeepsTheKeyWidgets) {
     const auto before = keyboardKeys();
     addSlices(2);
-    initKeyboard();
-    initKeyboard();
+    rebuildKeyboard();
+    rebuildKeyboard();
     EXPECT_EQ(keyboardKeys(), before);
     EXPECT_EQ(noteText("W"), "C#4");
 }
 
 TEST_F(OnscreenKeyboardTest, AClickPlaysTheSliceAndLightsTheKeyFor100Ms) {
     addSlices(2);
-    initKeyboard();
+    rebuildKeyboard();
     KeyboardKey* s = key("W");
     QTest::mouseClick(s, Qt::LeftButton);
     EXPECT_TRUE(sounding(1));
@@ -84,7 +82,7 @@ TEST_F(OnscreenKeyboardTest, AClickPlaysTheSliceAndLightsTheKeyFor100Ms) {
 
 TEST_F(OnscreenKeyboardTest, AClickOnASliceDisabledSinceTheRebuildPlaysNothing) {
     addSlices(2);
-    initKeyboard();
+    rebuildKeyboard();
     state.slices[0]->enabled = false;
     key("A")->click();
     EXPECT_FALSE(sounding(0));
@@ -117,7 +115,7 @@ TEST_F(OnscreenKeyboardTest, WithoutAnEditingSliceASamplerKeyLightsButPlaysNothi
 
 TEST_F(OnscreenKeyboardTest, SamplerModeDimsAndBlocksBothRowsEvenAfterAResize) {
     addSlices(4);
-    initKeyboard();
+    rebuildKeyboard();
     controls().midiModeSampler->click();
     EXPECT_EQ(state.midiMode, MidiMode::Sampler);
     EXPECT_EQ(controls().midiModeHint->text(),

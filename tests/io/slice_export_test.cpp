@@ -58,7 +58,7 @@ protected:
         std::copy(values.begin(), values.end(), sample->getChannelData(0));
         if (channels > 1) std::fill_n(sample->getChannelData(1), values.size(), 0.25f);
         state.audioBuffer = sample;
-        controls().fileName->setText(shownName);
+        state.sampleName = shownName.toStdString();
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }

@@ -6,9 +6,8 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "model/state.h"
-#include "app/views.h"
+#include "model/changes.h"
 #include "widgets/theme.h"
-#include "app/ui.h"
 #include "widgets/value_slider.h"
 #include "editor/editor_actions.h"
 #include "editor/sample_import.h"
@@ -61,12 +60,13 @@ ByteBuffer exampleLoop() {
 // one unfolded in the list.
 bool saveEditorWithSample(MainWindow& window, const QString& dir, const QString& prefix) {
     bool loaded = false;
-    loadAudioFromArrayBuffer(exampleLoop(), "example_drum_loop_120bpm.wav", [&](bool ok) { loaded = ok; });
+    loadAudioFromArrayBuffer(exampleLoop(), "example_drum_loop_120bpm.wav", window.width(),
+                             [&](bool ok) { loaded = ok; });
     QElapsedTimer t;
     t.start();
     while (!loaded && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
     if (!loaded) return false;
-    ui().sensitivity->setRealValue(0.3);
+    window.findChild<ValueSlider*>("sensitivity")->setRealValue(0.3);
     detectTransients(0.3);
     state.selectedSlice = 2;
     state.selectedSliceForEditing = state.slices.size() > 4 ? state.slices[4] : nullptr;
@@ -75,11 +75,10 @@ bool saveEditorWithSample(MainWindow& window, const QString& dir, const QString&
         state.slices[1]->mode = SliceMode::Loop;
         state.slices[1]->pan = -0.3;
     }
-    updateSlicesList();
-    drawWaveform();
+    announce(Change::SliceEdited);
     settle();
     bool ok = save(&window, dir, prefix + "editor-sample");
-    ui().zoom->setRealValue(3);
+    window.findChild<ValueSlider*>("zoom")->setRealValue(3);
     settle();
     return ok & save(&window, dir, prefix + "editor-sample-zoom3");
 }

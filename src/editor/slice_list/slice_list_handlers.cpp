@@ -4,14 +4,11 @@
 
 #include "audio/voices.h"
 #include "editor/editor_actions.h"
-#include "editor/waveform/waveform_view.h"
 #include "io/slice_export.h"
 
 namespace norv {
 
-void clickSliceHeader(int i) {
-    if (SliceRef slice = chooseEditingSlice(i)) scrollToSlice(slice);
-}
+void clickSliceHeader(int i) { chooseEditingSlice(i); }
 
 void clickSliceEntry(int i) { toggleSliceHighlight(i); }
 

@@ -1,21 +1,23 @@
 #include "effects/rack/effects_rack.h"
 
-#include "widgets/fonts.h"
-#include "app/startup_hooks.h"
-#include "model/state.h"
 #include "audio/output_stage.h"
-#include "app/ui.h"
 #include "effects/rack/footswitch.h"
 #include "effects/rack/knob.h"
 #include "effects/rack/led.h"
 #include "effects/rack/mode_selector.h"
 #include "effects/rack/pedal.h"
+#include "model/state.h"
+#include "widgets/follow_changes.h"
+#include "widgets/fonts.h"
+#include "widgets/widget_helpers.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPointer>
 #include <QStyle>
 
 #include <array>
@@ -26,7 +28,7 @@ namespace norv {
 namespace {
 
 struct EffectPedal {
-    QFrame* Ui::*slot;
+    const char* slotName;  // the column the pedal stands in
     const char* effectName;
     const char* ledId;
     PedalLook look;
@@ -36,19 +38,19 @@ struct EffectPedal {
 
 const std::array<EffectPedal, 4>& effectPedals() {
     static const std::array<EffectPedal, 4> pedals{{
-        {&Ui::compPedal, "compressor", "compToggle",
+        {"compPedal", "compressor", "compToggle",
          {"Comp", QColor("#4a3563"), QColor("#2d1f3d"), QColor("#d4b4ed"), true,
           {QColor("#e0c4ff"), QColor("#c084fc"), QColor(192, 132, 252, 204)}},
          KnobId::CompRatio, KnobId::CompMix},
-        {&Ui::decimPedal, "decimator", "decimToggle",
+        {"decimPedal", "decimator", "decimToggle",
          {"Bits", QColor("#2a4d2a"), QColor("#1a3520"), QColor("#bbf7d0"), true,
           {QColor("#86efac"), QColor("#22c55e"), QColor(34, 197, 94, 204)}},
          KnobId::DecimBits, KnobId::DecimMix},
-        {&Ui::overPedal, "overdrive", "overToggle",
+        {"overPedal", "overdrive", "overToggle",
          {"Drive", QColor("#7c3a1f"), QColor("#4d1f0e"), QColor("#fed7aa"), true,
           {QColor("#fdba74"), QColor("#f97316"), QColor(249, 115, 22, 204)}},
          KnobId::OverDrive, KnobId::OverMix},
-        {&Ui::reverbPedal, "reverb", "reverbToggle",
+        {"reverbPedal", "reverb", "reverbToggle",
          {"Reverb", QColor("#1e3a5f"), QColor("#0f2240"), QColor("#bfdbfe"), true,
           {QColor("#93c5fd"), QColor("#3b82f6"), QColor(59, 130, 246, 204)}},
          std::nullopt, KnobId::ReverbMix},
@@ -59,8 +61,12 @@ const std::array<EffectPedal, 4>& effectPedals() {
 const PedalLook kBypassLook{"Bypass", QColor("#3a3f4a"), QColor("#1a1f2a"), QColor("#d4d4d8"), false, {}};
 
 constexpr int kControlRowHeight = 44;
+constexpr int kEffectsRackHeight = 170;
 
-QWidget* rack() { return ui().effectsRack; }
+// The rack of the window that exists now.
+QPointer<QWidget> currentRack;
+
+QWidget* rack() { return currentRack; }
 
 template <class W>
 W* rackChild(const QString& name) {
@@ -175,7 +181,7 @@ void buildEffectPedal(const EffectPedal& def) {
     pedal->contentLayout()->addStretch(1);
     pedal->contentLayout()->addLayout(row);
     pedal->contentLayout()->addStretch(1);
-    placePedal(ui().*def.slot, pedal);
+    placePedal(rackChild<QFrame>(def.slotName), pedal);
 }
 
 void buildBypassPedal() {
@@ -195,7 +201,7 @@ void buildBypassPedal() {
     pedal->contentLayout()->addStretch(1);
     pedal->contentLayout()->addWidget(footswitch, 0, Qt::AlignHCenter);
     pedal->contentLayout()->addStretch(1);
-    placePedal(ui().bypassPedal, pedal);
+    placePedal(rackChild<QFrame>("bypassPedal"), pedal);
 }
 
 void showKnobValue(const KnobSpec& spec, double controlValue) {
@@ -249,11 +255,34 @@ void setKnobsFromControls() {
         if (Knob* knob = findKnob(spec.id)) knob->setFromControl();
 }
 
-void wireEffectsRack() {
-    if (!rack()) return;
+void presentEffects() {
+    for (const KnobSpec& spec : knobSpecs())
+        if (Knob* knob = findKnob(spec.id)) {
+            knob->setValue(knobControlValue(state.effects, spec.id));
+            knob->setFromControl();
+        }
+    if (auto* mode = rackChild<QComboBox>("reverbMode"))
+        mode->setCurrentIndex(mode->findData(static_cast<int>(state.effects.reverb.mode)));
+    if (auto* bypass = rackChild<QCheckBox>("effectsBypass")) bypass->setChecked(state.effects.bypass);
+    applyBypassChange(state.effects.bypass);
+}
+
+QWidget* buildEffectsRack() {
+    auto* built = makeContainer("effectsRack", nullptr, true, 8);
+    built->setFixedHeight(kEffectsRackHeight);
+    for (const char* name : {"compPedal", "decimPedal", "overPedal", "reverbPedal", "bypassPedal"}) {
+        auto* slot = new QFrame;
+        slot->setObjectName(name);
+        setRole(slot, "pedalSlot");
+        static_cast<QBoxLayout*>(built->layout())->addWidget(slot, 1);
+    }
+    currentRack = built;
     installKnobAccessibility();
     for (const EffectPedal& def : effectPedals()) buildEffectPedal(def);
     buildBypassPedal();
+    initKnobs();
+    followChanges(built, {Change::Effects}, [](Change) { presentEffects(); });
+    return built;
 }
 
 void initKnobs() {

@@ -1,10 +1,11 @@
 #pragma once
 // The effects rack of the editor view: four effect pedals (Comp, Bits, Drive,
-// Reverb) and the bypass pedal, built into the five columns the window
-// provides. Its controls write state.effects; the controls are found by
-// objectName below ui().effectsRack. wireEffectsRack and initKnobs are the
-// start-up hooks (app/startup_hooks.h).
+// Reverb) and the bypass pedal, built into its five columns.
+// Its controls write state.effects; when the settings are replaced
+// (a project load announces Change::Effects) the rack shows them again.
 #include <QString>
+
+class QWidget;
 
 #include <string>
 
@@ -13,6 +14,17 @@
 namespace norv {
 
 class Knob;
+
+// `effectsRack`: five equal columns, the pedals in them, the knobs at their
+// start values.
+QWidget* buildEffectsRack();
+
+// Every knob back at its start value, its value display with it.
+void initKnobs();
+
+// Knobs, read-outs, mode, lamps, bypass, opacity and reverb send from
+// state.effects.
+void presentEffects();
 
 // The knob of a setting in the current window, or null without a rack.
 Knob* findKnob(KnobId id);

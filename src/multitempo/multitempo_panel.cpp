@@ -1,5 +1,5 @@
-#include "app/ui.h"
-#include "app/view_builders.h"
+#include "multitempo/multitempo_panel.h"
+
 #include "widgets/widget_helpers.h"
 
 #include <QBoxLayout>
@@ -9,32 +9,31 @@
 
 namespace norv {
 
-QWidget* buildMultiTempoView(Ui& ui) {
+QWidget* buildMultiTempoPanel() {
     auto* view = makeContainer("multitempo-tab", "viewBackground", false, 0);
     auto* column = static_cast<QBoxLayout*>(view->layout());
 
     auto* transport = makeContainer("multiTempoTransport", "toolbar", true, 8);
     transport->layout()->setContentsMargins(16, 10, 16, 10);
-    ui.multiTempoPlayBtn = makeButton("multiTempoPlayBtn", "▶", "Play");
-    setRole(ui.multiTempoPlayBtn, "transport");
-    ui.multiTempoStopBtn = makeButton("multiTempoStopBtn", "■", "Stop");
-    setRole(ui.multiTempoStopBtn, "transportStop");
-    ui.multiTempoRecBtn = makeButton("multiTempoRecBtn", "REC");
-    ui.multiTempoRecBtn->setToolTip("Gravar para WAV");
-    setRole(ui.multiTempoRecBtn, "record");
-    for (QPushButton* b : {ui.multiTempoPlayBtn, ui.multiTempoStopBtn, ui.multiTempoRecBtn})
+    QPushButton* play = makeButton("multiTempoPlayBtn", "▶", "Play");
+    setRole(play, "transport");
+    QPushButton* stop = makeButton("multiTempoStopBtn", "■", "Stop");
+    setRole(stop, "transportStop");
+    QPushButton* rec = makeButton("multiTempoRecBtn", "REC");
+    rec->setToolTip("Gravar para WAV");
+    setRole(rec, "record");
+    for (QPushButton* b : {play, stop, rec})
         transport->layout()->addWidget(b);
     static_cast<QBoxLayout*>(transport->layout())->addStretch(1);
     column->addWidget(transport);
 
     // The cards are laid out by the multi-tempo grid itself (240 px wide, as
     // many columns as fit, centred, 20 px apart, 32 px around).
-    ui.multiTempoGrid = new QWidget;
-    ui.multiTempoGrid->setObjectName("multiTempoGrid");
-    auto* area = makeScrollArea(ui.multiTempoGrid, Scroll::Vertical);
+    auto* grid = new QWidget;
+    grid->setObjectName("multiTempoGrid");
+    auto* area = makeScrollArea(grid, Scroll::Vertical);
     area->setObjectName("multiTempoGridArea");
     column->addWidget(area, 1);
-    ui.multitempoTab = view;
     return view;
 }
 

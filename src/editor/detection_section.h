@@ -1,0 +1,10 @@
+#pragma once
+// The "Transient Sensitivity" section: the sensitivity slider with its
+// read-out, Auto Detect, Clear and Export WAV.
+class QWidget;
+
+namespace norv {
+
+QWidget* buildDetectionSection();
+
+}  // namespace norv

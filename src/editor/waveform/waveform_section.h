@@ -1,0 +1,52 @@
+#pragma once
+// The waveform part of the Editor view: the "Waveform" title, the scrolling
+// area with the drawing surface, and the control bar with zoom and master
+// volume. It redraws itself as the record changes: a new sample, slices,
+// edges, the editing slice (scrolled to when chosen), zoom, volume, theme and
+// size. The pointer on the surface makes, grabs and drags slices and plays
+// the whole sample; the wheel anywhere in the window steps the editing slice.
+#include <QPointer>
+#include <QWidget>
+
+#include "model/changes.h"
+
+class QLabel;
+class QScrollArea;
+
+namespace norv {
+
+class ValueSlider;
+class WaveformSurface;
+
+class WaveformSection : public QWidget {
+    Q_OBJECT
+public:
+    WaveformSection();
+
+    WaveformSurface* surface() const { return surface_; }
+    QScrollArea* area() const { return area_; }
+
+    // Draws the sample with its slice markers at the area's visible size; at
+    // the next display frame while the area is not shown; nothing without a
+    // sample.
+    void redraw();
+    // Scrolls smoothly so that the editing slice is centred.
+    void scrollToEditingSlice();
+
+private:
+    QWidget* buildControlBar();
+    void watchAreaHeight();
+    void wirePointer();
+    void follow(Change change);
+    void redrawAtNextFrame();
+
+    WaveformSurface* surface_;
+    QScrollArea* area_;
+    ValueSlider* zoom_ = nullptr;
+    QLabel* zoomValue_ = nullptr;
+    ValueSlider* volume_ = nullptr;
+    QLabel* volumeValue_ = nullptr;
+    bool redrawPending_ = false;
+};
+
+}  // namespace norv
