@@ -1,10 +1,10 @@
 #include "input/note_dispatcher.h"
 
 #include "model/state.h"
+#include "audio/sampler_voices.h"
 #include "audio/voices.h"
 #include "input/key_layout.h"
 #include "input/onscreen_keyboard.h"
-#include "input/sampler_voices.h"
 
 namespace norv {
 

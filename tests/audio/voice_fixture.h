@@ -76,8 +76,9 @@ protected:
     struct Rendered {
         std::vector<float> left, right;
     };
-    Rendered render() {
-        auto out = offline->startRendering();
+    Rendered render() { return render(*offline); }
+    static Rendered render(engine::OfflineAudioContext& context) {
+        auto out = context.startRendering();
         const float* l = out->getChannelData(0);
         const float* r = out->getChannelData(1);
         return {{l, l + out->length()}, {r, r + out->length()}};
