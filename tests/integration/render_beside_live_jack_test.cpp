@@ -9,17 +9,13 @@
 #include <numbers>
 #include <vector>
 
-#include "model/state.h"
 #include "audio/engine/offline_audio_context.h"
-#include "audio/master_volume.h"
 #include "audio/output_stage.h"
 #include "audio/sound_target.h"
 #include "audio/voices.h"
-#include "effects/dsp/slice_effects.h"
+#include "integration/voices_jack_fixture.h"
 #include "support/captured_sound.h"
 #include "support/envelope.h"
-#include "support/jack_output.h"
-#include "support/test_env.h"
 
 namespace norv::test {
 namespace {
@@ -33,29 +29,18 @@ double panGain(double pan, unsigned channel) {
     return channel == 0 ? std::cos(x) : std::sin(x);
 }
 
-class RenderBesideLive : public ::testing::Test {
+class RenderBesideLive : public VoicesOnJackTest {
 protected:
     void SetUp() override {
-        if (!jackServerAvailable()) GTEST_SKIP() << "no JACK test server";
-        ASSERT_NO_FATAL_FAILURE(output.open("norv-render-live", 4));
-        rate = output.rate;
-
-        auto sample = engine::AudioBuffer::create(1, output.frames(2), rate);
-        for (std::size_t i = 0; i < sample->length(); ++i) sample->getChannelData(0)[i] = sampleAt(i);
-        state.audioBuffer = sample;
+        ASSERT_NO_FATAL_FAILURE(openOutput("norv-render-live", 4));
+        if (IsSkipped()) return;
+        loadSample(2, [this](std::size_t i) { return sampleAt(i); });
         // 0: the live loop, centred; 1: a shot and 2: a loop of the ramp.
         state.slices = {makeSlice(0.25, 0.75, 0, 0.8, SliceMode::Loop), makeSlice(1.0, 1.25, 0.5, 0.6, SliceMode::Shot),
                         makeSlice(1.5, 1.6, -0.3, 1, SliceMode::Loop)};
         state.slices[1]->fadeIn = 5;
         state.slices[1]->fadeOut = 20;
         setMasterVolume(kMaster);
-    }
-    void TearDown() override {
-        state.playingSources.clear();
-        state.slices.clear();
-        state.audioBuffer.reset();
-        invalidateSliceEffectsCache();
-        setMasterVolume(kStartMasterVolume);
     }
 
     double sampleAt(std::size_t i) const {
@@ -108,9 +93,6 @@ protected:
         const Envelope loop{{{0.6, 0}, {0.601, 0.8 * kMaster}}};
         return sum + kLiveValue * loop(t) * panGain(0, channel);
     }
-
-    JackOutputCapture output;
-    double rate = 0;
 };
 
 TEST_F(RenderBesideLive, LiveLoopSoundsOnUntouchedWhileSlicesRenderOffline) {
