@@ -49,6 +49,13 @@ void startEventDispatch() {
     timer->start(kDispatchPeriodMs);
 }
 
+// Sets the stage's two send gains by the send law from state.effects.
+void applyReverbSends(const OutputStage& stage) {
+    const ReverbSends sends = reverbSendGains(state.effects);
+    stage.reverbWetGainNode->gain().setValue(static_cast<float>(sends.wet));
+    if (sends.dry) stage.reverbDryGainNode->gain().setValue(static_cast<float>(*sends.dry));
+}
+
 void setContext(std::shared_ptr<engine::BaseAudioContext> context) {
     outputContext() = std::move(context);
     if (realTimeContext()) startEventDispatch();
@@ -76,7 +83,10 @@ void initReverbNodes() {
     if (stage.reverbConvolverNode) return;
     engine::BaseAudioContext& context = initAudioContext();
     if (stage.reverbConvolverNode) return;  // a first initAudioContext builds the stage itself
+    stage = makeOutputStage(context);
+}
 
+OutputStage makeOutputStage(engine::BaseAudioContext& context) {
     auto convolver = context.createConvolver();
     auto wet = context.createGain();
     auto dry = context.createGain();
@@ -91,8 +101,9 @@ void initReverbNodes() {
     dry->connect(tap);
     convolver->connect(tap);
 
-    stage = OutputStage{dry, wet, convolver, tap};
-    updateReverbMix();
+    OutputStage stage{dry, wet, convolver, tap};
+    applyReverbSends(stage);
+    return stage;
 }
 
 ReverbSends reverbSendGains(const Effects& effects) {
@@ -102,11 +113,8 @@ ReverbSends reverbSendGains(const Effects& effects) {
 }
 
 void updateReverbMix() {
-    OutputStage& stage = outputStage();
-    if (!stage.reverbConvolverNode) return;
-    const ReverbSends sends = reverbSendGains(state.effects);
-    stage.reverbWetGainNode->gain().setValue(static_cast<float>(sends.wet));
-    if (sends.dry) stage.reverbDryGainNode->gain().setValue(static_cast<float>(*sends.dry));
+    const OutputStage& stage = outputStage();
+    if (stage.reverbConvolverNode) applyReverbSends(stage);
 }
 
 void resumeAudioContext() {

@@ -40,6 +40,10 @@ engine::BaseAudioContext& initAudioContext();
 // Builds the output stage on the output context; does nothing when it exists.
 void initReverbNodes();
 
+// Builds an output stage on `context`, its sends set from state.effects: the
+// program's own, or one for a render on a context of its own.
+OutputStage makeOutputStage(engine::BaseAudioContext& context);
+
 // Sets the two send gains from state.effects as immediate values (see
 // reverbSendGains). Does nothing before the stage exists.
 void updateReverbMix();

@@ -1,55 +1,61 @@
 #include "audio/voice_chain.h"
 
-#include <exception>
-
 #include "audio/engine/base_audio_context.h"
-#include "audio/output_stage.h"
-#include "audio/voices.h"
+#include "audio/sound_target.h"
+#include "audio/voice.h"
 
 namespace norv {
 
-VoiceNodes connectVoiceNodes(engine::BaseAudioContext& context, std::shared_ptr<engine::AudioBuffer> buffer,
-                             double playbackRate, double pan) {
-    VoiceNodes nodes{context.createBufferSource(), context.createGain(), context.createStereoPanner()};
-    nodes.source->setBuffer(std::move(buffer));
-    nodes.source->playbackRate().setValue(static_cast<float>(playbackRate));
-    nodes.gain->gain().setValue(0);
-    nodes.panner->pan().setValue(static_cast<float>(pan));
+Voice& startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sound, double start) {
+    engine::BaseAudioContext& context = target.context();
+    auto source = context.createBufferSource();
+    auto gain = context.createGain();
+    auto panner = context.createStereoPanner();
+    const double length = sound.buffer->duration();
+    source->setBuffer(std::move(sound.buffer));
+    source->playbackRate().setValue(static_cast<float>(sound.playbackRate));
+    // Silent until the envelope says otherwise, so a voice stopped before its
+    // start is never heard.
+    gain->gain().setValue(0);
+    panner->pan().setValue(static_cast<float>(sound.pan));
+    source->connect(gain);
+    gain->connect(panner);
+    target.connectVoice(*panner);
 
-    const OutputStage& stage = outputStage();
-    nodes.source->connect(nodes.gain);
-    nodes.gain->connect(nodes.panner);
-    nodes.panner->connect(stage.reverbDryGainNode);
-    nodes.panner->connect(stage.reverbWetGainNode);
-    return nodes;
+    gain->gain().setValueAtTime(0, start);
+    gain->gain().linearRampToValueAtTime(static_cast<float>(sound.level), start + sound.fadeIn);
+    if (sound.loop) {
+        source->setLoop(true);
+        source->setLoopStart(0);
+        source->setLoopEnd(length);
+        source->start(start, 0);
+    } else {
+        source->start(start, 0, length);
+    }
+
+    auto& registered = target.voices()[key];
+    registered = std::make_shared<Voice>(Voice{std::move(source), std::move(gain), sound.fadeOut, std::nullopt});
+    return *registered;
+}
+
+void fadeOutVoice(SoundTarget& target, const VoiceKey& key) {
+    auto registered = target.voices().find(key);
+    if (registered == target.voices().end()) return;
+    const std::shared_ptr<Voice> voice = registered->second;
+    target.voices().erase(registered);
+
+    // A player that has already ended ignores the stop.
+    const double now = target.context().currentTime();
+    const double end = now + voice->fadeOutTime;
+    engine::AudioParam& gain = voice->gainNode->gain();
+    gain.cancelScheduledValues(now);
+    gain.setValueAtTime(gain.value(), now);
+    gain.linearRampToValueAtTime(0, end);
+    voice->source->stop(end);
 }
 
 double fadeInSeconds(const Slice& slice) { return slice.effectiveFadeInMs() / 1000.0; }
 double fadeOutSeconds(const Slice& slice) { return slice.effectiveFadeOutMs() / 1000.0; }
-
-void scheduleFadeIn(engine::AudioParam& gain, double start, double fadeIn, double level) {
-    gain.setValueAtTime(0, start);
-    gain.linearRampToValueAtTime(static_cast<float>(level), start + fadeIn);
-}
-
-void fadeOutVoice(const VoiceKey& key) {
-    auto registered = state.playingSources.find(key);
-    if (registered == state.playingSources.end()) return;
-    const std::shared_ptr<Voice> voice = registered->second;
-    state.playingSources.erase(registered);
-
-    const double now = initAudioContext().currentTime();
-    const double end = now + voice->fadeOutTime;
-    try {
-        engine::AudioParam& gain = voice->gainNode->gain();
-        gain.cancelScheduledValues(now);
-        gain.setValueAtTime(gain.value(), now);
-        gain.linearRampToValueAtTime(0, end);
-        voice->source->stop(end);
-    } catch (const std::exception&) {
-        // The player has already ended: nothing left to fade.
-    }
-}
 
 std::uint64_t newVoiceToken() {
     static std::uint64_t last = 0;

@@ -1,47 +1,48 @@
 #pragma once
-// The pieces every slice and sampler voice shares: the node chain into the
-// output stage, the envelope's rise and fall, and the fade-out that ends a
-// registered voice.
+// The path every slice and sampler voice starts on, shot or loop, and the
+// fade-out that ends a registered voice.
 #include <cstdint>
 #include <memory>
 
-#include "model/state.h"
+#include "model/slice.h"
+#include "model/voice_key.h"
 
 namespace norv::engine {
-class AudioBufferSourceNode;
-class AudioParam;
-class BaseAudioContext;
-class GainNode;
-class StereoPannerNode;
-}  // namespace norv::engine
+class AudioBuffer;
+}
 
 namespace norv {
 
-struct VoiceNodes {
-    std::shared_ptr<engine::AudioBufferSourceNode> source;
-    std::shared_ptr<engine::GainNode> gain;
-    std::shared_ptr<engine::StereoPannerNode> panner;
+class SoundTarget;
+struct Voice;
+
+// What a voice plays and how.
+struct VoiceSound {
+    std::shared_ptr<engine::AudioBuffer> buffer;  // played from its first frame
+    double playbackRate = 1;
+    double pan = 0;
+    double level = 0;    // the envelope's peak
+    double fadeIn = 0;   // seconds
+    double fadeOut = 0;  // seconds, used when the voice is faded out
+    bool loop = false;
 };
 
-// Buffer player (playing `buffer` at `playbackRate`) -> gain -> panner at
-// `pan`, the panner feeding both sends of the output stage. The gain reads 0
-// until the envelope says otherwise, so a voice stopped before its scheduled
-// start stays silent. The player is not started.
-VoiceNodes connectVoiceNodes(engine::BaseAudioContext& context, std::shared_ptr<engine::AudioBuffer> buffer,
-                             double playbackRate, double pan);
+// Buffer player -> gain -> stereo panner -> the target's voice inputs,
+// started at `start` (seconds on the target's clock). The gain is 0 until
+// `start`, then rises linearly to the level over the fade-in. A loop voice
+// loops the whole buffer until it is faded out; a shot voice plays the buffer
+// once. The voice is registered under `key` in the target's registry,
+// replacing the registration there (not stopping its sound).
+Voice& startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sound, double start);
+
+// Fades the voice registered under `key` out from now over its own
+// fadeOutTime, stops its player at the end of the fade and removes the
+// registration. Nothing happens when no voice is registered under `key`.
+void fadeOutVoice(SoundTarget& target, const VoiceKey& key);
 
 // A slice's fades in seconds (a fadeIn of 0 reads as 1 ms, a fadeOut of 0 as 50 ms).
 double fadeInSeconds(const Slice& slice);
 double fadeOutSeconds(const Slice& slice);
-
-// Envelope start: 0 at `start`, rising linearly to `level` at start + fadeIn.
-void scheduleFadeIn(engine::AudioParam& gain, double start, double fadeIn, double level);
-
-// Fades the voice registered under `key` out from now over its own
-// fadeOutTime, stops its player at the end of the fade and removes the
-// registration. Errors of a player that has already ended are ignored.
-// Nothing happens when no voice is registered under `key`.
-void fadeOutVoice(const VoiceKey& key);
 
 // A value no other voice or preview of this run has.
 std::uint64_t newVoiceToken();

@@ -1,8 +1,5 @@
 #include "audio/voices.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,7 +7,6 @@
 #include "model/state.h"
 #include "audio/engine/base_audio_context.h"
 #include "audio/master_volume.h"
-#include "audio/output_stage.h"
 #include "audio/voice_chain.h"
 #include "effects/dsp/slice_effects.h"
 
@@ -25,26 +21,28 @@ constexpr double kCleanUpAfterEndMs = 10;
 
 // Removes the registration of the shot voice carrying `token` once its sound
 // is over; a newer voice of the same slice carries another token and stays.
-void scheduleCleanUp(int sliceIdx, std::uint64_t token, double delayMs) {
+void scheduleCleanUp(SoundTarget& target, int sliceIdx, std::uint64_t token, double delayMs) {
     const auto delay = std::chrono::milliseconds(std::max<long long>(0, std::llround(delayMs)));
-    QTimer::singleShot(delay, Qt::PreciseTimer, QCoreApplication::instance(), [sliceIdx, token] {
-        auto registered = state.playingSources.find(VoiceKey{sliceIdx});
-        if (registered != state.playingSources.end() && registered->second->token == token)
-            state.playingSources.erase(registered);
+    target.later(delay, [voices = &target.voices(), sliceIdx, token] {
+        auto registered = voices->find(VoiceKey{sliceIdx});
+        if (registered != voices->end() && registered->second->token == token) voices->erase(registered);
     });
 }
 
 }  // namespace
 
 void playSlice(int sliceIdx, std::optional<double> volumeOverride, std::optional<double> when) {
+    playSlice(SoundTarget::live(), sliceIdx, volumeOverride, when);
+}
+
+void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOverride, std::optional<double> when) {
     if (!state.audioBuffer) return;
     const SliceRef slice = sliceAt(state, sliceIdx);
     if (!slice || !slice->enabled) return;
     const double level = volumeOverride.value_or(slice->volume);
 
-    stopSlice(sliceIdx);
-    engine::BaseAudioContext& context = initAudioContext();
-    const double now = context.currentTime();
+    stopSlice(target, sliceIdx);
+    const double now = target.context().currentTime();
     const double start = when && std::isfinite(*when) ? std::max(*when, now) : now;
 
     auto buffer = applyEffectsToSlice(sliceIdx);
@@ -52,37 +50,27 @@ void playSlice(int sliceIdx, std::optional<double> volumeOverride, std::optional
 
     // The envelope and the stop are laid out on the unpitched length.
     const double length = buffer->duration();
-    const double fadeIn = fadeInSeconds(*slice);
     const double fadeOut = fadeOutSeconds(*slice);
     const double peak = level * masterVolume();
+    const bool loop = slice->mode == SliceMode::Loop;
+    Voice& voice = startVoice(target, VoiceKey{sliceIdx},
+                              {std::move(buffer), slice->pitch, slice->pan, peak, fadeInSeconds(*slice), fadeOut, loop},
+                              start);
+    if (loop) return;  // sounds until stopped
 
-    VoiceNodes nodes = connectVoiceNodes(context, std::move(buffer), slice->pitch, slice->pan);
-    engine::AudioParam& gain = nodes.gain->gain();
-    scheduleFadeIn(gain, start, fadeIn, peak);
-    auto voice = std::make_shared<Voice>(Voice{nodes.source, nodes.gain, fadeOut, std::nullopt});
-
-    if (slice->mode == SliceMode::Loop) {
-        nodes.source->setLoop(true);
-        nodes.source->setLoopStart(0);
-        nodes.source->setLoopEnd(length);
-        nodes.source->start(start, 0);
-        state.playingSources[sliceIdx] = voice;
-        return;
-    }
-
-    voice->token = newVoiceToken();
-    nodes.source->start(start, 0, length);
-    state.playingSources[sliceIdx] = voice;
+    voice.token = newVoiceToken();
     // Hold the level from the start of the fade-out. A fade-out longer than the
     // slice begins before the voice does: the rise and the fall then meet.
+    engine::AudioParam& gain = voice.gainNode->gain();
     const double fadeOutStart = start + (length - fadeOut);
     if (fadeOutStart >= start) gain.setValueAtTime(static_cast<float>(peak), fadeOutStart);
     gain.linearRampToValueAtTime(0, start + length);
-    nodes.source->stop(start + length + kStopAfterEnd);
-    scheduleCleanUp(sliceIdx, *voice->token, (start - now + length) * 1000 + kCleanUpAfterEndMs);
+    voice.source->stop(start + length + kStopAfterEnd);
+    scheduleCleanUp(target, sliceIdx, *voice.token, (start - now + length) * 1000 + kCleanUpAfterEndMs);
 }
 
-void stopSlice(int sliceIdx) { fadeOutVoice(VoiceKey{sliceIdx}); }
+void stopSlice(int sliceIdx) { stopSlice(SoundTarget::live(), sliceIdx); }
+void stopSlice(SoundTarget& target, int sliceIdx) { fadeOutVoice(target, VoiceKey{sliceIdx}); }
 
 void updatePlayingSliceAudio(int sliceIdx) {
     if (!state.playingSources.contains(VoiceKey{sliceIdx})) return;

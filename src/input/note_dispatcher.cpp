@@ -1,9 +1,9 @@
 #include "input/note_dispatcher.h"
 
-#include "model/state.h"
+#include "audio/sampler_voices.h"
 #include "audio/voices.h"
 #include "model/changes.h"
-#include "input/sampler_voices.h"
+#include "model/state.h"
 
 namespace norv {
 

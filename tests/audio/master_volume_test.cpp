@@ -20,6 +20,10 @@ protected:
         WindowTest::SetUp();
         installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 128, 48000));
     }
+    void TearDown() override {
+        WindowTest::TearDown();
+        setMasterVolume(kStartMasterVolume);  // the value is the record's and outlives the window
+    }
 };
 
 TEST_F(MasterVolumeWindow, ValueComesFromTheControlAndItsReadOutFollows) {

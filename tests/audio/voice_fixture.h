@@ -15,6 +15,7 @@
 #include "audio/output_stage.h"
 #include "audio/voices.h"
 #include "effects/dsp/slice_effects.h"
+#include "support/envelope.h"
 
 namespace norv::test {
 
@@ -76,8 +77,9 @@ protected:
     struct Rendered {
         std::vector<float> left, right;
     };
-    Rendered render() {
-        auto out = offline->startRendering();
+    Rendered render() { return render(*offline); }
+    static Rendered render(engine::OfflineAudioContext& context) {
+        auto out = context.startRendering();
         const float* l = out->getChannelData(0);
         const float* r = out->getChannelData(1);
         return {{l, l + out->length()}, {r, r + out->length()}};
@@ -94,22 +96,6 @@ protected:
     }
 
     std::shared_ptr<engine::OfflineAudioContext> offline;
-};
-
-// A piecewise-linear envelope through the points given, 0 before the first
-// and the last value after the last; a point at the same time as the one
-// before it is a jump.
-struct Envelope {
-    std::vector<std::pair<double, double>> points;
-    double operator()(double t) const {
-        if (points.empty() || t < points.front().first) return 0;
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            const auto [t0, v0] = points[i - 1];
-            const auto [t1, v1] = points[i];
-            if (t < t1) return t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0);
-        }
-        return points.back().second;
-    }
 };
 
 }  // namespace norv::test

@@ -5,31 +5,21 @@
 #include <cmath>
 #include <numbers>
 
-#include "model/state.h"
-#include "audio/engine/audio_buffer.h"
-#include "audio/master_volume.h"
-#include "audio/output_stage.h"
 #include "audio/voices.h"
-#include "effects/dsp/slice_effects.h"
+#include "integration/voices_jack_fixture.h"
 #include "support/captured_sound.h"
-#include "support/jack_output.h"
-#include "support/test_env.h"
 
 namespace norv::test {
 namespace {
 
 constexpr float kSampleValue = 0.5f;
 
-class VoiceOnJack : public ::testing::Test {
+class VoiceOnJack : public VoicesOnJackTest {
 protected:
     void SetUp() override {
-        if (!jackServerAvailable()) GTEST_SKIP() << "no JACK test server";
-        ASSERT_NO_FATAL_FAILURE(output.open("norv-voices", 4));
-        rate = output.rate;
-
-        auto sample = engine::AudioBuffer::create(1, static_cast<std::size_t>(rate * 2), rate);
-        for (std::size_t i = 0; i < sample->length(); ++i) sample->getChannelData(0)[i] = kSampleValue;
-        state.audioBuffer = sample;
+        ASSERT_NO_FATAL_FAILURE(openOutput("norv-voices", 4));
+        if (IsSkipped()) return;
+        loadSample(2, [](std::size_t) { return kSampleValue; });
         auto slice = std::make_shared<Slice>();
         slice->start = 0.25;
         slice->end = 1.25;
@@ -38,18 +28,8 @@ protected:
         state.slices = {slice};
         setMasterVolume(0.5);
     }
-    void TearDown() override {
-        state.playingSources.clear();
-        state.slices.clear();
-        state.audioBuffer.reset();
-        invalidateSliceEffectsCache();
-        setMasterVolume(kStartMasterVolume);
-    }
 
     void captureFrames(std::size_t frames) { ASSERT_TRUE(output.captureUntil(frames)); }
-
-    JackOutputCapture output;
-    double rate = 0;
 };
 
 TEST_F(VoiceOnJack, CentredSliceIsHeardAtItsLevelAndStopsWithItsFadeOut) {

@@ -1,17 +1,16 @@
+// Sampler voices: one voice per note at the note's pitch, rendered offline.
+#include <gtest/gtest.h>
+
 #include <cmath>
 
+#include "model/state.h"
 #include "audio/engine/nodes/audio_buffer_source_node.h"
 #include "audio/engine/offline_audio_context.h"
 #include "audio/master_volume.h"
 #include "audio/output_stage.h"
+#include "audio/sampler_voices.h"
 #include "audio/voices.h"
 #include "effects/dsp/slice_effects.h"
-#include "input/midi_mode.h"
-#include "input/note_dispatcher.h"
-#include "input/sampler_voices.h"
-#include "model/state.h"
-
-#include <gtest/gtest.h>
 
 namespace norv::test {
 namespace {
@@ -36,8 +35,6 @@ protected:
         slice->pan = -1;
         slice->fadeIn = 1;
         state.slices.push_back(slice);
-        state.selectedSliceForEditing = slice;
-        state.midiMode = MidiMode::Sampler;
     }
     void TearDown() override {
         state = State{};
@@ -57,21 +54,21 @@ TEST_F(SamplerVoicesTest, PitchFollowsTheNoteFromMiddleCTimesTheSlicePitch) {
 }
 
 TEST_F(SamplerVoicesTest, AChordGivesOneVoicePerNoteAndAReleaseStopsOnlyItsOwn) {
-    for (int note : {60, 64, 72}) handleVirtualMidiMessage(note, 127);
+    for (int note : {60, 64, 72}) playSliceSampler(0, note);
     ASSERT_EQ(state.playingSources.size(), 3u);
     EXPECT_FLOAT_EQ(rateOf(60), 1);
     EXPECT_FLOAT_EQ(rateOf(64), static_cast<float>(std::pow(2, 4 / 12.0)));
     EXPECT_FLOAT_EQ(rateOf(72), 2);
 
-    handleVirtualMidiMessage(64, 0);
+    stopSliceSampler(64);
     EXPECT_EQ(state.playingSources.size(), 2u);
     EXPECT_TRUE(state.playingSources.contains(samplerVoiceKey(60)));
     EXPECT_TRUE(state.playingSources.contains(samplerVoiceKey(72)));
 }
 
 TEST_F(SamplerVoicesTest, TwoNotesSoundAsTheSumOfTheSliceAtTwoRates) {
-    handleVirtualMidiMessage(60, 127);
-    handleVirtualMidiMessage(72, 127);
+    playSliceSampler(0, 60);
+    playSliceSampler(0, 72);
     auto out = offline->startRendering();
     const float* left = out->getChannelData(0);
     // Past the 1 ms rise: rate 1 reads frame n, rate 2 frame 2n.
@@ -89,8 +86,8 @@ TEST_F(SamplerVoicesTest, TwoNotesSoundAsTheSumOfTheSliceAtTwoRates) {
 
 TEST_F(SamplerVoicesTest, ALoopVoiceLoopsUntilItsNoteOff) {
     state.slices[0]->mode = SliceMode::Loop;
-    handleVirtualMidiMessage(60, 127);
-    offline->suspend(1.0 - 1024 / kRate, [] { handleVirtualMidiMessage(60, 0); });
+    playSliceSampler(0, 60);
+    offline->suspend(1.0 - 1024 / kRate, [] { stopSliceSampler(60); });
     auto out = offline->startRendering();
     const float* left = out->getChannelData(0);
     EXPECT_NEAR(left[2048 + 100], 100.0 / 4096.0, 1e-4) << "the loop did not wrap";

@@ -1,0 +1,39 @@
+#include "audio/sampler_voices.h"
+
+#include <cmath>
+
+#include "model/state.h"
+#include "audio/engine/base_audio_context.h"
+#include "audio/master_volume.h"
+#include "audio/voice_chain.h"
+#include "effects/dsp/slice_effects.h"
+
+namespace norv {
+
+double samplerPitchFactor(double slicePitch, int midiNote) {
+    return slicePitch * std::pow(2.0, (midiNote - kSamplerReferenceNote) / 12.0);
+}
+
+void playSliceSampler(int sliceIdx, int midiNote) { playSliceSampler(SoundTarget::live(), sliceIdx, midiNote); }
+
+void playSliceSampler(SoundTarget& target, int sliceIdx, int midiNote) {
+    if (!state.audioBuffer) return;
+    const SliceRef slice = sliceAt(state, sliceIdx);
+    if (!slice || !slice->enabled) return;
+
+    stopSliceSampler(target, midiNote);
+    const double now = target.context().currentTime();
+    auto buffer = applyEffectsToSlice(sliceIdx);
+    if (!buffer) return;  // the slice covers no frames: no voice
+    // No stop and no fade-out are scheduled: a shot voice ends with its buffer.
+    startVoice(target, samplerVoiceKey(midiNote),
+               {std::move(buffer), samplerPitchFactor(slice->pitch, midiNote), slice->pan,
+                slice->volume * masterVolume(), fadeInSeconds(*slice), fadeOutSeconds(*slice),
+                slice->mode == SliceMode::Loop},
+               now);
+}
+
+void stopSliceSampler(int midiNote) { stopSliceSampler(SoundTarget::live(), midiNote); }
+void stopSliceSampler(SoundTarget& target, int midiNote) { fadeOutVoice(target, samplerVoiceKey(midiNote)); }
+
+}  // namespace norv
