@@ -4,10 +4,15 @@
 // checked state is whether it is lit; a click does not flip it by itself:
 // whoever handles clicked decides (see toggleEffect).
 #include <QAbstractButton>
-
-#include "effects/rack/pedal.h"
+#include <QColor>
 
 namespace norv {
+
+struct LampColours {
+    QColor centre;
+    QColor rim;
+    QColor glow;
+};
 
 class Led : public QAbstractButton {
     Q_OBJECT

@@ -1,7 +1,5 @@
 #include "effects/rack/pedal.h"
 
-#include "effects/rack/led.h"
-
 #include <QBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>

@@ -6,17 +6,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "effects/rack/led.h"
+
 class QBoxLayout;
 
 namespace norv {
-
-class Led;
-
-struct LampColours {
-    QColor centre;
-    QColor rim;
-    QColor glow;
-};
 
 struct PedalLook {
     QString title;

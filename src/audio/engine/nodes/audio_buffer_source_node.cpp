@@ -1,4 +1,5 @@
 #include "audio/engine/nodes/audio_buffer_source_node.h"
+#include "audio/engine/commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,22 +180,22 @@ void AudioBufferSourceNode::setBuffer(std::shared_ptr<AudioBuffer> buffer) {
     if (buffer && buffer_) throw InvalidStateError("the buffer of a source can be set only once");
     if (!buffer) return;
     buffer_ = buffer;
-    core().send([&r = renderer_, b = std::move(buffer)](RenderState&) mutable { std::swap(r.buffer, b); });
+    commands::setSourceBuffer(core(), renderer_, std::move(buffer));
 }
 
 void AudioBufferSourceNode::setLoop(bool loop) {
     loop_ = loop;
-    core().send([&r = renderer_, loop](RenderState&) { r.loop = loop; });
+    commands::setSourceLoop(core(), renderer_, loop);
 }
 
 void AudioBufferSourceNode::setLoopStart(double seconds) {
     loopStart_ = seconds;
-    core().send([&r = renderer_, seconds](RenderState&) { r.loopStart = seconds; });
+    commands::setSourceLoopStart(core(), renderer_, seconds);
 }
 
 void AudioBufferSourceNode::setLoopEnd(double seconds) {
     loopEnd_ = seconds;
-    core().send([&r = renderer_, seconds](RenderState&) { r.loopEnd = seconds; });
+    commands::setSourceLoopEnd(core(), renderer_, seconds);
 }
 
 void AudioBufferSourceNode::start(double when, double offset, std::optional<double> duration) {
@@ -208,12 +209,7 @@ void AudioBufferSourceNode::start(double when, double offset, std::optional<doub
     core().flush();
     const std::int64_t frame = timeToFrame(when, core().sampleRate());
     const double length = duration.value_or(-1.0);
-    core().send([&r = renderer_, frame, offset, length](RenderState& state) {
-        r.startFrame = frame;
-        r.offset = offset;
-        r.duration = length;
-        state.scheduleSource(&r);
-    });
+    commands::startSource(core(), renderer_, frame, offset, length);
 }
 
 void AudioBufferSourceNode::stop(double when) {
@@ -221,11 +217,7 @@ void AudioBufferSourceNode::stop(double when) {
     if (!std::isfinite(when) || when < 0) throw RangeError("stop: when must be finite and not negative");
     if (record().ended) return;
     const std::int64_t frame = timeToFrame(when, core().sampleRate());
-    core().send([&r = renderer_, frame](RenderState& state) {
-        if (r.phase == ScheduledSourceRenderer::Phase::Finished || r.ended()) return;
-        r.stopFrame = frame;
-        state.scheduleSource(&r);
-    });
+    commands::stopSource(core(), renderer_, frame);
 }
 
 void AudioBufferSourceNode::setOnEnded(std::function<void()> callback) { record().onEnded = std::move(callback); }

@@ -1,4 +1,5 @@
 #include "audio/engine/nodes/audio_param.h"
+#include "audio/engine/commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ AudioParam& AudioParam::cancelScheduledValues(double cancelTime) {
 
 void AudioParam::publish() {
     if (timeline_.events().size() > 8) timeline_.pruneBefore(core_.currentFrame());
-    core_.send([&render = render_, copy = timeline_](RenderState&) mutable { render.swapTimeline(copy); });
+    commands::replaceTimeline(core_, render_, timeline_);
 }
 
 }  // namespace norv::engine

@@ -1,4 +1,5 @@
 #include "audio/engine/nodes/convolver_node.h"
+#include "audio/engine/commands.h"
 
 #include <cmath>
 #include <cstring>
@@ -95,7 +96,7 @@ void ConvolverNode::setBuffer(std::shared_ptr<AudioBuffer> impulse) {
         }
     }
     buffer_ = std::move(impulse);
-    core().send([&r = renderer_, k = std::move(kernel)](RenderState&) mutable { std::swap(r.kernel, k); });
+    commands::setConvolverKernel(core(), renderer_, std::move(kernel));
 }
 
 }  // namespace norv::engine

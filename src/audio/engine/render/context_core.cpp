@@ -1,4 +1,5 @@
 #include "audio/engine/render/context_core.h"
+#include "audio/engine/commands.h"
 
 #include <algorithm>
 #include <chrono>
@@ -143,7 +144,7 @@ std::unique_ptr<Topology> ContextCore::buildTopology() {
 void ContextCore::flush() {
     if (!dirty_) return;
     dirty_ = false;
-    send([topology = buildTopology()](RenderState& state) mutable { state.installTopology(topology); });
+    commands::installTopology(*this, buildTopology());
 }
 
 void ContextCore::post(Command* command) {
