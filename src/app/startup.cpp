@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "audio/output_stage.h"
 #include "input/performance_input.h"
+#include "io/native_dialogs.h"
 #include "model/state.h"
 #include "sequencer/sequencer_hooks.h"
 #include "widgets/theme.h"
@@ -18,6 +19,7 @@ std::unique_ptr<MainWindow> startNorv(Application* app) {
     // 3. The window: every panel builds and wires its controls, the on-screen
     //    keyboard and the effect knobs included.
     auto window = std::make_unique<MainWindow>();
+    setDialogParent(window.get());
     // 4. Audio context and output stage.
     initAudioContext();
     // 5. Keys and MIDI; MIDI access answers later.

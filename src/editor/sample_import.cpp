@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QThread>
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -22,12 +23,16 @@ struct DecodeResult {
     std::string error;
 };
 
+// The import asked for last: only its result may replace the sample.
+std::uint64_t latestImport = 0;
+
 }  // namespace
 
 void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double windowWidth,
                               std::function<void(bool)> done) {
     const double rate = initAudioContext().sampleRate();
 
+    const std::uint64_t import = ++latestImport;
     auto result = std::make_shared<DecodeResult>();
     QThread* worker = QThread::create([result, rate, bytes = std::move(bytes)] {
         try {
@@ -37,21 +42,31 @@ void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double 
         }
     });
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QObject::connect(worker, &QThread::finished, qApp, [worker, result, filename, windowWidth, done = std::move(done)] {
+    QObject::connect(worker, &QThread::finished, qApp, [=, done = std::move(done)] {
         worker->deleteLater();
         QApplication::restoreOverrideCursor();
+        if (import != latestImport) {
+            if (done) done(false);  // a later import was asked for: it decides
+            return;
+        }
         const bool decoded = result->sample != nullptr;
-        if (decoded)
+        if (decoded) {
             adoptImportedSample(std::move(result->sample), filename.toStdString(), windowWidth);
-        else
-            logError("Audio decode error:", result->error);
+        } else {
+            logError("Audio decode error:", filename.toStdString() + ": " + result->error);
+            alert(importFailureNotice(filename, QString::fromStdString(result->error)));
+        }
         if (done) done(decoded);
     });
     worker->start();
 }
 
+QString importFailureNotice(const QString& filename, const QString& reason) {
+    return "Could not import \"" + filename + "\": " + reason;
+}
+
 void importAudioFile(double windowWidth) {
-    openFileViaDialog({audioFilter}, [windowWidth](std::optional<OpenedFile> file) {
+    openFileViaDialog({audioFilter, allFilesFilter}, [windowWidth](std::optional<OpenedFile> file) {
         if (file) loadAudioFromArrayBuffer(std::move(file->arrayBuffer), file->name, windowWidth);
     });
 }

@@ -12,11 +12,15 @@ namespace norv {
 // (a busy cursor shows meanwhile), at the output context's rate. On success
 // the decoded audio becomes the sample with a new peak cache and an empty
 // slice list (its peak cache built for a window `windowWidth` wide), and the
-// views follow. On failure the error is logged as "Audio decode error:" and
-// nothing changes. `done` runs afterwards on the user-interface thread with
-// the outcome.
+// views follow. On failure nothing changes: the error is logged as "Audio
+// decode error:" and told in a notice naming the file. Only the import asked
+// for last replaces the sample, whichever decode ends first. `done` runs
+// afterwards on the user-interface thread with the outcome.
 void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double windowWidth,
                               std::function<void(bool)> done = {});
+
+// "Could not import "<file>": <reason>".
+QString importFailureNotice(const QString& filename, const QString& reason);
 
 // The import button of a window `windowWidth` wide: asks for an audio file
 // and loads it.

@@ -25,6 +25,9 @@ public:
                                 PathChosen done) = 0;
     // Open dialog for one existing file; answers later through `done`.
     virtual void chooseOpenPath(const std::vector<FileFilter>& filters, PathChosen done) = 0;
+
+    // A dialog for one existing folder; answers later through `done`.
+    virtual void chooseFolder(const QString& title, PathChosen done) = 0;
     // A notice with one closing button; returns at once, several may be up.
     virtual void showNotice(const QString& text) = 0;
     // A question with a positive and a negative button; waits for the answer.

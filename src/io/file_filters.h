@@ -15,9 +15,12 @@ struct FileFilter {
 
 inline const FileFilter wavAudioFilter{"WAV Audio", {"wav"}};
 inline const FileFilter projectFilter{"Norv Project", {"zip"}};
-inline const FileFilter audioFilter{"Audio", {"wav", "mp3", "ogg", "flac", "m4a", "aac"}};
+// Every kind of file the decoder reads.
+inline const FileFilter audioFilter{"Audio", {"wav", "mp3", "ogg", "oga", "opus", "flac", "m4a", "aac", "webm"}};
+// Any file at all; the decoder tells by content.
+inline const FileFilter allFilesFilter{"All files", {}};
 
-// The filter as Qt's dialogs take it: "Audio (*.wav *.mp3 ...)".
+// The filter as Qt's dialogs take it: "Audio (*.wav *.mp3 ...)", "All files (*)".
 QString nameFilterText(const FileFilter& filter);
 
 }  // namespace norv

@@ -1,6 +1,8 @@
 #include "io/file_service.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -49,27 +51,62 @@ std::optional<ByteBuffer> readWholeFile(const QString& path, QString& error) {
     return ByteBuffer(data.begin(), data.end());
 }
 
+namespace {
+
+// The path as chosen, or with the first filter's extension when it names a
+// file without one.
+QString withDefaultExtension(const QString& path, const std::vector<FileFilter>& filters) {
+    const QFileInfo chosen(path);
+    if (filters.empty() || filters.front().extensions.isEmpty() || !chosen.suffix().isEmpty() || chosen.isDir())
+        return path;
+    return path + "." + filters.front().extensions.front();
+}
+
+// Writes the file, logging and showing a failure.
+bool writeAndReport(const QString& path, const ByteBuffer& bytes) {
+    QString error;
+    bool written = false;
+    try {
+        written = writeWholeFile(path, bytes, error);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!written) {
+        logError("saveBlobToFile error:", (path + ": " + error).toStdString());
+        alert("Erro ao guardar o ficheiro: " + error);
+    }
+    return written;
+}
+
+}  // namespace
+
 void saveBlobToFile(ByteBuffer blob, const QString& suggestedName, const std::vector<FileFilter>& filters,
                     std::function<void(bool written)> done) {
     auto finish = [done](bool written) {
         if (done) done(written);
     };
     dialogProvider().chooseSavePath(
-        suggestedName, filters, [blob = std::move(blob), finish](std::optional<QString> path) {
+        suggestedName, filters, [blob = std::move(blob), filters, finish](std::optional<QString> path) {
             if (!path) return finish(false);
-            QString error;
-            bool written = false;
-            try {
-                written = writeWholeFile(*path, blob, error);
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
-            }
-            if (!written) {
-                logError("saveBlobToFile error:", (*path + ": " + error).toStdString());
-                alert("Erro ao guardar o ficheiro: " + error);
-            }
-            finish(written);
+            finish(writeAndReport(withDefaultExtension(*path, filters), blob));
         });
+}
+
+void saveFilesToFolder(const QString& title, int count, std::function<std::optional<FolderFile>(int i)> fileAt,
+                       std::function<void(int written)> done) {
+    dialogProvider().chooseFolder(title, [count, fileAt = std::move(fileAt), done](std::optional<QString> folder) {
+        int written = 0;
+        if (folder) {
+            const QDir dir(*folder);
+            for (int i = 0; i < count; ++i) {
+                std::optional<FolderFile> file = fileAt(i);
+                if (!file) continue;
+                if (!writeAndReport(dir.filePath(file->name), file->bytes)) break;
+                ++written;
+            }
+        }
+        if (done) done(written);
+    });
 }
 
 void openFileViaDialog(const std::vector<FileFilter>& filters,

@@ -20,10 +20,24 @@ struct OpenedFile {
     ByteBuffer arrayBuffer;   // the file's bytes exactly as stored
 };
 
-// Asks for a destination and writes `blob` as the whole file there. `done`
-// receives true when the file was written, false on cancel or failure.
+// Asks for a destination and writes `blob` as the whole file there; a name
+// chosen without an extension gets the first filter's. `done` receives true
+// when the file was written, false on cancel or failure.
 void saveBlobToFile(ByteBuffer blob, const QString& suggestedName, const std::vector<FileFilter>& filters,
                     std::function<void(bool written)> done = {});
+
+// One file of several saved into one folder: its name there and its bytes.
+struct FolderFile {
+    QString name;
+    ByteBuffer bytes;
+};
+
+// Asks once for a folder (the dialog titled `title`), then writes `count`
+// files there whole, each made by `fileAt(i)` only when its turn comes (none:
+// skipped). A failure is logged and shown, and stops the rest. `done`
+// receives how many files were written.
+void saveFilesToFolder(const QString& title, int count, std::function<std::optional<FolderFile>(int i)> fileAt,
+                       std::function<void(int written)> done = {});
 
 // Asks for one existing file and reads it whole. `done` receives the file, or
 // none on cancel or failure.

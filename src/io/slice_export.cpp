@@ -1,12 +1,12 @@
 #include "io/slice_export.h"
 
-#include <QCoreApplication>
-#include <QTimer>
+#include <stdexcept>
 
 #include "audio/engine/audio_buffer.h"
 #include "effects/dsp/effect_chain.h"
 #include "effects/dsp/slice_frames.h"
 #include "io/file_service.h"
+#include "io/log.h"
 #include "io/wav_encoder.h"
 
 namespace norv {
@@ -26,15 +26,24 @@ std::vector<double> sliceExportSamples(const engine::AudioBuffer& sample, double
     return samples;
 }
 
-void exportSlice(int sliceIdx) {
-    if (!state.audioBuffer) return;
+std::optional<FolderFile> sliceWavFile(int sliceIdx) {
+    if (!state.audioBuffer) return std::nullopt;
     const SliceRef slice = sliceAt(state, sliceIdx);
-    if (!slice) return;
+    if (!slice) return std::nullopt;
     const engine::AudioBuffer& sample = *state.audioBuffer;
-    const QString shownName = QString::fromStdString(state.sampleName);
     std::vector<double> samples = applyEffects(sliceExportSamples(sample, slice->start, slice->end));
-    downloadWAV(encodeWavFile(samples, static_cast<std::uint32_t>(sample.sampleRate())),
-                sliceExportName(shownName, sliceIdx));
+    try {
+        return FolderFile{sliceExportName(QString::fromStdString(state.sampleName), sliceIdx),
+                          encodeWavFile(samples, static_cast<std::uint32_t>(sample.sampleRate()))};
+    } catch (const std::length_error& e) {
+        logError("Export error:", e.what());
+        alert(kTooLongForWav);
+        return std::nullopt;
+    }
+}
+
+void exportSlice(int sliceIdx) {
+    if (std::optional<FolderFile> file = sliceWavFile(sliceIdx)) downloadWAV(std::move(file->bytes), file->name);
 }
 
 void exportAllSlices() {
@@ -42,12 +51,8 @@ void exportAllSlices() {
         alert("No slices to export");
         return;
     }
-    const int count = static_cast<int>(state.slices.size());
-    for (int idx = 0; idx < count; ++idx) {
-        // exportSlice skips a position that no longer holds a slice.
-        QTimer::singleShot(idx * kSliceExportIntervalMs, Qt::PreciseTimer, QCoreApplication::instance(),
-                           [idx] { exportSlice(idx); });
-    }
+    // Each file is made from the record as it stands once the folder is chosen.
+    saveFilesToFolder(kExportFolderTitle, static_cast<int>(state.slices.size()), sliceWavFile);
 }
 
 }  // namespace norv

@@ -1,13 +1,15 @@
 #pragma once
 // Slices of the sample as mono WAV files: the slice's frames of the first
-// channel, scaled by 0.8 and run through the effect chain as it stands, each
-// file offered in its own save dialog. The slice's own pitch, volume, pan,
+// channel, scaled by 0.8 and run through the effect chain as it stands; one
+// slice through its own save dialog, or all of them into one chosen folder. The slice's own pitch, volume, pan,
 // fades and mode play no part.
 #include <QString>
 
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "io/file_service.h"
 #include "model/state.h"
 
 namespace norv {
@@ -17,7 +19,8 @@ class AudioBuffer;
 }
 
 constexpr double kSliceExportGain = 0.8;
-constexpr int kSliceExportIntervalMs = 300;
+inline const QString kExportFolderTitle = "Export slices to folder";
+inline const QString kTooLongForWav = "This audio is too long for a WAV file.";
 
 // "<base>_slice_<index>.wav", the base being the shown sample name up to its
 // first "." (all of it when it has none).
@@ -27,15 +30,18 @@ QString sliceExportName(const QString& shownName, int sliceIdx);
 // times 0.8, before the effect chain; frames past the sample's end are 0.
 std::vector<double> sliceExportSamples(const engine::AudioBuffer& sample, double start, double end);
 
-// Computes the file of slice sliceIdx and asks where to save it, under the
-// name formed from the sample's shown name. Returns once the save is
-// requested. Nothing without a sample or a slice at sliceIdx.
+// The WAV file of slice sliceIdx under the name formed from the sample's
+// shown name; none without a sample or a slice at sliceIdx, or (with a
+// notice) when it is too long for a WAV file.
+std::optional<FolderFile> sliceWavFile(int sliceIdx);
+
+// Computes the file of slice sliceIdx and asks where to save it. Returns
+// once the save is requested.
 void exportSlice(int sliceIdx);
 
-// Every slice, one save request every 300 ms in list order, each computed
-// from the record as it stands when its turn comes; positions that no longer
-// hold a slice by then are skipped. "No slices to export" without a sample
-// or slices.
+// Asks once for a folder and writes every slice there, in list order, under
+// the names exportSlice suggests. "No slices to export" without a sample or
+// slices.
 void exportAllSlices();
 
 }  // namespace norv

@@ -12,7 +12,9 @@
 #include "widgets/value_slider.h"
 #include "audio/engine/audio_buffer.h"
 #include "editor/waveform/waveform_palette.h"
+#include "editor/sample_import.h"
 #include "editor_window_fixture.h"
+#include "io/file_filters.h"
 
 using namespace norv;
 using norv::test::EditorWindowTest;
@@ -48,7 +50,7 @@ TEST_F(EditorWindowTest, ImportedSampleFillsThePanelAndDetectionFindsEachBurst) 
     ASSERT_TRUE(state.audioBuffer);
     EXPECT_EQ(state.audioBuffer->sampleRate(), 48000);
     EXPECT_EQ(dialogs->openRequests.size(), 1u);
-    EXPECT_EQ(dialogs->openRequests[0], std::vector<FileFilter>{audioFilter});
+    EXPECT_EQ(dialogs->openRequests[0], (std::vector<FileFilter>{audioFilter, allFilesFilter}));
     EXPECT_TRUE(state.waveformCache);
     EXPECT_TRUE(controls().sampleInfo->isVisible());
     EXPECT_EQ(controls().fileName->text(), "bursts.wav");
@@ -269,7 +271,7 @@ TEST_F(EditorWindowTest, WheelScrollsAsUsualOnlyWhenThereIsNothingToStep) {
     EXPECT_EQ(state.selectedSliceForEditing, state.slices[2]);
 }
 
-TEST_F(EditorWindowTest, UndecodableFileIsLoggedAndChangesNothing) {
+TEST_F(EditorWindowTest, UndecodableFileIsToldAndLoggedAndChangesNothing) {
     importBursts();
     QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
     const auto sample = state.audioBuffer;
@@ -282,11 +284,36 @@ TEST_F(EditorWindowTest, UndecodableFileIsLoggedAndChangesNothing) {
     EXPECT_EQ(state.slices, slices);
     EXPECT_EQ(controls().fileName->text(), "bursts.wav");
     EXPECT_TRUE(logText().contains("Audio decode error:"));
+    ASSERT_EQ(dialogs->notices.size(), 1u);
+    EXPECT_TRUE(dialogs->notices[0].startsWith("Could not import \"broken.wav\": ")) << dialogs->notices[0].toStdString();
+    EXPECT_GT(dialogs->notices[0].size(), QString("Could not import \"broken.wav\": ").size()) << "the reason is given";
+    EXPECT_EQ(dialogs->openRequests.back(), (std::vector<FileFilter>{audioFilter, allFilesFilter}));
 
     dialogs->openPaths.push_back(std::nullopt);  // cancelled: nothing at all
     QTest::mouseClick(controls().audioFile, Qt::LeftButton);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(state.slices, slices);
+}
+
+// Two imports in flight: the one asked for last wins, whichever decode ends first.
+TEST_F(EditorWindowTest, TheNewestOfTwoImportsWinsInEitherOrder) {
+    const ByteBuffer longFile = encodeWavFile(std::vector<float>(48000 * 20, 0.1f), 48000);
+    const ByteBuffer shortFile = encodeWavFile(std::vector<float>(4800, 0.2f), 48000);
+    const struct {
+        const ByteBuffer* first;
+        const ByteBuffer* second;
+        std::size_t expectedLength;
+    } cases[] = {{&longFile, &shortFile, 4800}, {&shortFile, &longFile, 48000 * 20}};
+    for (const auto& c : cases) {
+        std::vector<bool> outcomes;
+        loadAudioFromArrayBuffer(*c.first, "first.wav", 1280, [&](bool ok) { outcomes.push_back(ok); });
+        loadAudioFromArrayBuffer(*c.second, "second.wav", 1280, [&](bool ok) { outcomes.push_back(ok); });
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor) << "busy while decoding";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 2; }, 20000));
+        EXPECT_EQ(state.audioBuffer->length(), c.expectedLength);
+        EXPECT_EQ(controls().fileName->text(), "second.wav");
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
 
 TEST_F(EditorWindowTest, SecondImportReplacesTheSampleAndEmptiesTheList) {

@@ -103,6 +103,19 @@ TEST_F(FileServiceTest, SaveWritesTheBytesAtTheChosenPath) {
     EXPECT_EQ(entries(), QStringList{"project.zip"});
 }
 
+TEST_F(FileServiceTest, ANameWithoutExtensionGetsTheFiltersOwn) {
+    const struct {
+        const char* chosen;
+        const char* written;
+    } cases[] = {{"song", "song.zip"}, {"song.zip", "song.zip"}, {"take.v2", "take.v2"}};
+    for (const auto& c : cases) {
+        dialogs->savePaths.push_back(dir.filePath(c.chosen));
+        EXPECT_EQ(save({1, 2}, "x.zip", {projectFilter}), true) << c.chosen;
+        EXPECT_TRUE(QFile::exists(dir.filePath(c.written))) << c.chosen;
+    }
+    EXPECT_EQ(entries(), (QStringList{"song.zip", "take.v2"}));
+}
+
 TEST_F(FileServiceTest, CancelledSaveShowsNothingAndWritesNothing) {
     dialogs->savePaths.push_back(std::nullopt);
     EXPECT_EQ(save({1, 2, 3}), false);
@@ -272,8 +285,9 @@ TEST(MessageBoxes, ConfirmDeliversTheAnswerAndAlertReturnsAtOnce) {
     EXPECT_EQ(dialogs->notices, (std::vector<QString>{"one", "two"}));
 }
 
-TEST(FileFilters, TheThreeFiltersAndTheirDialogText) {
+TEST(FileFilters, TheFiltersAndTheirDialogText) {
     EXPECT_EQ(nameFilterText(wavAudioFilter), "WAV Audio (*.wav)");
     EXPECT_EQ(nameFilterText(projectFilter), "Norv Project (*.zip)");
-    EXPECT_EQ(nameFilterText(audioFilter), "Audio (*.wav *.mp3 *.ogg *.flac *.m4a *.aac)");
+    EXPECT_EQ(nameFilterText(audioFilter), "Audio (*.wav *.mp3 *.ogg *.oga *.opus *.flac *.m4a *.aac *.webm)");
+    EXPECT_EQ(nameFilterText(allFilesFilter), "All files (*)");
 }

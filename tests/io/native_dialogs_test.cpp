@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,24 @@ TEST(NativeNotices, DoNotWaitAndSeveralStayUpTogether) {
     for (auto* box : boxes) box->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(visibleMessageBoxes().empty());
+}
+
+TEST(NativeNotices, BelongToTheMainWindowNotToTheWindowThatWasActive) {
+    QWidget mainWindow;
+    mainWindow.show();
+    setDialogParent(&mainWindow);
+    auto* fileDialog = new QWidget;  // a dialog about to close, active when the notice comes
+    fileDialog->show();
+    fileDialog->activateWindow();
+    NativeDialogs dialogs;
+    dialogs.showNotice("Erro ao abrir o ficheiro: gone");
+    delete fileDialog;
+    auto boxes = visibleMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->parentWidget(), &mainWindow);
+    EXPECT_EQ(boxes[0]->text(), "Erro ao abrir o ficheiro: gone");
+    setDialogParent(nullptr);
+    delete boxes[0];
 }
 
 TEST(NativeQuestions, OnlyThePositiveAnswerIsTrue) {

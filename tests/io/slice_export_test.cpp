@@ -1,11 +1,9 @@
 #include "io/slice_export.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -62,20 +60,6 @@ protected:
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
-
-    // Runs timers until `count` save requests were made or `ms` passed;
-    // returns the elapsed time of each request from now.
-    std::vector<qint64> waitForSaves(ScopedScriptedDialogs& dialogs, std::size_t count, int ms) {
-        std::vector<qint64> times;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms && times.size() < count) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            while (times.size() < dialogs->saveRequests.size()) times.push_back(clock.elapsed());
-            QThread::msleep(1);
-        }
-        return times;
-    }
 
     QTemporaryDir dir;
 };
@@ -165,39 +149,34 @@ TEST_F(SliceExport, EmptySliceStereoSampleAndNothingWithoutASampleOrSlice) {
     EXPECT_TRUE(dialogs->notices.empty());
 }
 
-TEST_F(SliceExport, ExportAllAsksOnceEveryThreeHundredMilliseconds) {
+TEST_F(SliceExport, ExportAllAsksForAFolderOnceAndWritesEverySliceThere) {
     ScopedScriptedDialogs dialogs;
     loadSample(std::vector<float>(3000, 0.5f));
-    state.slices = {slice(0, 1), slice(1, 2), slice(2, 3)};
-    dialogs->savePaths = {std::nullopt, path("b.wav"), std::nullopt};  // a cancel drops one file only
+    state.slices = {slice(0, 1), slice(1, 2.5), slice(2, 3)};
+    dialogs->folderPaths = {dir.path()};
 
     exportAllSlices();
-    EXPECT_TRUE(dialogs->saveRequests.empty());  // the first on the next timer turn
-    const std::vector<qint64> times = waitForSaves(dialogs, 3, 5000);
-
-    ASSERT_EQ(times.size(), 3u);
-    for (std::size_t k = 0; k < 3; ++k) {
-        EXPECT_GE(times[k], static_cast<qint64>(k) * 300 - 1) << k;
-        EXPECT_EQ(dialogs->saveRequests[k].suggestedName, QString("kick_slice_%1.wav").arg(k));
-    }
-    EXPECT_EQ(pcmOf(path("b.wav")).size(), 1000u);
+    EXPECT_EQ(dialogs->folderRequests, std::vector<QString>{kExportFolderTitle});
+    EXPECT_TRUE(dialogs->saveRequests.empty());
+    EXPECT_TRUE(dialogs->notices.empty());
+    EXPECT_EQ(pcmOf(path("kick_slice_0.wav")).size(), 1000u);
+    EXPECT_EQ(pcmOf(path("kick_slice_1.wav")).size(), 1500u);
+    EXPECT_EQ(pcmOf(path("kick_slice_2.wav")).size(), 1000u);
 }
 
-TEST_F(SliceExport, ExportAllSkipsPositionsThatVanishedAndReadsTheRecordWhenItsTurnComes) {
+TEST_F(SliceExport, ExportAllWritesNothingWhenTheFolderIsCancelledAndStopsAtAFailure) {
     ScopedScriptedDialogs dialogs;
     loadSample(std::vector<float>(3000, 0.5f));
-    state.slices = {slice(0, 1), slice(1, 2), slice(2, 3)};
-    dialogs->savePaths = {std::nullopt, path("second.wav")};
+    state.slices = {slice(0, 1), slice(1, 2)};
+    dialogs->folderPaths = {std::nullopt, path("no_such_folder")};
 
     exportAllSlices();
-    ASSERT_EQ(waitForSaves(dialogs, 1, 5000).size(), 1u);
-    state.slices.erase(state.slices.begin());  // position 2 is gone, position 1 now holds 2..3 s
-    state.slices[1]->end = 2.5;
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(dialogs->notices.empty());
 
-    waitForSaves(dialogs, 3, 1200);
-    ASSERT_EQ(dialogs->saveRequests.size(), 2u);
-    EXPECT_EQ(dialogs->saveRequests[1].suggestedName, "kick_slice_1.wav");
-    EXPECT_EQ(pcmOf(path("second.wav")).size(), 500u);
+    exportAllSlices();  // a folder that does not exist: one notice, not one per slice
+    ASSERT_EQ(dialogs->notices.size(), 1u);
+    EXPECT_TRUE(dialogs->notices[0].startsWith("Erro ao guardar o ficheiro: "));
 }
 
 TEST_F(SliceExport, ExportAllWithoutSlicesOrSampleSaysSo) {

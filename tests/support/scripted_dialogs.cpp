@@ -28,6 +28,11 @@ void ScriptedDialogs::chooseOpenPath(const std::vector<FileFilter>& filters, Pat
     answer(openPaths, "open", done);
 }
 
+void ScriptedDialogs::chooseFolder(const QString& title, PathChosen done) {
+    folderRequests.push_back(title);
+    answer(folderPaths, "folder", done);
+}
+
 void ScriptedDialogs::showNotice(const QString& text) { notices.push_back(text); }
 
 bool ScriptedDialogs::askQuestion(const QString& question) {

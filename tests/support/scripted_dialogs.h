@@ -21,17 +21,20 @@ public:
     // Answers, taken in order. A path of none means the user cancelled.
     std::deque<std::optional<QString>> savePaths;
     std::deque<std::optional<QString>> openPaths;
+    std::deque<std::optional<QString>> folderPaths;
     std::deque<bool> answers;
 
     // What was asked and shown.
     std::vector<SaveRequest> saveRequests;
     std::vector<std::vector<FileFilter>> openRequests;
+    std::vector<QString> folderRequests;  // their titles
     std::vector<QString> notices;
     std::vector<QString> questions;
 
     void chooseSavePath(const QString& suggestedName, const std::vector<FileFilter>& filters,
                         PathChosen done) override;
     void chooseOpenPath(const std::vector<FileFilter>& filters, PathChosen done) override;
+    void chooseFolder(const QString& title, PathChosen done) override;
     void showNotice(const QString& text) override;
     bool askQuestion(const QString& question) override;
 };
