@@ -3,8 +3,13 @@
 #include "app/credits_modal.h"
 #include "app/editor_columns.h"
 #include "app/view_builders.h"
+#include "sequencer/sequencer_panel.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -13,6 +18,22 @@ namespace norv {
 namespace {
 
 Ui currentUi;
+
+// The sequencer panel's controls, for the code that still reads them from `ui`.
+void recordSequencerControls(Ui& ui, QWidget* panel) {
+    ui.sequencerTab = panel;
+    ui.sceneBtns = panel->findChild<QWidget*>("sceneBtns");
+    ui.scenePlayBtn = panel->findChild<QPushButton*>("scenePlayBtn");
+    ui.pendingSceneIndicator = panel->findChild<QLabel*>("pendingSceneIndicator");
+    ui.bpmInput = panel->findChild<QSpinBox*>("bpmInput");
+    ui.swingSlider = panel->findChild<QSlider*>("swingSlider");
+    ui.stepCountSelect = panel->findChild<QComboBox*>("stepCountSelect");
+    ui.seqClearBtn = panel->findChild<QPushButton*>("seqClearBtn");
+    ui.seqPlayBtn = panel->findChild<QPushButton*>("seqPlayBtn");
+    ui.seqStopBtn = panel->findChild<QPushButton*>("seqStopBtn");
+    ui.seqExportBtn = panel->findChild<QPushButton*>("seqExportBtn");
+    ui.sequencerGrid = panel->findChild<QWidget*>("sequencerGrid");
+}
 
 }  // namespace
 
@@ -35,7 +56,9 @@ MainWindow::MainWindow() {
     controls_.views = new QStackedWidget;
     controls_.views->setObjectName("views");
     controls_.views->addWidget(buildEditorView(controls_));
-    controls_.views->addWidget(buildSequencerView(controls_));
+    auto* sequencer = new SequencerPanel;
+    recordSequencerControls(controls_, sequencer);
+    controls_.views->addWidget(sequencer);
     controls_.views->addWidget(buildMultiTempoView(controls_));
     rows->addWidget(controls_.views, 1);
     rows->addWidget(buildFooter(controls_));

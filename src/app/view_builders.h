@@ -13,7 +13,6 @@ constexpr int kTabBarHeight = 40;
 QWidget* buildHeader(Ui& ui);
 QWidget* buildTabBar(Ui& ui);
 QWidget* buildEditorView(Ui& ui);
-QWidget* buildSequencerView(Ui& ui);
 QWidget* buildMultiTempoView(Ui& ui);
 QWidget* buildFooter(Ui& ui);
 
