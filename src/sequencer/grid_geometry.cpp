@@ -30,10 +30,6 @@ QSize gridContentSize(int rows, int steps) {
     return {right + kMargins.right(), rowTop(rows) + kMargins.bottom()};
 }
 
-QRect gridRowRect(int row, int steps) {
-    return {0, rowTop(row), gridContentSize(0, steps).width(), kRowHeight};
-}
-
 QRect gridLabelRect(int row) { return {kMargins.left(), rowTop(row), kLabelWidth, kRowHeight}; }
 
 QRect gridSwitchRect(int row, GridTarget::Kind kind) {

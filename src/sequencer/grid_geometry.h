@@ -31,7 +31,6 @@ inline constexpr int kGroupSize = 4;
 }  // namespace grid
 
 QSize gridContentSize(int rows, int steps);
-QRect gridRowRect(int row, int steps);
 QRect gridLabelRect(int row);
 QRect gridSwitchRect(int row, GridTarget::Kind kind);  // Mute or Solo
 QRect gridCellRect(int row, int step);

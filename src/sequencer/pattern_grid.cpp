@@ -61,7 +61,6 @@ PatternGrid::PatternGrid(QWidget* parent) : QWidget(parent) {
     setAccessibleName("Pattern");
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     installPatternGridAccessibility();
     refresh();
 }
@@ -112,7 +111,7 @@ bool PatternGrid::isLit(const GridTarget& target) const {
 }
 
 void PatternGrid::activate(const GridTarget& target) {
-    if (target.kind == Kind::None || target.row >= rows_) return;
+    if (target.kind == Kind::None || target.row >= rows_ || target.step >= steps_) return;
     switch (target.kind) {
     case Kind::Mute: clickMute(target.row); break;
     case Kind::Solo: clickSolo(target.row); break;

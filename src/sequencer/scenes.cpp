@@ -35,6 +35,9 @@ void makeSceneCurrent(State& s, int sceneIdx) {
     aliasScene(s, sceneIdx);
     s.currentScene = sceneIdx;
     s.pendingScene.reset();
+    // A scene made current mid-cycle (the chain started while playing) may
+    // have fewer steps than the next one to play: go on from step 0.
+    if (s.sequencerPosition >= s.stepCount) s.sequencerPosition = 0;
     completePattern(s);
 }
 

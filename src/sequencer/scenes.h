@@ -24,8 +24,9 @@ std::vector<int> filledScenes(const State& s);
 void storeCurrentScene(State& s);
 
 // Makes a scene current: the three maps become its own, the step count and
-// tempo its values, and no scene stays queued. The scene's pattern is then
-// completed for the shown rows.
+// tempo its values, and no scene stays queued; a next step beyond its step
+// count goes back to 0. The scene's pattern is then completed for the shown
+// rows.
 void makeSceneCurrent(State& s, int sceneIdx);
 
 // How a scene button looks, the first case that applies.

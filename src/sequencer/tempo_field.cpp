@@ -22,7 +22,7 @@ TempoField::TempoField(QWidget* parent) : QSpinBox(parent) {
 }
 
 void TempoField::showTempo(int bpm) {
-    if (lineEdit()->text() == QString::number(bpm)) return;
+    if (value() == bpm) return;  // what the user typed stays
     const QSignalBlocker quiet(this);
     setValue(bpm);
     lineEdit()->setText(QString::number(bpm));

@@ -12,7 +12,8 @@ class TempoField : public QSpinBox {
 public:
     explicit TempoField(QWidget* parent = nullptr);
 
-    // Shows `bpm` unless the field already holds it.
+    // Shows `bpm` unless it is the tempo last taken from the field, which
+    // keeps its text.
     void showTempo(int bpm);
 
 signals:

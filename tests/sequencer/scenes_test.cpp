@@ -50,6 +50,16 @@ TEST_F(ScenesTest, MakingASceneCurrentSharesItsMapsCopiesItsValuesAndCompletesIt
     EXPECT_EQ(s.scenes[2].pattern->at(1).size(), 12u);
 }
 
+TEST_F(ScenesTest, MakingASceneCurrentKeepsTheNextStepOnlyWithinItsStepCount) {
+    s.scenes[1].stepCount = 8;
+    s.sequencerPosition = 7;
+    makeSceneCurrent(s, 1);
+    EXPECT_EQ(s.sequencerPosition, 7);
+    s.sequencerPosition = 20;
+    makeSceneCurrent(s, 1);
+    EXPECT_EQ(s.sequencerPosition, 0);
+}
+
 TEST_F(ScenesTest, StoringPutsTheCurrentMapsAndValuesIntoTheCurrentScene) {
     auto replaced = std::make_shared<PatternMap>();
     s.sequencerPattern = replaced;

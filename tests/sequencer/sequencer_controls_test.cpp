@@ -54,6 +54,10 @@ TEST_F(ControlsTest, TheTempoIsTakenAtEveryKeystrokeWithinRangeAndTheFieldKeepsT
     EXPECT_EQ(tempo()->text(), "990");
     EXPECT_EQ(state.bpm, 99);
 
+    loadSlices(1);
+    click(cell(0, 0));  // the panel follows the pattern and leaves the field alone
+    EXPECT_EQ(tempo()->text(), "990");
+
     clearTempoField();
     typeTempo("150");
     QTest::keyClick(tempo(), Qt::Key_Return);

@@ -281,6 +281,20 @@ TEST_F(StepSchedulerTest, AQueuedSceneTakesOverFromTheNextCyclesSecondStep) {
     EXPECT_NEAR(queued[1], kStartTime + 2.375, kTolerance) << "then the new scene's tempo";
 }
 
+TEST_F(StepSchedulerTest, ASceneWithFewerStepsMadeCurrentMidCycleGoesOnFromStepZero) {
+    setStepCount(s, 32);
+    scene(1).stepCount = 8;
+    (*scene(1).pattern)[0][20] = StepState::Trigger;  // hidden at 8 steps
+    scheduler.start();
+    while (s.sequencerPosition != 20) advanceBy(0.001);
+    makeSceneCurrent(s, 1);  // as the chain does when started while playing
+    host.glows.clear();
+    advanceBy(1.5);
+    EXPECT_TRUE(host.starts.empty()) << "a step beyond the step count played";
+    ASSERT_FALSE(host.glows.empty());
+    for (const auto& glow : host.glows) EXPECT_LT(*glow, 20);
+}
+
 TEST_F(StepSchedulerTest, ACycleEndStoresTheCurrentScene) {
     scheduler.start();
     s.bpm = 150;  // written to the record only, as a project load would
