@@ -9,6 +9,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
 #include "model/state.h"
 #include "sequencer/glow.h"
@@ -187,6 +188,7 @@ bool PatternGrid::event(QEvent* event) {
 void PatternGrid::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     pressed_ = targetAt(event->position().toPoint());
+    if (std::exchange(keyboardLeads_, false)) repaintTarget(focus_);  // the ring goes
     if (pressed_.kind != Kind::None) focus_ = pressed_;
 }
 
@@ -207,6 +209,7 @@ void PatternGrid::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PatternGrid::keyPressEvent(QKeyEvent* event) {
+    keyboardLeads_ = true;
     const bool rowWise = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_Left: moveFocus(0, -1); break;
@@ -229,6 +232,7 @@ void PatternGrid::keyPressEvent(QKeyEvent* event) {
 
 void PatternGrid::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason) keyboardLeads_ = true;
     setFocusTarget(focus_);
 }
 
@@ -294,7 +298,7 @@ void PatternGrid::paintEvent(QPaintEvent* event) {
         }
     }
 
-    if (hasFocus() && focus_.row >= span.first && focus_.row <= span.last) {
+    if (hasFocus() && keyboardLeads_ && focus_.row >= span.first && focus_.row <= span.last) {
         p.setPen(QPen(themeColor(Token::Fg1), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(gridTargetRect(focus_)).adjusted(-3, -3, 3, 3), kCellRadius + 2, kCellRadius + 2);

@@ -64,6 +64,8 @@ private:
     int playingStep_ = -1;
     GridTarget pressed_;
     GridTarget focus_{GridTarget::Kind::Cell, 0, 0};
+    // The focus ring shows while the keyboard leads, not after a click.
+    bool keyboardLeads_ = false;
 };
 
 }  // namespace norv

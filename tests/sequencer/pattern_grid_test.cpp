@@ -154,6 +154,21 @@ TEST_F(PatternGridTest, TheKeyboardMovesOverTheGridAndActsOnThePartItIsOn) {
     EXPECT_EQ(grid()->focusTarget(), cell(2, 15));
 }
 
+TEST_F(PatternGridTest, AFocusRingShowsWhereTheKeyboardIsButNotAfterAClick) {
+    loadSlices(2);
+    auto ringBeside = [&](const GridTarget& part) {
+        const QRect area = gridTargetRect(part);
+        return grid()->grab(area.adjusted(-4, 0, 0, 0)).toImage().pixelColor(1, area.height() / 2);
+    };
+    grid()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid(), Qt::Key_Right);
+    EXPECT_EQ(ringBeside(cell(0, 1)), themeColor(Token::Fg1));
+    click(cell(1, 3));
+    EXPECT_NE(ringBeside(cell(0, 1)), themeColor(Token::Fg1));
+    EXPECT_NE(ringBeside(cell(1, 3)), themeColor(Token::Fg1));
+    EXPECT_EQ(grid()->focusTarget(), cell(1, 3));
+}
+
 TEST_F(PatternGridTest, StaysLightWithThousandsOfSlicesAndScrollsToTheKeyboardsPart) {
     loadSlices(2000);
     EXPECT_EQ(grid()->rows(), 2000);
