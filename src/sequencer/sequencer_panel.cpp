@@ -1,6 +1,7 @@
 #include "sequencer/sequencer_panel.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
 
@@ -61,6 +62,12 @@ SequencerPanel::SequencerPanel(QWidget* parent) : QWidget(parent) {
 
     refreshAll();
     showRunning(state.isSequencerPlaying);
+}
+
+// A new theme arrives with its palette, also when it is not announced.
+void SequencerPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) restyle();
 }
 
 void SequencerPanel::refreshGrid() {

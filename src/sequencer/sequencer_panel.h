@@ -21,6 +21,9 @@ public:
 
     PatternGrid* grid() const { return grid_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     // The grid, or its message when there is no sample or no slice.
     void refreshGrid();

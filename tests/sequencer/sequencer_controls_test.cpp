@@ -1,6 +1,7 @@
 // The sequencer panel's controls above the grid: tempo, swing, step count,
 // Clear, the transport and the scene row, each through the gesture a user
 // makes, with the looks they take.
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,6 +218,15 @@ TEST_F(ControlsTest, TheChainStartsOnTheFirstFilledSceneAndStopEndsIt) {
     QTest::mouseClick(button("seqStopBtn"), Qt::LeftButton);
     EXPECT_TRUE(state.scenePlaybackQueue.empty());
     EXPECT_EQ(paintedColour(chain), idle);
+}
+
+TEST_F(ControlsTest, ButtonLooksFollowASwitchOfTheTheme) {
+    startSequencer();
+    applyTheme(Theme::Light);
+    QApplication::processEvents();
+    EXPECT_EQ(paintedColour(sceneButton(1)), tokenColor(Theme::Light, Token::Warning));
+    EXPECT_EQ(paintedColour(sceneButton(2)), tokenColor(Theme::Light, Token::Bg3));
+    EXPECT_EQ(paintedColour(button("scenePlayBtn")), tokenColor(Theme::Light, Token::Bg3));
 }
 
 TEST_F(ControlsTest, SceneButtonsAreNamedForAssistiveTechnology) {
