@@ -8,6 +8,7 @@
 #include "app/credits_modal.h"
 #include "model/changes.h"
 #include "multitempo/multitempo_panel.h"
+#include "sequencer/sequencer_panel.h"
 
 namespace norv {
 
@@ -27,7 +28,7 @@ MainWindow::MainWindow() : tabs_(buildTabBar()), editor_(buildEditorView()), vie
 
     views_->setObjectName("views");
     views_->addWidget(editor_.view);
-    views_->addWidget(buildSequencerView());
+    views_->addWidget(new SequencerPanel);
     views_->addWidget(buildMultiTempoPanel());
     rows->addWidget(views_, 1);
     rows->addWidget(buildFooter());

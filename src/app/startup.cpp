@@ -6,7 +6,7 @@
 #include "input/performance_input.h"
 #include "io/native_dialogs.h"
 #include "model/state.h"
-#include "sequencer/sequencer_hooks.h"
+#include "sequencer/sequencer_actions.h"
 #include "widgets/theme.h"
 
 namespace norv {

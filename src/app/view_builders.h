@@ -36,8 +36,6 @@ struct EditorView {
 };
 EditorView buildEditorView();
 
-QWidget* buildSequencerView();
-
 // The on-screen keyboard, centred.
 QWidget* buildFooter();
 

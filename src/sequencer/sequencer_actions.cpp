@@ -1,0 +1,92 @@
+#include "sequencer/sequencer_actions.h"
+
+#include "io/file_service.h"
+#include "model/changes.h"
+#include "model/state.h"
+#include "sequencer/pattern_editing.h"
+#include "sequencer/scenes.h"
+
+namespace norv {
+
+void initSequencerGrid() {
+    completePattern(state);
+    announce(Change::Pattern);
+}
+
+void loadScene(int sceneIdx) {
+    makeSceneCurrent(state, sceneIdx);
+    announce(Change::Scene);
+    announce(Change::Pattern);
+}
+
+void saveCurrentScene() { storeCurrentScene(state); }
+
+void updateSceneButtons() { announce(Change::Scene); }
+
+void queueScene(int sceneIdx) {
+    switch (requestScene(state, sceneIdx)) {
+    case SceneRequest::Ignored: return;
+    case SceneRequest::LoadNow: loadScene(sceneIdx); return;
+    case SceneRequest::Queued: announce(Change::Scene); return;
+    }
+}
+
+void copyScene(int sceneIdx) {
+    if (copyCurrentSceneTo(state, sceneIdx)) announce(Change::Scene);
+}
+
+void pressSceneButton(int sceneIdx, bool copy) {
+    saveCurrentScene();
+    if (copy)
+        copyScene(sceneIdx);
+    else
+        queueScene(sceneIdx);
+}
+
+void startScenePlayback() {
+    const std::vector<int> filled = filledScenes(state);
+    if (filled.empty()) {
+        alert("No filled scenes to play");
+        return;
+    }
+    state.scenePlaybackQueue = filled;
+    state.scenePlaybackIndex = 0;
+    saveCurrentScene();
+    loadScene(filled.front());
+    startSequencer();
+}
+
+void clearSequencer() {
+    if (!confirm("Clear all steps in current scene?")) return;
+    if (state.isSequencerPlaying) stopSequencer();
+    clearShownRows(state);
+    saveCurrentScene();
+    initSequencerGrid();
+    updateSceneButtons();
+}
+
+void changeStepCount(int steps) {
+    setStepCount(state, steps);
+    initSequencerGrid();
+}
+
+void changeTempo(std::string_view text) { applyTempoText(state, text); }
+
+void changeSwing(int percent) { state.swingAmount = percent; }
+
+void clickStep(int row, int step) {
+    cycleStep(state, row, step);
+    announce(Change::Pattern);
+}
+
+void clickMute(int row) {
+    toggleMute(state, row);
+    announce(Change::Pattern);
+}
+
+void clickSolo(int row) {
+    toggleSolo(state, row);
+    announce(Change::Pattern);
+}
+
+}  // namespace norv

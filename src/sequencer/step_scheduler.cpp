@@ -1,0 +1,87 @@
+#include "sequencer/step_scheduler.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "model/state.h"
+#include "sequencer/pattern_editing.h"
+#include "sequencer/scenes.h"
+#include "sequencer/timeline.h"
+
+namespace norv {
+
+bool StepScheduler::going(std::uint64_t run) const { return state_.isSequencerPlaying && run == run_; }
+
+void StepScheduler::at(double time, double now, std::uint64_t run, std::function<void()> action) {
+    host_.startTimer(std::max(0.0, (time - now) * 1000.0), [this, run, action = std::move(action)] {
+        if (going(run)) action();
+    });
+}
+
+void StepScheduler::start() {
+    if (state_.isSequencerPlaying) return;
+    host_.prepareOutput();
+    ++run_;
+    state_.isSequencerPlaying = true;
+    state_.sequencerPosition = 0;
+    host_.runningChanged(true);
+    nextStepTime_ = host_.audioTime();
+    pass(run_);
+}
+
+void StepScheduler::stop() {
+    state_.isSequencerPlaying = false;
+    state_.sequencerPosition = 0;
+    state_.scenePlaybackQueue.clear();
+    state_.scenePlaybackIndex = 0;
+    if (passTimer_) host_.cancelTimer(*passTimer_);
+    passTimer_.reset();
+    host_.runningChanged(false);
+    host_.showPlayingStep(std::nullopt);
+}
+
+void StepScheduler::pass(std::uint64_t run) {
+    if (!going(run)) return;
+    passTimer_.reset();
+    const double now = host_.audioTime();
+    const double stepLength = stepSeconds(state_.bpm);
+    while (nextStepTime_ < now + kLookaheadSeconds) {
+        const int step = state_.sequencerPosition;
+        scheduleStep(step, nextStepTime_, stepLength, now, run);
+        at(nextStepTime_, now, run, [this, step] { host_.showPlayingStep(step); });
+        nextStepTime_ += intervalAfterStep(step, stepLength, state_.swingAmount);
+        const int next = (step + 1) % state_.stepCount;
+        if (next == 0) endCycle(now, run);
+        state_.sequencerPosition = next;
+    }
+    passTimer_ = host_.startTimer(kScheduleIntervalMs, [this, run] { pass(run); });
+}
+
+void StepScheduler::scheduleStep(int step, double t, double stepLength, double now, std::uint64_t run) {
+    const PatternMap& pattern = *state_.sequencerPattern;
+    const Audibility audible(state_);  // read now: flag changes apply from this step on
+    const int rows = gridRowCount(state_);
+    for (int r = 0; r < rows; ++r) {
+        auto row = pattern.find(r);
+        if (row == pattern.end() || !audible(r)) continue;
+        auto cell = row->second.find(step);
+        if (cell == row->second.end()) continue;
+        if (cell->second == StepState::Trigger) {
+            host_.playSlice(r, t);
+        } else if (cell->second == StepState::Flame) {
+            // Each hit replaces the slice's previous voice, so the hits are
+            // started by timers one after another rather than placed ahead.
+            for (double hit : flamHitTimes(t, stepLength))
+                at(hit, now, run, [this, r] { host_.playSlice(r, std::nullopt); });
+        }
+    }
+}
+
+void StepScheduler::endCycle(double now, std::uint64_t run) {
+    storeCurrentScene(state_);
+    const std::optional<int> scene = sceneForNextCycle(state_);
+    if (!scene) return;
+    at(nextStepTime_, now, run, [this, scene = *scene] { host_.loadSceneAtCycleStart(scene); });
+}
+
+}  // namespace norv

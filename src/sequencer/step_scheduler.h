@@ -1,0 +1,72 @@
+#pragma once
+// The sequencer's run: a chain of scheduling passes that place every step a
+// short look-ahead in advance on the audio clock, at times found by adding
+// exact intervals to the previous step's time (never by reading the clock),
+// plus the one-shot timers for the position glow, flam hits and the scene
+// change at a cycle end. Free of any toolkit: the clock, the timers and the
+// voices come from a host, so the whole time line runs in tests without a
+// device or real timers.
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace norv {
+
+struct State;
+
+// What the scheduler needs of the program around it.
+class SequencerHost {
+public:
+    using TimerId = std::uint64_t;
+    virtual ~SequencerHost() = default;
+
+    // Creates the output if needed and lets its clock run.
+    virtual void prepareOutput() = 0;
+    // The output's clock, in seconds.
+    virtual double audioTime() = 0;
+    // A one-shot timer: `due` runs on this thread after `delayMs`.
+    virtual TimerId startTimer(double delayMs, std::function<void()> due) = 0;
+    virtual void cancelTimer(TimerId id) = 0;
+    // Starts a voice of the slice at audio time `when`, or at once without one.
+    virtual void playSlice(int slice, std::optional<double> when) = 0;
+    // Moves the playing-position glow to `step`, or removes it.
+    virtual void showPlayingStep(std::optional<int> step) = 0;
+    // The scene chosen at a cycle end becomes current as its cycle begins.
+    virtual void loadSceneAtCycleStart(int scene) = 0;
+    // A run started or stopped.
+    virtual void runningChanged(bool running) = 0;
+};
+
+class StepScheduler {
+public:
+    StepScheduler(State& state, SequencerHost& host) : state_(state), host_(host) {}
+
+    // Starts a run at step 0, sounding at once; does nothing while one runs.
+    void start();
+    // Ends the run and the scene chain; what was already placed on the audio
+    // clock still sounds, timers of the run do nothing.
+    void stop();
+    // One scheduling pass of run `run`: every step due before the clock plus
+    // the look-ahead is placed, then the next pass is set.
+    void pass(std::uint64_t run);
+
+    // Audio time of the next step to schedule.
+    double nextStepTime() const { return nextStepTime_; }
+    // The present run (0 before the first).
+    std::uint64_t run() const { return run_; }
+
+private:
+    bool going(std::uint64_t run) const;
+    // Sets a timer that acts only if its run still goes when it fires.
+    void at(double time, double now, std::uint64_t run, std::function<void()> action);
+    void scheduleStep(int step, double t, double stepLength, double now, std::uint64_t run);
+    void endCycle(double now, std::uint64_t run);
+
+    State& state_;
+    SequencerHost& host_;
+    std::uint64_t run_ = 0;
+    double nextStepTime_ = 0;
+    std::optional<SequencerHost::TimerId> passTimer_;
+};
+
+}  // namespace norv

@@ -1,0 +1,88 @@
+#include "sequencer/transport.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimerEvent>
+
+#include <cmath>
+#include <unordered_map>
+
+#include "audio/engine/base_audio_context.h"
+#include "audio/output_stage.h"
+#include "audio/voices.h"
+#include "model/state.h"
+#include "sequencer/sequencer_actions.h"
+#include "sequencer/step_scheduler.h"
+
+namespace norv {
+
+// Timers are QObject timers of the host itself, so a pending one can be
+// cancelled by its id.
+class SequencerTransport::Host : public QObject, public SequencerHost {
+public:
+    explicit Host(SequencerTransport& transport) : transport_(transport) {}
+
+    void prepareOutput() override {
+        initAudioContext();
+        resumeAudioContext();
+    }
+    double audioTime() override { return initAudioContext().currentTime(); }
+
+    TimerId startTimer(double delayMs, std::function<void()> due) override {
+        const int id = QObject::startTimer(std::chrono::milliseconds(std::llround(delayMs)), Qt::PreciseTimer);
+        pending_.emplace(id, std::move(due));
+        return static_cast<TimerId>(id);
+    }
+    void cancelTimer(TimerId id) override {
+        killTimer(static_cast<int>(id));
+        pending_.erase(static_cast<int>(id));
+    }
+
+    void playSlice(int slice, std::optional<double> when) override { norv::playSlice(slice, std::nullopt, when); }
+    void showPlayingStep(std::optional<int> step) override { emit transport_.playingStepChanged(step.value_or(-1)); }
+    void loadSceneAtCycleStart(int scene) override {
+        loadScene(scene);
+        initSequencerGrid();
+    }
+    void runningChanged(bool running) override { emit transport_.runningChanged(running); }
+
+protected:
+    void timerEvent(QTimerEvent* event) override {
+        killTimer(event->timerId());
+        auto entry = pending_.find(event->timerId());
+        if (entry == pending_.end()) return;
+        std::function<void()> due = std::move(entry->second);
+        pending_.erase(entry);
+        due();
+    }
+
+private:
+    SequencerTransport& transport_;
+    std::unordered_map<int, std::function<void()>> pending_;
+};
+
+struct SequencerTransport::Run {
+    explicit Run(SequencerTransport& transport) : host(transport), scheduler(state, host) {}
+    Host host;
+    StepScheduler scheduler;
+};
+
+// Lives as long as the application object.
+SequencerTransport::SequencerTransport()
+    : QObject(QCoreApplication::instance()), run_(std::make_unique<Run>(*this)) {}
+
+SequencerTransport::~SequencerTransport() = default;
+
+SequencerTransport& SequencerTransport::instance() {
+    static QPointer<SequencerTransport> transport;
+    if (!transport) transport = new SequencerTransport;
+    return *transport;
+}
+
+void SequencerTransport::start() { run_->scheduler.start(); }
+void SequencerTransport::stop() { run_->scheduler.stop(); }
+
+void startSequencer() { SequencerTransport::instance().start(); }
+void stopSequencer() { SequencerTransport::instance().stop(); }
+
+}  // namespace norv

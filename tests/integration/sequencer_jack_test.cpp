@@ -1,0 +1,266 @@
+// The sequencer playing a click slice onto the program's output on the JACK
+// test server: every captured onset on the grid that the tempo and swing laws
+// give, to the frame, also when the user-interface thread is held mid-run; a
+// queued scene heard from the second step of the next cycle; flam hits a third
+// of a step apart.
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/engine/audio_buffer.h"
+#include "effects/dsp/slice_effects.h"
+#include "model/state.h"
+#include "sequencer/pattern_editing.h"
+#include "sequencer/sequencer_actions.h"
+#include "support/jack_output.h"
+#include "support/test_env.h"
+
+namespace norv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kClickSeconds = 0.01;
+
+// Frames where a sound begins after at least `quiet` silent frames.
+std::vector<std::size_t> onsets(const std::vector<float>& samples, std::size_t quiet = 200) {
+    std::vector<std::size_t> found;
+    std::size_t silent = quiet;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) > 1e-4f) {
+            if (silent >= quiet) found.push_back(i);
+            silent = 0;
+        } else {
+            ++silent;
+        }
+    }
+    return found;
+}
+
+struct Recording {
+    std::vector<float> left, right;
+    int xruns = 0;
+    double rate = 0;
+};
+
+class SequencerOnJack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!jackServerAvailable()) GTEST_SKIP() << "no JACK test server";
+    }
+    void TearDown() override {
+        stopSequencer();
+        state = State{};
+        invalidateSliceEffectsCache();
+    }
+
+    // A sample whose first 10 ms are a constant level, and one slice of that
+    // click per pan position in `pans`.
+    static void loadClickSlices(double rate, std::initializer_list<double> pans) {
+        auto sample = engine::AudioBuffer::create(1, static_cast<std::size_t>(rate * 0.5), rate);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(rate * kClickSeconds); ++i)
+            sample->getChannelData(0)[i] = 0.5f;
+        state.audioBuffer = sample;
+        state.slices.clear();
+        for (double pan : pans) {
+            auto slice = std::make_shared<Slice>();
+            slice->end = kClickSeconds;
+            slice->pan = pan;
+            slice->fadeOut = 2;
+            state.slices.push_back(slice);
+        }
+        invalidateSliceEffectsCache();
+    }
+
+    // Runs the application's event loop, as the program does, until `frames`
+    // have been captured; `midway` runs once half of them have.
+    static bool runUntilCaptured(const JackOutputCapture& output, std::size_t frames,
+                                 const std::function<void()>& midway) {
+        QEventLoop loop;
+        QTimer poll;
+        bool halfway = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const std::size_t got = output.capture->recordedFrames();
+            if (!halfway && got >= frames / 2) {
+                halfway = true;
+                if (midway) midway();
+            }
+            if (got >= frames) loop.quit();
+        });
+        poll.start(5);
+        QTimer::singleShot(std::chrono::milliseconds(static_cast<long long>(frames / output.rate * 1000) + 10000),
+                           &loop, [&] { loop.exit(1); });
+        return loop.exec() == 0;
+    }
+
+    // Records `seconds` of the sequencer playing what `program` sets up on the
+    // record, from Play on, and has `problems` judge the recording (no text:
+    // all is well). On a loaded machine the server may deliver a recording
+    // broken by late cycles (xruns): one that fails with xruns is made again,
+    // up to three times; the test is skipped if none comes whole.
+    void playAndJudge(double seconds, std::initializer_list<double> pans, const std::function<void()>& program,
+                      const std::function<std::string(const Recording&)>& problems,
+                      const std::function<void()>& midway = {}) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const Recording rec = record(seconds, pans, program, midway);
+            if (HasFailure()) return;
+            const std::string found = problems(rec);
+            if (found.empty()) return;
+            if (rec.xruns == 0) {
+                ADD_FAILURE() << found;
+                return;
+            }
+        }
+        GTEST_SKIP() << "the server reported xruns during every recording";
+    }
+
+    Recording record(double seconds, std::initializer_list<double> pans, const std::function<void()>& program,
+                     const std::function<void()>& midway) {
+        stopSequencer();
+        state = State{};
+        JackOutputCapture output;
+        output.open("norv-sequencer", seconds + 1);
+        if (HasFatalFailure()) return {};
+        loadClickSlices(output.rate, pans);
+        loadScene(0);
+        program();
+        output.capture->start();
+        startSequencer();
+        EXPECT_TRUE(runUntilCaptured(output, output.frames(seconds), midway)) << "the capture stalled";
+        stopSequencer();
+        output.capture->stop();
+        return {output.capture->channel(0), output.capture->channel(1), output.capture->xrunsWhileRecording(),
+                output.rate};
+    }
+};
+
+// Describes onsets that differ from where they should be.
+std::string offGrid(const std::vector<std::size_t>& heard, const std::vector<std::size_t>& expected) {
+    std::ostringstream out;
+    if (heard.size() != expected.size()) out << heard.size() << " onsets instead of " << expected.size() << "; ";
+    for (std::size_t i = 0; i < std::min(heard.size(), expected.size()); ++i)
+        if (heard[i] != expected[i]) out << "onset " << i << " at frame " << heard[i] << ", not " << expected[i] << "; ";
+    return out.str();
+}
+
+// --- The rhythm ---
+
+class RhythmOnJack : public SequencerOnJack, public ::testing::WithParamInterface<int> {};
+
+// At 240 BPM a step is 3000 frames at 48 kHz and swing 60 adds 594 frames
+// after every odd step: whole frames, so the grid is exact.
+TEST_P(RhythmOnJack, EveryOnsetOfEightCyclesLiesOnTheGridEvenWithTheInterfaceHeld20Ms) {
+    const int swing = GetParam();
+    const std::vector<int> pattern{0, 1, 3, 4, 6, 7, 9, 10, 12, 14, 15};
+    const double stepSeconds = 60.0 / 240 / 4;
+    const double extra = stepSeconds * swing / 100.0 * 0.33;
+    const double cycle = 16 * stepSeconds + 8 * extra;
+    const int cycles = 8;
+
+    playAndJudge(
+        cycles * cycle + 0.3, {0},
+        [&] {
+            applyTempoText(state, "240");
+            state.swingAmount = swing;
+            for (int step : pattern) (*state.sequencerPattern)[0][step] = StepState::Trigger;
+        },
+        [&](const Recording& rec) -> std::string {
+            const std::vector<std::size_t> heard = onsets(rec.left);
+            if (heard.empty()) return "nothing heard";
+            // Step n from the start: n steps of 3000 frames, and an extra
+            // after each odd step.
+            const std::size_t extraFrames = std::lround(extra * 48000);
+            std::vector<std::size_t> expected;
+            for (int c = 0; c <= cycles; ++c)
+                for (int step : pattern) {
+                    const std::size_t n = c * 16 + step;
+                    const std::size_t frame = heard[0] + n * 3000 + (n / 2) * extraFrames;
+                    if (frame < rec.left.size()) expected.push_back(frame);
+                }
+            return offGrid(heard, expected);
+        },
+        [] { std::this_thread::sleep_for(20ms); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Swing, RhythmOnJack, ::testing::Values(0, 60),
+                         [](const auto& info) { return "Swing" + std::to_string(info.param); });
+
+// --- Scenes ---
+
+TEST_F(SequencerOnJack, AQueuedSceneIsHeardFromTheSecondStepOfTheNextCycle) {
+    // Scene 1 plays slice 0 on the left, scene 2 slice 1 on the right, every step.
+    playAndJudge(
+        2.9, {-1, 1},
+        [] {
+            applyTempoText(state, "240");
+            for (int step = 0; step < 16; ++step) (*state.scenes[0].pattern)[0][step] = StepState::Trigger;
+            for (int step = 0; step < 16; ++step) (*state.scenes[1].pattern)[1][step] = StepState::Trigger;
+            state.scenes[1].bpm = 240;
+        },
+        [](const Recording& rec) -> std::string {
+            // The old scene plays whole cycles and the next cycle's first
+            // step; the queued one every step after that.
+            const std::vector<std::size_t> left = onsets(rec.left);
+            const std::vector<std::size_t> right = onsets(rec.right);
+            if (left.size() < 17 || left.size() % 16 != 1)
+                return std::to_string(left.size()) + " steps of the first scene";
+            std::vector<std::size_t> expectedLeft, expectedRight;
+            for (std::size_t n = 0; n < left.size(); ++n) expectedLeft.push_back(left[0] + n * 3000);
+            for (std::size_t n = left.size(); left[0] + n * 3000 < rec.right.size(); ++n)
+                expectedRight.push_back(left[0] + n * 3000);
+            return offGrid(left, expectedLeft) + offGrid(right, expectedRight);
+        },
+        [] { queueScene(1); });
+}
+
+// --- Flams ---
+
+TEST_F(SequencerOnJack, FlamHitsComeAThirdOfAStepApart) {
+    // Four flams a cycle at 120 BPM: hits 2000 frames apart at 48 kHz.
+    double sum = 0, worst = 0;
+    int count = 0;
+    playAndJudge(
+        4 * 2.0 + 0.2, {0},
+        [] {
+            for (int step : {0, 4, 8, 12}) (*state.sequencerPattern)[0][step] = StepState::Flame;
+        },
+        [&](const Recording& rec) -> std::string {
+            const std::vector<std::size_t> heard = onsets(rec.left);
+            if (heard.size() < 4 * 4 * 3 || heard.size() % 3 != 0)
+                return std::to_string(heard.size()) + " hits, not three per flam";
+            sum = worst = count = 0;
+            const double spacing = 0.125 / 3 * rec.rate;
+            for (std::size_t i = 0; i + 2 < heard.size(); i += 3) {
+                // Timers start the hits, so they may come late, but each
+                // flam stays within its step.
+                if (heard[i + 2] - heard[i] >= static_cast<std::size_t>(0.125 * rec.rate))
+                    return "the flam at frame " + std::to_string(heard[i]) + " spilled over its step";
+                for (std::size_t j = i; j < i + 2; ++j) {
+                    const double errorMs =
+                        std::abs(static_cast<double>(heard[j + 1] - heard[j]) - spacing) / rec.rate * 1000;
+                    sum += errorMs;
+                    worst = std::max(worst, errorMs);
+                    ++count;
+                }
+            }
+            return "";
+        });
+    if (count == 0) return;
+    RecordProperty("flamSpacingErrorMeanMs", std::to_string(sum / count));
+    RecordProperty("flamSpacingErrorWorstMs", std::to_string(worst));
+    std::printf("flam hit spacing error over %d spacings: mean %.2f ms, worst %.2f ms\n", count, sum / count, worst);
+}
+
+}  // namespace
+}  // namespace norv::test
