@@ -21,7 +21,7 @@ class MultiTempoCard : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 240;
-    static constexpr int kHeight = 214;
+    static constexpr int kHeight = 196;
 
     explicit MultiTempoCard(QWidget* parent = nullptr);
 

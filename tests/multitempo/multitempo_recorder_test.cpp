@@ -18,6 +18,7 @@
 #include "model/state.h"
 #include "multitempo/multitempo_players.h"
 #include "multitempo/multitempo_recorder.h"
+#include "multitempo/stereo_wav_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/wait_until.h"
 
@@ -31,29 +32,6 @@ constexpr std::size_t kBlock = kTakeBlockFrames;
 
 // The time at which the render has delivered exactly `blocks` capture blocks.
 double afterBlocks(std::size_t blocks) { return (static_cast<double>(blocks * kBlock) + 256) / kRate; }
-
-struct Wav {
-    std::uint16_t channels = 0;
-    std::uint32_t rate = 0;
-    std::vector<std::int16_t> left, right;
-};
-
-Wav readStereoWav(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    Wav wav;
-    if (bytes.size() < 44) return wav;
-    auto at16 = [&](int offset) { return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[offset]) |
-                                                                     static_cast<std::uint8_t>(bytes[offset + 1]) << 8); };
-    wav.channels = at16(22);
-    wav.rate = at16(24) | static_cast<std::uint32_t>(at16(26)) << 16;
-    for (int i = 44; i + 3 < bytes.size(); i += 4) {
-        wav.left.push_back(static_cast<std::int16_t>(at16(i)));
-        wav.right.push_back(static_cast<std::int16_t>(at16(i + 2)));
-    }
-    return wav;
-}
 
 class MultiTempoRecorderTest : public ::testing::Test {
 protected:
@@ -141,7 +119,8 @@ TEST_F(MultiTempoRecorderTest, TakeHoldsWholeBlocksOfWhatTheOutputPlayedAndIsOff
     EXPECT_TRUE(dialogs->notices.empty());
 
     EXPECT_EQ(QFile(path).size(), 196652);  // twelve blocks: 44 + 49,152 frames x 4 bytes
-    const Wav wav = readStereoWav(path);
+    const StereoWav wav = readStereoWav(path);
+    EXPECT_EQ(wav.dataSize, 12 * kBlock * 4);
     EXPECT_EQ(wav.channels, 2);
     EXPECT_EQ(wav.rate, 48000u);
     ASSERT_EQ(wav.left.size(), 12 * kBlock);
