@@ -25,16 +25,10 @@ using namespace std::chrono_literals;
 class MultiTempoPlayersTest : public ::testing::Test {
 protected:
     void SetUp() override { clearRecord(); }
-    void TearDown() override {
-        clearRecord();
-        setMasterVolume(kStartMasterVolume);
-    }
+    void TearDown() override { clearRecord(); }
+    // The record as at start, so no test sees another's slices, slots or take.
     static void clearRecord() {
-        state.slices.clear();
-        state.multiTempoSlices.clear();
-        state.multiTempoPlaying = false;
-        state.playingSources.clear();
-        state.audioBuffer.reset();
+        state = State{};
         invalidateSliceEffectsCache();
     }
     static void addSlices(int count) {

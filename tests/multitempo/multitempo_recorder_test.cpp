@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "audio/engine/offline_audio_context.h"
-#include "audio/master_volume.h"
 #include "audio/output_stage.h"
 #include "effects/dsp/slice_effects.h"
 #include "io/wav_encoder.h"
@@ -57,16 +56,9 @@ protected:
     }
     void TearDown() override { clearRecord(); }
 
+    // The record as at start, so no test sees another's slices, slots or take.
     static void clearRecord() {
-        state.slices.clear();
-        state.multiTempoSlices.clear();
-        state.multiTempoPlaying = false;
-        state.playingSources.clear();
-        state.audioBuffer.reset();
-        state.mtRecording = false;
-        state.mtRecBuffersL.clear();
-        state.mtRecBuffersR.clear();
-        state.mtRecLength = 0;
+        state = State{};
         invalidateSliceEffectsCache();
     }
 
