@@ -130,6 +130,8 @@ struct ComeBack {
     bool byTheSwitch;  // else by its position getting a slice again
 };
 
+void PrintTo(const ComeBack& comeBack, std::ostream* os) { *os << comeBack.name; }
+
 class MultiTempoComeBack : public ::testing::TestWithParam<ComeBack> {};
 
 TEST_P(MultiTempoComeBack, RejoinsItsGridWithoutABurst) {
