@@ -1,0 +1,48 @@
+#pragma once
+// The clock of the multi-tempo players, free of timers and of the audio
+// graph: the caller reads the audio clock and hands it in, and gets back the
+// hits to place. Every slot that is on loops its slice once per beat of its
+// own tempo; hits fall at whole beats from an ideal time, never from the
+// clock, so the lateness of a pass never reaches the rhythm.
+#include <cstddef>
+#include <vector>
+
+#include "model/multitempo_slot.h"
+
+namespace norv {
+
+inline constexpr double kMultiTempoLookahead = 0.1;   // seconds of audio time placed ahead
+inline constexpr int kMultiTempoTickMs = 25;          // between two passes
+inline constexpr double kMultiTempoStartDelay = 0.1;  // Play starts every slot this long ahead
+
+inline constexpr int kMultiTempoMinBpm = 10;
+inline constexpr int kMultiTempoMaxBpm = 300;
+
+struct MultiTempoHit {
+    int sliceIdx = 0;
+    double volume = 1;  // 0 to 1: the slot's volume in place of the slice's own
+    double when = 0;    // audio-clock seconds
+};
+
+// Seconds per beat; a tempo outside 10 to 300 (or not a number, as a damaged
+// project could bring) is held to that range, so no pass can spin.
+double multiTempoBeat(double bpm);
+
+// Play: every slot, on or off, starts its grid at `now` + the start delay, so
+// all of them share one start. Returns that time.
+double startMultiTempoSlots(std::vector<MultiTempoSlot>& slots, double now);
+
+// One scheduling pass at audio time `now`, with `sliceCount` slices in the
+// list. For each slot in order that is on and has a slice at its position:
+// a slot without a next time starts at `now`; the hits before now + the
+// look-ahead are returned in order and the slot's next time advances by one
+// beat (its tempo read now) after each.
+//
+// A slot that comes back into play (switched on again, or its position given
+// a slice again) may hold a next time that has already passed. Its missed
+// beats are not played late: it rejoins its own grid of whole beats at the
+// first beat at or after `now`, so it never fires a burst. The same holds
+// for a pass that comes later than the look-ahead.
+std::vector<MultiTempoHit> multiTempoPass(std::vector<MultiTempoSlot>& slots, std::size_t sliceCount, double now);
+
+}  // namespace norv

@@ -1,0 +1,203 @@
+// The multi-tempo scheduler: its chain of passes on the user-interface
+// thread, Play and Stop, the flashes, and the hits it places as slice voices
+// on the output, rendered offline and compared with the expected samples.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <memory>
+#include <vector>
+
+#include "audio/engine/offline_audio_context.h"
+#include "audio/master_volume.h"
+#include "audio/output_stage.h"
+#include "effects/dsp/slice_effects.h"
+#include "model/state.h"
+#include "multitempo/multitempo_players.h"
+#include "support/wait_until.h"
+
+namespace norv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class MultiTempoPlayersTest : public ::testing::Test {
+protected:
+    void SetUp() override { clearRecord(); }
+    void TearDown() override { clearRecord(); }
+    // The record as at start, so no test sees another's slices, slots or take.
+    static void clearRecord() {
+        state = State{};
+        invalidateSliceEffectsCache();
+    }
+    static void addSlices(int count) {
+        for (int i = 0; i < count; ++i) state.slices.push_back(std::make_shared<Slice>());
+    }
+    static MultiTempoSlot onSlot(int position, double bpm, double volume = 100) {
+        return MultiTempoSlot{.sliceIdx = position, .bpm = bpm, .volume = volume, .isPlaying = true, .nextNoteTime = std::nullopt};
+    }
+};
+
+// A clock that follows the wall clock, noting when it is read.
+struct WallClock {
+    QElapsedTimer elapsed;
+    std::vector<qint64> reads;  // milliseconds
+    std::vector<double> values;
+    WallClock() { elapsed.start(); }
+    double operator()() {
+        reads.push_back(elapsed.elapsed());
+        values.push_back(100 + static_cast<double>(elapsed.nsecsElapsed()) / 1e9);
+        return values.back();
+    }
+};
+
+TEST_F(MultiTempoPlayersTest, PlayPressedTwiceRunsOneChainAndRestartsEverySlotInPhase) {
+    addSlices(2);
+    state.multiTempoSlices = {onSlot(0, 60), onSlot(1, 90)};
+    auto clock = std::make_shared<WallClock>();
+    std::vector<MultiTempoHit> hits;
+    MultiTempoPlayers players(nullptr, [clock] { return (*clock)(); }, [&](const MultiTempoHit& h) { hits.push_back(h); });
+
+    players.play();
+    pumpEvents(60ms);
+    players.play();
+    const std::size_t firstRead = clock->reads.size();
+    const double secondStart = clock->values[firstRead - 2] + kMultiTempoStartDelay;
+    pumpEvents(400ms);
+    players.stop();
+
+    // The second press read the clock for the start and for its pass; after
+    // that, passes follow one another a tick apart, never two chains interleaved.
+    ASSERT_GE(clock->reads.size(), firstRead + 5);
+    for (std::size_t i = firstRead; i < clock->reads.size(); ++i)
+        EXPECT_GE(clock->reads[i] - clock->reads[i - 1], kMultiTempoTickMs - 5) << "pass " << i;
+    // Both slots restarted together, 0.1 s after the second press.
+    std::vector<int> startingTogether;
+    for (const MultiTempoHit& h : hits)
+        if (h.when == secondStart) startingTogether.push_back(h.sliceIdx);
+    EXPECT_EQ(startingTogether, (std::vector<int>{0, 1}));
+}
+
+TEST_F(MultiTempoPlayersTest, PlayWithoutSlicesDoesNothing) {
+    state.multiTempoSlices = {onSlot(0, 120)};
+    int clockReads = 0;
+    MultiTempoPlayers players(nullptr, [&] { return ++clockReads, 1.0; }, [](const MultiTempoHit&) { FAIL(); });
+    QSignalSpy running(&players, &MultiTempoPlayers::runningChanged);
+    players.play();
+    pumpEvents(60ms);
+    EXPECT_FALSE(state.multiTempoPlaying);
+    EXPECT_EQ(clockReads, 0);
+    EXPECT_EQ(running.count(), 0);
+    EXPECT_FALSE(state.multiTempoSlices[0].nextNoteTime);
+}
+
+TEST_F(MultiTempoPlayersTest, StopPlacesNothingMoreButPlacedHitsStillFlashAtTheirTime) {
+    addSlices(1);
+    state.multiTempoSlices = {onSlot(0, 120)};
+    WallClock clock;
+    std::vector<MultiTempoHit> hits;
+    MultiTempoPlayers players(nullptr, [&] { return clock(); }, [&](const MultiTempoHit& h) { hits.push_back(h); });
+    std::vector<double> flashedAt;
+    QObject::connect(&players, &MultiTempoPlayers::hitSounding, [&](int slice) {
+        EXPECT_EQ(slice, 0);
+        flashedAt.push_back(clock());
+    });
+    QSignalSpy running(&players, &MultiTempoPlayers::runningChanged);
+
+    players.play();
+    ASSERT_TRUE(waitUntil([&] { return !hits.empty(); }, 2s));
+    players.stop();
+    EXPECT_FALSE(state.multiTempoPlaying);
+    ASSERT_EQ(running.count(), 2);
+    EXPECT_FALSE(running.at(1).at(0).toBool());
+
+    pumpEvents(700ms);
+    EXPECT_EQ(hits.size(), 1u);  // nothing placed after Stop
+    ASSERT_EQ(flashedAt.size(), 1u);  // the placed hit still flashed, at its time
+    EXPECT_GE(flashedAt[0], hits[0].when - 0.002);
+    EXPECT_LT(flashedAt[0], hits[0].when + 0.05);
+}
+
+TEST_F(MultiTempoPlayersTest, SlotSwitchedOnWhileRunningJoinsAtTheNextPass) {
+    addSlices(2);
+    state.multiTempoSlices = {onSlot(0, 120), MultiTempoSlot{.sliceIdx = 1, .bpm = 240, .nextNoteTime = std::nullopt}};
+    WallClock clock;
+    std::vector<MultiTempoHit> hits;
+    MultiTempoPlayers players(nullptr, [&] { return clock(); }, [&](const MultiTempoHit& h) { hits.push_back(h); });
+    players.play();
+    const double startAt = *state.multiTempoSlices[1].nextNoteTime;
+    pumpEvents(300ms);
+    state.multiTempoSlices[1].isPlaying = true;
+    const double switchedOn = clock();
+    ASSERT_TRUE(waitUntil([&] { return std::any_of(hits.begin(), hits.end(), [](auto& h) { return h.sliceIdx == 1; }); },
+                          1s));
+    players.stop();
+    for (const MultiTempoHit& h : hits) {
+        if (h.sliceIdx != 1) continue;
+        EXPECT_GE(h.when, switchedOn);  // no missed beat played late
+        const double beats = (h.when - startAt) / 0.25;
+        EXPECT_NEAR(beats, std::round(beats), 1e-9);  // on the common grid
+    }
+}
+
+// Offline: the default clock and player place voices on the output.
+class MultiTempoPlayersRenderTest : public MultiTempoPlayersTest {
+protected:
+    static constexpr double kRate = 48000;
+    static constexpr double kSampleValue = 0.5;
+
+    void SetUp() override {
+        MultiTempoPlayersTest::SetUp();
+        auto sample = engine::AudioBuffer::create(1, static_cast<std::size_t>(kRate), kRate);
+        for (std::size_t i = 0; i < sample->length(); ++i) sample->getChannelData(0)[i] = kSampleValue;
+        state.audioBuffer = sample;
+        offline = std::make_shared<engine::OfflineAudioContext>(2, static_cast<std::size_t>(2 * kRate), kRate);
+        installOutputContext(offline);
+    }
+
+    // A 100 ms slice panned hard left, so the left channel carries it unscaled by the panner.
+    static void addLeftSlice(double volume) {
+        auto slice = std::make_shared<Slice>();
+        slice->end = 0.1;
+        slice->volume = volume;
+        slice->pan = -1;
+        slice->fadeIn = 1;
+        slice->fadeOut = 1;
+        state.slices.push_back(slice);
+    }
+
+    // Play at time 0, then a pass every 25 ms of audio time, as the tick would.
+    std::vector<float> renderLeft(MultiTempoPlayers& players) {
+        players.play();
+        for (double t = 0.025; t < 2; t += 0.025) offline->suspend(t, [&players] { players.multiTempoPlay(); });
+        auto out = offline->startRendering();
+        players.stop();
+        const float* left = out->getChannelData(0);
+        return {left, left + out->length()};
+    }
+
+    std::shared_ptr<engine::OfflineAudioContext> offline;
+};
+
+TEST_F(MultiTempoPlayersRenderTest, HitsSoundOnTheirFramesAtTheSlotVolumeTimesTheMaster) {
+    addLeftSlice(0.8);
+    state.multiTempoSlices = {onSlot(0, 120, 50)};
+    setMasterVolume(0.6);
+    MultiTempoPlayers players;
+    const std::vector<float> left = renderLeft(players);
+
+    const double level = kSampleValue * 0.5 * 0.6;  // the slot's volume, not the slice's 0.8
+    const std::size_t rampFrames = 48;             // 1 ms
+    for (double hit : {0.1, 0.6, 1.1, 1.6}) {
+        SCOPED_TRACE(testing::Message() << "hit at " << hit << " s");
+        const auto frame = static_cast<std::size_t>(hit * kRate);
+        EXPECT_EQ(left[frame - 1], 0.0f);
+        EXPECT_NEAR(left[frame + rampFrames / 2], level / 2, 1e-5);
+        EXPECT_NEAR(left[frame + 2400], level, 1e-6);
+    }
+    EXPECT_EQ(left[static_cast<std::size_t>(0.35 * kRate)], 0.0f);  // silence between the hits
+}
+
+}  // namespace
+}  // namespace norv::test
