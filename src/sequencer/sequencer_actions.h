@@ -37,7 +37,4 @@ void clickStep(int row, int step);
 void clickMute(int row);
 void clickSolo(int row);
 
-// The sequencer panel wires its controls itself when it is built; nothing is
-// left for start-up to wire.
-
 }  // namespace norv
