@@ -243,7 +243,9 @@ TEST_F(LoopExportTest, BarIsSixteenStepsRoundedUpToAWholeFrame) {
         const QByteArray wav = exportToFile(QString("loop%1_%2.wav").arg(c.bpm).arg(c.rate));
         EXPECT_EQ(static_cast<std::size_t>(wav.size()), 44 + 2 * c.frames);
         EXPECT_EQ(u32At(wav, 24), static_cast<std::uint32_t>(c.rate)) << "the sample's rate";
-        if (c.bpm == 120 && c.rate == 48000) EXPECT_EQ(wav.size(), 192044);
+        if (c.bpm == 120 && c.rate == 48000) {
+            EXPECT_EQ(wav.size(), 192044);
+        }
     }
 }
 
