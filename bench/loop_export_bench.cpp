@@ -1,7 +1,10 @@
-// Cost of the sequencer loop export: one bar at 120 BPM from a 4 s stereo
-// sample at 48 kHz cut into 32 slices, every step of every row a flam (2,048
-// overlapping hits), all four effects on with the long reverb, then encoded.
-// The counter x_realtime is how many times faster than the bar lasts.
+// Cost of the sequencer loop export without its dialog: one bar at 120 BPM
+// from a stereo sample at 48 kHz cut into 32 slices, every step of every row
+// a flam (2,048 overlapping hits), all four effects on with the long reverb,
+// then encoded. The sample is a one-bar loop (2 s, slices half a step long)
+// or, for twoBars, two bars (slices a step long, so twice the voices sound at
+// once). The counter x_realtime is the bar's length over the CPU time one
+// export takes: how many times faster than real time it renders.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
