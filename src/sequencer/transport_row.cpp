@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "model/state.h"
+#include "sequencer/loop_export.h"
 #include "sequencer/looks.h"
 #include "sequencer/sequencer_actions.h"
 #include "sequencer/tempo_field.h"
@@ -73,6 +74,7 @@ TransportRow::TransportRow(QWidget* parent) : QWidget(parent) {
     setRole(stop, "transportStop");
     connect(stop, &QPushButton::clicked, this, [] { stopSequencer(); });
     auto* exportLoop = makeButton("seqExportBtn", "Export");
+    connect(exportLoop, &QPushButton::clicked, this, [] { exportSequencerLoop(); });
     for (QPushButton* b : {clear, play_, stop, exportLoop}) layout->addWidget(b);
 }
 

@@ -1,0 +1,95 @@
+#include "sequencer/loop_render.h"
+
+#include "audio/engine/offline_audio_context.h"
+
+namespace norv {
+
+namespace {
+
+// A hit whose nodes are connected and whose envelope is set, waiting to be
+// started. Starting a source lays the graph out again when it has changed,
+// so every hit is placed before any is started.
+struct PlacedHit {
+    std::shared_ptr<engine::AudioBufferSourceNode> source;
+    double start, offset, length;
+};
+
+// The slice's stereo panner into the context's destination.
+std::shared_ptr<engine::StereoPannerNode> connectPanner(engine::BaseAudioContext& context, const Slice& slice) {
+    auto panner = context.createStereoPanner();
+    panner->pan().setValue(static_cast<float>(slice.pan));
+    panner->connect(context.destination());
+    return panner;
+}
+
+bool sounds(const LoopSnapshot& snapshot, int sliceIdx) {
+    if (sliceIdx < 0 || sliceIdx >= static_cast<int>(snapshot.slices.size())) return false;
+    const Slice& slice = snapshot.slices[static_cast<std::size_t>(sliceIdx)];
+    return slice.enabled && slice.end - slice.start > 0;
+}
+
+// Places one hit of a slice that sounds: the whole sample (every channel)
+// from the slice's start at the slice's pitch -> gain envelope (volume x
+// master volume, the slice's fades) -> `panner`. Envelope and stop are laid
+// out on the slice's length in output time whatever the pitch; a loop-mode
+// slice loops within its bounds but is stopped like a shot, so it sounds once.
+PlacedHit playSliceOffline(engine::BaseAudioContext& context, const LoopSnapshot& snapshot, int sliceIdx,
+                           double startTime, const std::shared_ptr<engine::StereoPannerNode>& panner) {
+    const Slice& slice = snapshot.slices[static_cast<std::size_t>(sliceIdx)];
+    const double length = slice.end - slice.start;
+    auto source = context.createBufferSource();
+    auto gain = context.createGain();
+    source->setBuffer(snapshot.sample);
+    source->playbackRate().setValue(static_cast<float>(slice.pitch));
+    source->connect(gain);
+    gain->connect(panner);
+
+    const double level = slice.volume * snapshot.masterVolume;
+    const double fadeIn = slice.effectiveFadeInMs() / 1000.0;
+    const double fadeOut = slice.effectiveFadeOutMs() / 1000.0;
+    engine::AudioParam& envelope = gain->gain();
+    envelope.setValueAtTime(0, startTime);
+    envelope.linearRampToValueAtTime(static_cast<float>(level), startTime + fadeIn);
+    // Hold the level from the start of the fade-out. A fade-out longer than
+    // the slice would put that point before the hit, where it changes nothing
+    // (and before 0 on the first step, which the engine refuses): the rise
+    // then runs straight into the fall.
+    const double fadeOutStart = startTime + (length - fadeOut);
+    if (fadeOutStart >= startTime) envelope.setValueAtTime(static_cast<float>(level), fadeOutStart);
+    envelope.linearRampToValueAtTime(0, startTime + length);
+
+    if (slice.mode == SliceMode::Loop) {
+        source->setLoop(true);
+        source->setLoopStart(slice.start);
+        source->setLoopEnd(slice.end);
+    }
+    return PlacedHit{std::move(source), startTime, slice.start, length};
+}
+
+void startHit(const PlacedHit& hit) {
+    hit.source->start(hit.start, hit.offset, hit.length);
+    hit.source->stop(hit.start + hit.length);
+}
+
+}  // namespace
+
+std::vector<float> renderLoop(const LoopSnapshot& snapshot) {
+    const double rate = snapshot.sample->sampleRate();
+    engine::OfflineAudioContext context(1, loopFrameCount(snapshot.bpm, rate), rate);
+    // The hits of one slice share its panner: with one pan for all of them,
+    // panning their sum is panning each.
+    std::vector<std::shared_ptr<engine::StereoPannerNode>> panners(snapshot.slices.size());
+    std::vector<PlacedHit> placed;
+    for (const LoopHit& hit : loopHits(snapshot)) {
+        if (!sounds(snapshot, hit.slice)) continue;
+        auto& panner = panners[static_cast<std::size_t>(hit.slice)];
+        if (!panner) panner = connectPanner(context, snapshot.slices[static_cast<std::size_t>(hit.slice)]);
+        placed.push_back(playSliceOffline(context, snapshot, hit.slice, hit.time, panner));
+    }
+    for (const PlacedHit& hit : placed) startHit(hit);
+    const auto rendered = context.startRendering();
+    const float* mono = rendered->getChannelData(0);
+    return {mono, mono + rendered->length()};
+}
+
+}  // namespace norv
