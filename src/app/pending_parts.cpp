@@ -23,7 +23,4 @@ void populateMicList() {}
 void stopSequencer() {}
 void queueScene(int) {}
 
-void saveProject() {}
-void loadProject() {}
-
 }  // namespace norv
