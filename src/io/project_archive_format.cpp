@@ -39,7 +39,7 @@ std::shared_ptr<engine::AudioBuffer> decodeSample(const ZipReader& zip, const st
     try {
         return engine::decodeAudio(bytes.data(), bytes.size(), rate);
     } catch (const engine::DecodeError& e) {
-        unreadable("\"" + entry + "\" cannot be decoded: " + e.what());
+        unreadable(quotedEntryName(entry) + " cannot be decoded: " + e.what());
     }
 }
 

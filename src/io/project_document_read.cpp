@@ -87,6 +87,14 @@ bool booleanMember(const Json& object, std::string_view key, const std::string& 
     return booleanAt(requiredMember(object, key, where), memberPath(where, key));
 }
 
+// A member name from the document as a description quotes it: cut short
+// when long, so that a hostile name cannot flood the notice.
+std::string shortName(const std::string& name) {
+    constexpr std::size_t kShown = 24;
+    return name.size() <= kShown ? name : name.substr(0, kShown) + "...";
+}
+std::string quotedName(const std::string& name) { return "\"" + shortName(name) + "\""; }
+
 // A member name that is an index in decimal: "0", "17"; no sign, no leading
 // zeros, below `limit`.
 int indexKey(const std::string& key, const std::string& what, int limit) {
@@ -95,7 +103,7 @@ int indexKey(const std::string& key, const std::string& what, int limit) {
                             (key.size() == 1 || key.front() != '0');
     const int index = digitsOnly ? std::stoi(key) : limit;
     if (index >= limit)
-        fail(what + " has a member \"" + key + "\" that is no index from 0 to " + std::to_string(limit - 1));
+        fail(what + " has a member " + quotedName(key) + " that is no index from 0 to " + std::to_string(limit - 1));
     return index;
 }
 
@@ -147,13 +155,13 @@ PatternMap readPattern(const Json& value) {
     objectAt(value, "sequencerPattern");
     PatternMap pattern;
     for (const auto& [rowKey, rowValue] : value.items()) {
-        const std::string row = "sequencerPattern." + rowKey;
         const int position = indexKey(rowKey, "sequencerPattern", kMaxSlicePositions);
+        const std::string row = "sequencerPattern." + std::to_string(position);
         objectAt(rowValue, row);
         StepRow& steps = pattern[position];
         for (const auto& [stepKey, cell] : rowValue.items()) {
             const int step = indexKey(stepKey, row, kMaxSteps);
-            steps[step] = namedValue(cell, row + "." + stepKey, &stepStateFromName,
+            steps[step] = namedValue(cell, row + "." + std::to_string(step), &stepStateFromName,
                                      "\"empty\", \"trigger\" or \"flame\"");
         }
     }
@@ -224,7 +232,7 @@ std::shared_ptr<WaveformCache> readWaveformCache(const Json& value) {
     const Json& levels = objectAt(requiredMember(value, "levels", where), where + ".levels");
     bool knownNames = levels.size() == std::size(kWaveformLevels);
     for (const auto& [name, peaks] : levels.items()) {
-        WaveformLevel level = readPeaks(peaks, where + ".levels." + name);
+        WaveformLevel level = readPeaks(peaks, where + ".levels." + shortName(name));
         if (const std::optional<int> number = levelOfName(name))
             cache->levels[*number] = std::move(level);
         else

@@ -8,6 +8,10 @@
 namespace norv {
 namespace {
 
+// Entries are read in chunks into a buffer reserved up to this size at first.
+constexpr std::size_t kReadChunk = std::size_t{4} << 20;
+constexpr std::size_t kReadReserve = std::size_t{64} << 20;
+
 std::string errorText(zip_error_t& error) {
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
@@ -23,8 +27,6 @@ std::string sizeText(std::uint64_t bytes) {
     if (bytes % kMiB == 0 && bytes > 0) return std::to_string(bytes / kMiB) + " MiB";
     return std::to_string(bytes) + " bytes";
 }
-
-std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 struct SourceFree {
     void operator()(zip_source_t* source) const { zip_source_free(source); }
@@ -48,6 +50,11 @@ ByteBuffer readWholeSource(zip_source_t* source) {
 
 }  // namespace
 
+std::string quotedEntryName(std::string_view name) {
+    constexpr std::size_t kShown = 40;
+    return "\"" + std::string(name.substr(0, kShown)) + (name.size() > kShown ? "...\"" : "\"");
+}
+
 ByteBuffer writeStoredZip(const std::vector<ZipEntry>& entries, std::time_t modified) {
     zip_error_t error;
     zip_error_init(&error);
@@ -69,7 +76,7 @@ ByteBuffer writeStoredZip(const std::vector<ZipEntry>& entries, std::time_t modi
             if (data) zip_source_free(data);
             const std::string why = zip_strerror(zip);
             zip_discard(zip);
-            throw ZipError("cannot add " + quoted(entry.name) + " to the archive: " + why);
+            throw ZipError("cannot add " + quotedEntryName(entry.name) + " to the archive: " + why);
         }
         zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
         zip_file_set_mtime(zip, static_cast<zip_uint64_t>(index), modified, 0);
@@ -117,22 +124,27 @@ bool ZipReader::contains(std::string_view name) const {
 
 ByteBuffer ZipReader::read(std::string_view name, std::uint64_t limit) const {
     const auto it = std::find(names_.begin(), names_.end(), name);
-    if (it == names_.end()) throw ZipError("the archive holds no " + quoted(name));
+    if (it == names_.end()) throw ZipError("the archive holds no " + quotedEntryName(name));
     const zip_uint64_t index = indices_[static_cast<std::size_t>(it - names_.begin())];
 
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(zip_, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-        throw ZipError("cannot read " + quoted(name) + ": " + zip_strerror(zip_));
-    if (stat.size > limit) throw ZipError(quoted(name) + " is larger than " + sizeText(limit));
+        throw ZipError("cannot read " + quotedEntryName(name) + ": " + zip_strerror(zip_));
+    if (stat.size > limit) throw ZipError(quotedEntryName(name) + " is larger than " + sizeText(limit));
 
     zip_file_t* file = zip_fopen_index(zip_, index, 0);
-    if (!file) throw ZipError("cannot read " + quoted(name) + ": " + zip_strerror(zip_));
-    // One byte more than declared, to notice data that does not stop where it says.
-    ByteBuffer bytes(static_cast<std::size_t>(stat.size) + 1);
+    if (!file) throw ZipError("cannot read " + quotedEntryName(name) + ": " + zip_strerror(zip_));
+    // The buffer grows with the data that really comes: a header may claim
+    // far more than the archive holds. One byte more than declared is asked
+    // for, to notice data that does not stop where it says.
+    const std::size_t wanted = static_cast<std::size_t>(stat.size) + 1;
+    ByteBuffer bytes;
+    bytes.reserve(std::min(wanted, kReadReserve));
     std::size_t filled = 0;
     std::string failure;
     while (true) {
+        bytes.resize(std::min(wanted, filled + kReadChunk));
         const zip_int64_t got = zip_fread(file, bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
             failure = zip_error_strerror(zip_file_get_error(file));
@@ -140,14 +152,14 @@ ByteBuffer ZipReader::read(std::string_view name, std::uint64_t limit) const {
         }
         if (got == 0) break;  // the CRC is checked by the read that reaches the end
         filled += static_cast<std::size_t>(got);
-        if (filled == bytes.size()) {
+        if (filled == wanted) {
             failure = "more data than its declared size";
             break;
         }
     }
     zip_fclose(file);
-    if (!failure.empty()) throw ZipError("cannot read " + quoted(name) + ": " + failure);
-    if (filled != stat.size) throw ZipError("cannot read " + quoted(name) + ": less data than its declared size");
+    if (!failure.empty()) throw ZipError("cannot read " + quotedEntryName(name) + ": " + failure);
+    if (filled != stat.size) throw ZipError("cannot read " + quotedEntryName(name) + ": less data than its declared size");
     bytes.resize(filled);
     return bytes;
 }

@@ -28,6 +28,9 @@ struct ZipEntry {
     std::span<const std::uint8_t> data;
 };
 
+// An entry name as error descriptions quote it, cut short when long.
+std::string quotedEntryName(std::string_view name);
+
 // The whole archive: entries stored without compression, each with `modified`
 // as its modification time, no comment and no folder entries.
 ByteBuffer writeStoredZip(const std::vector<ZipEntry>& entries, std::time_t modified);

@@ -76,6 +76,8 @@ TEST_F(BrokenArchive, EachIsRefusedWithItsNoticeAndChangesNothing) {
     declareSize(hugeDocument, "project.json", 100u << 20);
     ByteBuffer lyingSize = otherToolZip({{"audio.wav", ByteBuffer(1 << 20, 0)}, {"project.json", bytesOf(text)}});
     declareSize(lyingSize, "audio.wav", 1000);
+    ByteBuffer overclaiming = otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(text)}});
+    declareSize(overclaiming, "audio.wav", 0x60000000u);  // 1.5 GiB, within the limit, but not there
 
     const BrokenCase cases[] = {
         {"empty file", {}, "empty"},
@@ -85,6 +87,7 @@ TEST_F(BrokenArchive, EachIsRefusedWithItsNoticeAndChangesNothing) {
         {"declared 3 GiB (deflate bomb)", bomb, "larger than 2 GiB"},
         {"document declared 100 MiB", hugeDocument, "larger than 64 MiB"},
         {"more data than declared", lyingSize, "audio.wav"},
+        {"less data than declared", overclaiming, "audio.wav"},
         {"folder entries only", otherToolZip({{"audio.wav/", {}}, {"project.json/", {}}}), "project.json"},
         {"no project.json", otherToolZip({{"audio.wav", wav}}), "project.json"},
         {"no audio entry", otherToolZip({{"project.json", bytesOf(text)}, {"sample.wav", wav}}), nullptr},
