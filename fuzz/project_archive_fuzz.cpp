@@ -1,13 +1,17 @@
 // Loading a project archive from untrusted bytes: everything a load does
 // before the record changes (ZIP reading, the document's checks, decoding,
-// the peak cache), then the adoption into a record of its own and a check
-// that the adopted project's document reads back to the very same text.
+// the peak cache), then the adoption into a record of its own. A project that
+// loaded must save to an archive that loads back to the very same document.
 //
 // An input that starts like a ZIP file ("PK\3\4") is taken as a whole
-// archive. Any other input is taken as the text of project.json and packed
-// with a small valid sample, so that the document's checks are reached
-// without the archive's CRC in the way.
+// archive. Any other input is packed into an archive by the target, so that
+// the document's checks and the decoder are reached without the archive's
+// CRC in the way: the text up to the first NUL byte is project.json; what
+// follows the NUL is the content of "audio.wav", and when it is empty there
+// is no audio entry at all. Without a NUL the audio is a small valid sample.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -17,37 +21,45 @@
 #include "io/project_adoption.h"
 #include "io/project_archive_format.h"
 #include "io/project_document.h"
-#include "io/wav_encoder.h"
 #include "io/zip_archive.h"
 
 namespace {
 
 using namespace norv;
 
-ByteBuffer archiveOfDocument(const std::uint8_t* text, std::size_t size) {
-    static const ByteBuffer wav = [] {
-        const auto sample = fuzz::fuzzSample();
-        return encodeWavFile(std::span<const float>(sample->getChannelData(0), sample->length()),
-                             static_cast<std::uint32_t>(fuzz::kRate));
-    }();
-    return writeStoredZip({{"audio.wav", wav}, {"project.json", std::span(text, size)}}, 0);
+ByteBuffer packedArchive(std::span<const std::uint8_t> input) {
+    static const ByteBuffer validWav = fuzz::fuzzSampleWav();
+    const auto nul = std::find(input.begin(), input.end(), std::uint8_t{0});
+    const std::span<const std::uint8_t> document(input.begin(), nul);
+    if (nul == input.end()) return writeStoredZip({{"audio.wav", validWav}, {"project.json", document}}, 0);
+    const std::span<const std::uint8_t> audio(nul + 1, input.end());
+    if (audio.empty()) return writeStoredZip({{"project.json", document}}, 0);
+    return writeStoredZip({{"audio.wav", audio}, {"project.json", document}}, 0);
 }
 
-void checkDocumentReadsBack(LoadedProject loaded) {
+void checkSavedProjectLoadsBack(LoadedProject loaded) {
     State record;
     adoptLoadedProject(record, std::move(loaded));
-    const std::string text = projectDocumentText(projectDocumentOf(record));
-    if (projectDocumentText(parseProjectDocument(text)) != text) std::abort();
+    const ProjectDocument saved = projectDocumentOf(record);
+    const ByteBuffer archive = buildProjectArchive(saved, *record.audioBuffer, 0);
+    try {
+        const LoadedProject again = readProjectArchive(archive, fuzz::kRate, fuzz::kWindowWidth);
+        if (projectDocumentText(again.document) != projectDocumentText(saved)) std::abort();
+    } catch (const ProjectLoadError& e) {
+        std::fprintf(stderr, "a saved project does not load: %s\n", e.what());
+        std::abort();
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> input(data, size);
     const bool wholeArchive = size >= 4 && std::memcmp(data, "PK\3\4", 4) == 0;
-    const ByteBuffer packed = wholeArchive ? ByteBuffer() : archiveOfDocument(data, size);
-    const std::span<const std::uint8_t> archive = wholeArchive ? std::span(data, size) : std::span(packed);
+    const ByteBuffer packed = wholeArchive ? ByteBuffer() : packedArchive(input);
+    const std::span<const std::uint8_t> archive = wholeArchive ? input : std::span<const std::uint8_t>(packed);
     try {
-        checkDocumentReadsBack(readProjectArchive(archive, fuzz::kRate, fuzz::kWindowWidth));
+        checkSavedProjectLoadsBack(readProjectArchive(archive, fuzz::kRate, fuzz::kWindowWidth));
     } catch (const ProjectLoadError&) {
         // Refused with a description: what the program shows the user.
     }

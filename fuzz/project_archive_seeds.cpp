@@ -1,8 +1,7 @@
 // Writes the seed corpus of project_archive_fuzz into the folder given:
-// archives of a few projects as the program saves them, one of them
-// re-packed with deflated entries, and the documents alone.
-#include <zip.h>
-
+// archives of a few projects as the program saves them, their documents
+// alone (packed by the target with a valid sample), and a document followed
+// by a NUL and the sample's WAV bytes (packed with those as the audio entry).
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -12,7 +11,6 @@
 #include "fuzz_project.h"
 #include "io/project_archive_format.h"
 #include "io/project_document.h"
-#include "io/wav_encoder.h"
 
 namespace {
 
@@ -30,8 +28,8 @@ ProjectDocument fullDocument(const engine::AudioBuffer& sample) {
     d.swingAmount = 33.5;
     for (int i = 0; i < 4; ++i) {
         Slice s;
-        s.start = 0.01 * i;
-        s.end = 0.01 * i + 0.012;
+        s.start = 0.003 * i;
+        s.end = 0.003 * i + 0.004;
         s.pitch = std::pow(2.0, (i * 7 - 10) / 12.0);
         s.volume = 0.25 * i;
         s.pan = -0.5 + 0.3 * i;
@@ -41,7 +39,7 @@ ProjectDocument fullDocument(const engine::AudioBuffer& sample) {
         s.fadeOut = i * 60;
         d.slices.push_back(s);
     }
-    d.slices.push_back({0.04, 0.03});  // edges the wrong way round
+    d.slices.push_back({0.012, 0.006});  // edges the wrong way round
     for (int step = 0; step < 32; step += 3) d.sequencerPattern[0][step] = StepState::Trigger;
     d.sequencerPattern[2] = {{1, StepState::Flame}, {2, StepState::Empty}};
     d.sequencerPattern[40] = {};
@@ -63,30 +61,6 @@ ProjectDocument minimalDocument() {
     return d;
 }
 
-// The same entries, deflated, as another tool re-packs them.
-std::string deflated(const std::vector<std::pair<std::string, std::string>>& entries) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(target);
-    zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    for (const auto& [name, data] : entries) {
-        zip_source_t* source = zip_source_buffer(zip, data.data(), data.size(), 0);
-        const zip_int64_t index = zip_file_add(zip, name.c_str(), source, 0);
-        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
-    }
-    zip_close(zip);
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    zip_source_stat(target, &stat);
-    std::string bytes(stat.size, '\0');
-    zip_source_open(target);
-    zip_source_read(target, bytes.data(), bytes.size());
-    zip_source_close(target);
-    zip_source_free(target);
-    return bytes;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,19 +70,21 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const auto sample = fuzz::fuzzSample();
-    const ProjectDocument documents[] = {fullDocument(*sample), minimalDocument()};
+    ProjectDocument withoutCache = fullDocument(*sample);
+    withoutCache.waveformCache = nullptr;
+    const ProjectDocument documents[] = {fullDocument(*sample), withoutCache, minimalDocument()};
     int n = 0;
     for (const ProjectDocument& document : documents) {
+        const std::string name = folder + "/" + std::to_string(n++);
         const ByteBuffer archive = buildProjectArchive(document, *sample, 1735689600);
-        writeFile(folder + "/archive" + std::to_string(n) + ".zip", archive.data(), archive.size());
+        writeFile(name + ".zip", archive.data(), archive.size());
         const std::string text = projectDocumentText(document);
-        writeFile(folder + "/document" + std::to_string(n) + ".json", text.data(), text.size());
-        ++n;
+        writeFile(name + ".json", text.data(), text.size());
     }
-    const ByteBuffer wav = encodeWavFile(std::span<const float>(sample->getChannelData(0), sample->length()),
-                                         static_cast<std::uint32_t>(fuzz::kRate));
-    const std::string repacked = deflated({{"project.json", projectDocumentText(minimalDocument())},
-                                           {"audio.wav", std::string(wav.begin(), wav.end())}});
-    writeFile(folder + "/deflated.zip", repacked.data(), repacked.size());
+    const ByteBuffer wav = fuzz::fuzzSampleWav();
+    std::string withAudio = projectDocumentText(minimalDocument());
+    withAudio.push_back('\0');
+    withAudio.append(wav.begin(), wav.end());
+    writeFile(folder + "/with_audio.bin", withAudio.data(), withAudio.size());
     return 0;
 }

@@ -68,7 +68,10 @@ bool peaksPlausible(const WaveformLevel& peaks) {
 
 std::string audioEntryName(std::string_view shownName) {
     const std::size_t dot = shownName.rfind('.');
-    return std::string(kAudioPrefix) + std::string(dot == std::string_view::npos ? shownName : shownName.substr(dot + 1));
+    std::string extension(dot == std::string_view::npos ? shownName : shownName.substr(dot + 1));
+    // A separator would put the entry in a folder, where no load finds it.
+    std::erase_if(extension, [](char c) { return c == '/' || c == '\\'; });
+    return std::string(kAudioPrefix) + extension;
 }
 
 ByteBuffer buildProjectArchive(const ProjectDocument& document, const engine::AudioBuffer& sample,

@@ -26,7 +26,8 @@ constexpr std::uint64_t kMaxAudioEntryBytes = std::uint64_t{2} << 30;  // 2 GiB
 constexpr std::uint64_t kMaxDocumentBytes = std::uint64_t{64} << 20;   // 64 MiB
 
 // "audio." followed by the text after the last "." of the shown name, or by
-// the whole name when it has no ".": drums.mp3 is stored as audio.mp3.
+// the whole name when it has no ".": drums.mp3 is stored as audio.mp3. Path
+// separators are left out.
 std::string audioEntryName(std::string_view shownName);
 
 // The archive: channel 0 of the sample, whole and unscaled, as a WAV file at

@@ -1,4 +1,6 @@
 // The project document from the record, and its JSON text.
+#include <cmath>
+
 #include "io/json_writer.h"
 #include "io/project_document.h"
 
@@ -60,6 +62,10 @@ void writeEffects(JsonWriter& json, const Effects& effects) {
     json.endObject();
 }
 
+// A peak of a sample that holds NaN or infinity has no JSON number; 0 draws
+// nothing there and keeps the document loadable.
+double peakValue(double value) { return std::isfinite(value) ? value : 0; }
+
 void writeWaveformCache(JsonWriter& json, const WaveformCache& cache) {
     json.beginObject();
     json.member("duration", cache.duration);
@@ -71,9 +77,9 @@ void writeWaveformCache(JsonWriter& json, const WaveformCache& cache) {
         json.beginArray();
         for (const WaveformPeak& peak : peaks) {
             json.beginObject();
-            json.member("rms", peak.rms);
-            json.member("min", peak.min);
-            json.member("max", peak.max);
+            json.member("rms", peakValue(peak.rms));
+            json.member("min", peakValue(peak.min));
+            json.member("max", peakValue(peak.max));
             json.endObject();
         }
         json.endArray();

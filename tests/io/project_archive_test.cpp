@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -263,6 +264,18 @@ TEST_F(ProjectArchive, LoadAnnouncesWhatChangedAndSetsTheReverbSendAsTheBypassWo
     EXPECT_EQ(outputStage().reverbWetGainNode->gain().value(), 0.0f);
 }
 
+TEST_F(ProjectArchive, ASampleHoldingNaNAndInfinitySavesToAnArchiveThatLoads) {
+    auto sample = makeSample(4000);
+    sample->getChannelData(0)[10] = std::numeric_limits<float>::quiet_NaN();
+    sample->getChannelData(0)[3000] = std::numeric_limits<float>::infinity();
+    useSample(sample, "broken.wav");
+    const ByteBuffer archive = save();
+    resetRecord();
+    ASSERT_EQ(load(archive), "Project loaded successfully!");
+    EXPECT_EQ(state.audioBuffer->getChannelData(0)[10], 0.0f);
+    EXPECT_NEAR(state.audioBuffer->getChannelData(0)[3000], 1.0f, kLsb);
+}
+
 TEST_F(ProjectArchive, SaveWithoutASampleAsksForOne) {
     saveProject();
     EXPECT_EQ(dialogs->notices, std::vector<QString>{"Load an audio file first"});
@@ -421,6 +434,7 @@ TEST(ProjectArchiveNames, AudioEntryTakesTheExtensionOfTheShownName) {
     EXPECT_EQ(audioEntryName("averyveryve(...).wav"), "audio.wav");
     EXPECT_EQ(audioEntryName("recording"), "audio.recording");  // no ".": the whole name
     EXPECT_EQ(audioEntryName("ends."), "audio.");
+    EXPECT_EQ(audioEntryName("odd.a/b\\c"), "audio.abc");  // never inside a folder
 }
 
 }  // namespace
