@@ -33,11 +33,8 @@ protected:
         (*state.sequencerPattern)[0][3] = StepState::Trigger;
         state.multiTempoSlices = {{0, 90, 50, true, std::nullopt}};
         const ByteBuffer saved = save();
-        for (const RawZipEntry& e : rawZip(saved).entries) {
-            const ByteBuffer data = storedEntryData(saved, e);
-            if (e.name == "audio.wav") wav = data;
-            if (e.name == "project.json") document = Json::parse(data.begin(), data.end());
-        }
+        wav = storedEntry(saved, "audio.wav");
+        document = Json::parse(storedEntryText(saved, "project.json"));
         ASSERT_FALSE(wav.empty());
         ASSERT_TRUE(document.is_object());
     }

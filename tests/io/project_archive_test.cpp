@@ -1,6 +1,6 @@
 // Saving a project and loading it back through the program's own paths: the
-// archive's layout, a round trip of every kind of value, and loads of
-// archives the program did not write itself.
+// archive's layout, a round trip of every kind of value, what a load keeps,
+// announces and sets, and the dialogs.
 #include <QDateTime>
 
 #include <gtest/gtest.h>
@@ -9,12 +9,9 @@
 #include <ctime>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "audio/engine/decoding/decoder.h"
 #include "effects/rack_logic.h"
 #include "io/file_filters.h"
-#include "io/project_archive_format.h"
 #include "io/project_document.h"
 #include "io/wav_encoder.h"
 #include "model/changes.h"
@@ -26,62 +23,10 @@ namespace {
 
 constexpr double kLsb = 1.0 / 32768;
 
-SliceRef makeSlice(double start, double end) {
-    auto slice = std::make_shared<Slice>();
-    slice->start = start;
-    slice->end = end;
-    return slice;
-}
-
-// A project with a value of every kind away from its start value.
-void fillProject() {
-    state.slices = {makeSlice(0, 0.05), makeSlice(0.05, 0.125), makeSlice(0.2, 0.1)};  // the last one reversed
-    Slice& s = *state.slices[1];
-    s.pitch = std::pow(2.0, 7.0 / 12.0);
-    s.volume = 0.35;
-    s.pan = -0.7;
-    s.enabled = false;
-    s.mode = SliceMode::Loop;
-    s.fadeIn = 0;
-    s.fadeOut = 200;
-    state.slices[2]->expanded = true;
-    state.bpm = 97;
-    state.scenes[0].bpm = 97;
-    state.swingAmount = 33;
-    // Rows beyond the slice count and all 32 steps.
-    PatternMap pattern;
-    for (int step = 0; step < 32; ++step)
-        pattern[0][step] = step % 3 == 0 ? StepState::Trigger : step % 3 == 1 ? StepState::Flame : StepState::Empty;
-    pattern[7][31] = StepState::Trigger;
-    pattern[40] = {};
-    replaceCurrentPattern(state, pattern);
-    state.effects.compressor = {4.5, 60, false};
-    state.effects.overdrive = {35, 80, true};
-    state.effects.decimator = {6, 45, false};
-    state.effects.reverb = {ReverbMode::Long, 12.5, true};
-    state.effects.bypass = false;
-    state.multiTempoSlices = {{0, 90, 55, true, 2.0}, {1, 120, 100, false, std::nullopt}, {5, 300, 0, true, 0.5}};
-}
-
 std::vector<float> decodedChannel0(const ByteBuffer& wav, double rate) {
     auto buffer = engine::decodeAudio(wav.data(), wav.size(), rate);
     const float* data = buffer->getChannelData(0);
     return std::vector<float>(data, data + buffer->length());
-}
-
-std::string entryText(const ByteBuffer& archive, const std::string& name) {
-    for (const RawZipEntry& e : rawZip(archive).entries)
-        if (e.name == name) {
-            const ByteBuffer data = storedEntryData(archive, e);
-            return std::string(data.begin(), data.end());
-        }
-    ADD_FAILURE() << "no entry " << name;
-    return {};
-}
-
-ByteBuffer entryBytes(const ByteBuffer& archive, const std::string& name) {
-    const std::string text = entryText(archive, name);
-    return ByteBuffer(text.begin(), text.end());
 }
 
 class ProjectArchive : public ProjectTest {};
@@ -118,9 +63,9 @@ TEST_F(ProjectArchive, SavedArchiveHoldsTheWavOfChannel0ThenTheDocumentBothStore
     }
     // WAV data whatever the extension says: channel 0, whole and unscaled.
     const engine::AudioBuffer& sample = *state.audioBuffer;
-    EXPECT_EQ(entryBytes(archive, "audio.mp3"),
+    EXPECT_EQ(storedEntry(archive, "audio.mp3"),
               encodeWavFile(std::span<const float>(sample.getChannelData(0), sample.length()), 16000));
-    EXPECT_EQ(entryText(archive, "project.json"), projectDocumentText(projectDocumentOf(state)));
+    EXPECT_EQ(storedEntryText(archive, "project.json"), projectDocumentText(projectDocumentOf(state)));
 }
 
 TEST_F(ProjectArchive, RoundTripRestoresEveryValueAndSavesTheSameDocumentAgain) {
@@ -173,9 +118,9 @@ TEST_F(ProjectArchive, RoundTripRestoresEveryValueAndSavesTheSameDocumentAgain) 
     EXPECT_EQ(state.multiTempoSlices[2].bpm, 300);
 
     const ByteBuffer second = save("second.zip");
-    EXPECT_EQ(entryText(second, "project.json"), entryText(first, "project.json"));
-    const std::vector<float> a = decodedChannel0(entryBytes(first, "audio.wav"), kRate);
-    const std::vector<float> b = decodedChannel0(entryBytes(second, "audio.wav"), kRate);
+    EXPECT_EQ(storedEntryText(second, "project.json"), storedEntryText(first, "project.json"));
+    const std::vector<float> a = decodedChannel0(storedEntry(first, "audio.wav"), kRate);
+    const std::vector<float> b = decodedChannel0(storedEntry(second, "audio.wav"), kRate);
     ASSERT_EQ(a.size(), b.size());
     // The writer scales positive values by 32767 and the decoder reads them
     // back over 32768, so a value above zero may lose one step per round trip.
@@ -292,7 +237,7 @@ TEST_F(ProjectArchive, SaveTakesTheProjectAsItStoodAtTheClick) {
     QFile file(dir.filePath("p.zip"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_EQ(parseProjectDocument(entryText(ByteBuffer(bytes.begin(), bytes.end()), "project.json")).bpm, 100);
+    EXPECT_EQ(parseProjectDocument(storedEntryText(ByteBuffer(bytes.begin(), bytes.end()), "project.json")).bpm, 100);
 }
 
 TEST_F(ProjectArchive, LoadProjectAsksForAnArchiveWithTheProjectFilter) {
@@ -331,110 +276,6 @@ TEST_F(ProjectArchive, LoadRunsOffTheUiThreadAndOnlyTheNewestRequestTakesEffect)
     EXPECT_EQ(dialogs->notices, std::vector<QString>{"Project loaded successfully!"});
     EXPECT_EQ(state.sampleName, "second.wav");
     EXPECT_EQ(state.audioBuffer->length(), 2000u);
-}
-
-// Archives written by other tools, or by hand.
-
-class ForeignArchive : public ProjectTest {
-protected:
-    void SetUp() override {
-        ProjectTest::SetUp();
-        useSample(makeSample(4000), "loop.wav");
-        fillProject();
-        saved = save();
-        wav = entryBytes(saved, "audio.wav");
-        document = entryText(saved, "project.json");
-        resetRecord();
-    }
-    ByteBuffer saved, wav;
-    std::string document;
-};
-
-TEST_F(ForeignArchive, DeflatedRepackLoadsTheSameProject) {
-    ASSERT_EQ(load(saved), "Project loaded successfully!");
-    const RecordSnapshot fromStored = snapshotOf(state);
-    const ByteBuffer repacked = otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(document)}});
-    ASSERT_EQ(rawZip(repacked).entries[0].method, ZIP_CM_DEFLATE);
-    resetRecord();
-    ASSERT_EQ(load(repacked), "Project loaded successfully!");
-    EXPECT_EQ(snapshotOf(state).slices, fromStored.slices);
-    EXPECT_EQ(projectDocumentText(projectDocumentOf(state)), document);
-}
-
-TEST_F(ForeignArchive, TheFirstAudioEntryInArchiveOrderIsTheSample) {
-    const ByteBuffer other = encodeWavFile(std::vector<float>(4000, -0.5f), 16000);
-    ASSERT_EQ(load(otherToolZip({{"project.json", bytesOf(document)}, {"audio.zzz", other}, {"audio.wav", wav}})),
-              "Project loaded successfully!");
-    EXPECT_EQ(state.audioBuffer->getChannelData(0)[100], -0.5f);
-}
-
-TEST_F(ForeignArchive, FoldersAndEntriesInFoldersAreNoAudio) {
-    const ByteBuffer other = encodeWavFile(std::vector<float>(4000, -0.5f), 16000);
-    const ByteBuffer archive = otherToolZip(
-        {{"audio.wav/", {}}, {"sub/audio.wav", other}, {"project.json", bytesOf(document)}, {"audio.flac", wav}});
-    ASSERT_EQ(load(archive), "Project loaded successfully!");
-    EXPECT_NE(state.audioBuffer->getChannelData(0)[100], -0.5f);
-}
-
-TEST_F(ForeignArchive, OptionalMembersAbsent) {
-    nlohmann::ordered_json json = nlohmann::ordered_json::parse(document);
-    json.erase("effects");
-    json.erase("multiTempoSlices");
-    json.erase("waveformCache");
-    Effects current;
-    current.overdrive = {70, 20, false};
-    current.bypass = true;
-    state.effects = current;
-    state.multiTempoSlices = {{0, 100, 50, true, std::nullopt}};
-    useSample(makeSample(1000), "previous.wav");
-    const auto previousCache = state.waveformCache;
-
-    ASSERT_EQ(load(otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(json.dump())}})),
-              "Project loaded successfully!");
-    EXPECT_EQ(state.effects, current);             // kept
-    EXPECT_TRUE(state.multiTempoSlices.empty());   // none
-    ASSERT_NE(state.waveformCache, previousCache);  // the loaded sample's own peaks
-    EXPECT_EQ(*state.waveformCache, *generateWaveformCache(*state.audioBuffer, kWaveformPixelsPerLevel, kNoWindowWidth));
-    EXPECT_EQ(outputStage().reverbWetGainNode->gain().value(), 0.0f);  // the kept bypass rules the send
-
-    json["waveformCache"] = nullptr;
-    ASSERT_EQ(load(otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(json.dump())}})),
-              "Project loaded successfully!");
-    EXPECT_EQ(*state.waveformCache, *generateWaveformCache(*state.audioBuffer, kWaveformPixelsPerLevel, kNoWindowWidth));
-}
-
-// A cache of the right types that cannot belong to this sample is built anew.
-TEST_F(ForeignArchive, AStoredCacheThatDoesNotFitTheSampleIsBuiltAnew) {
-    using Json = nlohmann::ordered_json;
-    const std::function<void(Json&)> misfits[] = {
-        [](Json& c) { c["levels"]["zoom1"].erase(0); },                // a peak count no build gives
-        [](Json& c) { c["levels"].erase("zoom16"); },                  // a level missing
-        [](Json& c) { c["levels"]["zoom32"] = c["levels"]["zoom1"]; },  // an unknown level
-        [](Json& c) { c["sampleRate"] = 44100; },                      // built at another rate
-        [](Json& c) { c["duration"] = 0.5; },                          // for another length
-        [](Json& c) { c["levels"]["zoom2"][0]["min"] = 0.5; },          // a minimum above zero
-        [](Json& c) { c["levels"]["zoom4"][3]["rms"] = -1; },
-    };
-    for (std::size_t i = 0; i < std::size(misfits); ++i) {
-        Json json = Json::parse(document);
-        misfits[i](json["waveformCache"]);
-        resetRecord();
-        ASSERT_EQ(load(otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(json.dump())}})),
-                  "Project loaded successfully!")
-            << i;
-        EXPECT_EQ(*state.waveformCache,
-                  *generateWaveformCache(*state.audioBuffer, kWaveformPixelsPerLevel, kNoWindowWidth))
-            << i;
-    }
-}
-
-TEST(ProjectArchiveNames, AudioEntryTakesTheExtensionOfTheShownName) {
-    EXPECT_EQ(audioEntryName("drums.mp3"), "audio.mp3");
-    EXPECT_EQ(audioEntryName("my.song.flac"), "audio.flac");
-    EXPECT_EQ(audioEntryName("averyveryve(...).wav"), "audio.wav");
-    EXPECT_EQ(audioEntryName("recording"), "audio.recording");  // no ".": the whole name
-    EXPECT_EQ(audioEntryName("ends."), "audio.");
-    EXPECT_EQ(audioEntryName("odd.a/b\\c"), "audio.abc");  // never inside a folder
 }
 
 }  // namespace

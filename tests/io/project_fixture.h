@@ -93,6 +93,43 @@ inline RecordSnapshot snapshotOf(const State& s) {
     return r;
 }
 
+inline SliceRef makeSlice(double start, double end) {
+    auto slice = std::make_shared<Slice>();
+    slice->start = start;
+    slice->end = end;
+    return slice;
+}
+
+// A project with a value of every kind away from its start value.
+inline void fillProject() {
+    state.slices = {makeSlice(0, 0.05), makeSlice(0.05, 0.125), makeSlice(0.2, 0.1)};  // the last one reversed
+    Slice& s = *state.slices[1];
+    s.pitch = std::pow(2.0, 7.0 / 12.0);
+    s.volume = 0.35;
+    s.pan = -0.7;
+    s.enabled = false;
+    s.mode = SliceMode::Loop;
+    s.fadeIn = 0;
+    s.fadeOut = 200;
+    state.slices[2]->expanded = true;
+    state.bpm = 97;
+    state.scenes[0].bpm = 97;
+    state.swingAmount = 33;
+    // Rows beyond the slice count and all 32 steps.
+    PatternMap pattern;
+    for (int step = 0; step < 32; ++step)
+        pattern[0][step] = step % 3 == 0 ? StepState::Trigger : step % 3 == 1 ? StepState::Flame : StepState::Empty;
+    pattern[7][31] = StepState::Trigger;
+    pattern[40] = {};
+    replaceCurrentPattern(state, pattern);
+    state.effects.compressor = {4.5, 60, false};
+    state.effects.overdrive = {35, 80, true};
+    state.effects.decimator = {6, 45, false};
+    state.effects.reverb = {ReverbMode::Long, 12.5, true};
+    state.effects.bypass = false;
+    state.multiTempoSlices = {{0, 90, 55, true, 2.0}, {1, 120, 100, false, std::nullopt}, {5, 300, 0, true, 0.5}};
+}
+
 class ProjectTest : public ::testing::Test {
 protected:
     static constexpr double kRate = 16000;

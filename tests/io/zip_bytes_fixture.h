@@ -85,6 +85,19 @@ inline ByteBuffer storedEntryData(const ByteBuffer& b, const RawZipEntry& e) {
                       b.begin() + static_cast<std::ptrdiff_t>(at + e.size));
 }
 
+// The stored bytes of the first entry of that name.
+inline ByteBuffer storedEntry(const ByteBuffer& archive, const std::string& name) {
+    for (const RawZipEntry& e : rawZip(archive).entries)
+        if (e.name == name) return storedEntryData(archive, e);
+    ADD_FAILURE() << "no entry " << name;
+    return {};
+}
+
+inline std::string storedEntryText(const ByteBuffer& archive, const std::string& name) {
+    const ByteBuffer data = storedEntry(archive, name);
+    return std::string(data.begin(), data.end());
+}
+
 // Makes the named entry claim `size` uncompressed bytes, in its local header
 // and in the central directory alike.
 inline void declareSize(ByteBuffer& b, const std::string& name, std::uint32_t size) {
