@@ -8,8 +8,9 @@
 namespace norv {
 namespace {
 
-// Entries are read in chunks into a buffer reserved up to this size at first.
-constexpr std::size_t kReadChunk = std::size_t{4} << 20;
+// Data is read in chunks and appended to a buffer reserved up to
+// kReadReserve at first, so only bytes that really come are touched.
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr std::size_t kReadReserve = std::size_t{64} << 20;
 
 std::string errorText(zip_error_t& error) {
@@ -40,11 +41,14 @@ ByteBuffer readWholeSource(zip_source_t* source) {
     if (zip_source_stat(source, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
         throw ZipError("cannot size the archive: " + sourceErrorText(source));
     if (zip_source_open(source) != 0) throw ZipError("cannot read the archive: " + sourceErrorText(source));
-    ByteBuffer bytes(stat.size);
-    const zip_int64_t got = zip_source_read(source, bytes.data(), bytes.size());
+    ByteBuffer bytes;
+    bytes.reserve(stat.size);
+    std::vector<std::uint8_t> chunk(kReadChunk);
+    zip_int64_t got = 0;
+    while ((got = zip_source_read(source, chunk.data(), chunk.size())) > 0)
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
     zip_source_close(source);
-    if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size)
-        throw ZipError("cannot read the archive: " + sourceErrorText(source));
+    if (got < 0 || bytes.size() != stat.size) throw ZipError("cannot read the archive: " + sourceErrorText(source));
     return bytes;
 }
 
@@ -138,29 +142,29 @@ ByteBuffer ZipReader::read(std::string_view name, std::uint64_t limit) const {
     // The buffer grows with the data that really comes: a header may claim
     // far more than the archive holds. One byte more than declared is asked
     // for, to notice data that does not stop where it says.
-    const std::size_t wanted = static_cast<std::size_t>(stat.size) + 1;
+    const std::uint64_t wanted = stat.size + 1;
     ByteBuffer bytes;
-    bytes.reserve(std::min(wanted, kReadReserve));
-    std::size_t filled = 0;
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kReadReserve)));
+    std::vector<std::uint8_t> chunk(kReadChunk);
     std::string failure;
     while (true) {
-        bytes.resize(std::min(wanted, filled + kReadChunk));
-        const zip_int64_t got = zip_fread(file, bytes.data() + filled, bytes.size() - filled);
+        const std::uint64_t room = std::min<std::uint64_t>(chunk.size(), wanted - bytes.size());
+        const zip_int64_t got = zip_fread(file, chunk.data(), room);
         if (got < 0) {
             failure = zip_error_strerror(zip_file_get_error(file));
             break;
         }
         if (got == 0) break;  // the CRC is checked by the read that reaches the end
-        filled += static_cast<std::size_t>(got);
-        if (filled == wanted) {
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+        if (bytes.size() == wanted) {
             failure = "more data than its declared size";
             break;
         }
     }
     zip_fclose(file);
     if (!failure.empty()) throw ZipError("cannot read " + quotedEntryName(name) + ": " + failure);
-    if (filled != stat.size) throw ZipError("cannot read " + quotedEntryName(name) + ": less data than its declared size");
-    bytes.resize(filled);
+    if (bytes.size() != stat.size)
+        throw ZipError("cannot read " + quotedEntryName(name) + ": less data than its declared size");
     return bytes;
 }
 
