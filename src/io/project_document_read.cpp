@@ -14,6 +14,9 @@ namespace {
 // std::map-backed objects: looking members up and reading wide objects stay fast.
 using Json = nlohmann::json;
 
+// The parser's own description of a syntax error is cut to this length.
+constexpr std::size_t kLongestQuotedDetail = 160;
+
 [[noreturn]] void fail(const std::string& description) { throw ProjectFormatError(description); }
 
 std::string numberText(double value) {
@@ -89,10 +92,10 @@ bool booleanMember(const Json& object, std::string_view key, const std::string& 
 
 // A member name from the document as a description quotes it: cut short
 // when long, so that a hostile name cannot flood the notice.
-std::string shortName(const std::string& name) {
-    constexpr std::size_t kShown = 24;
-    return name.size() <= kShown ? name : name.substr(0, kShown) + "...";
+std::string shortText(const std::string& text, std::size_t longest) {
+    return text.size() <= longest ? text : text.substr(0, longest) + "...";
 }
+std::string shortName(const std::string& name) { return shortText(name, 24); }
 std::string quotedName(const std::string& name) { return "\"" + shortName(name) + "\""; }
 
 // A member name that is an index in decimal: "0", "17"; no sign, no leading
@@ -272,7 +275,10 @@ Json parseJson(std::string_view text) {
         std::string detail = e.what();
         const std::size_t tagEnd = detail.find("] ");
         if (tagEnd != std::string::npos) detail.erase(0, tagEnd + 2);
-        fail("project.json is no valid JSON: " + detail);
+        // The text read last can be long, and it is the file's content: leave it out.
+        const std::size_t lastRead = detail.find("; last read");
+        if (lastRead != std::string::npos) detail.erase(lastRead);
+        fail("project.json is no valid JSON: " + shortText(detail, kLongestQuotedDetail));
     }
 }
 

@@ -95,8 +95,11 @@ TEST_F(BrokenArchive, EachIsRefusedWithItsNoticeAndChangesNothing) {
         {"invalid UTF-8", withEdit("loop.wav", "loop\xff.wav"), "JSON"},
         {"document an array", withDocumentText("[1, 2]"), "object"},
         {"NaN", withEdit("\"bpm\":120", "\"bpm\":NaN"), "JSON"},
+        {"endless string", withEdit("\"loop.wav\"", "\"" + std::string(100000, 'x')), "JSON"},
         {"Infinity", withEdit("\"pitch\":1", "\"pitch\":Infinity"), "JSON"},
         {"number beyond double", withEdit("\"bpm\":120", "\"bpm\":1e999"), "JSON"},
+        {"endless number beyond double", withEdit("\"bpm\":120", "\"bpm\":" + std::string(100000, '9') + "e999"),
+         "JSON"},
         {"audioFileName missing", withDocument([](Json& d) { d.erase("audioFileName"); }), "audioFileName"},
         {"audioFileName a number", withDocument([](Json& d) { d["audioFileName"] = 7; }), "audioFileName"},
         {"bpm a string", withDocument([](Json& d) { d["bpm"] = "120"; }), "bpm"},
@@ -162,6 +165,7 @@ TEST_F(BrokenArchive, EachIsRefusedWithItsNoticeAndChangesNothing) {
         if (c.detail) {
             EXPECT_TRUE(notice.startsWith("Error loading project: ")) << c.name << ": " << notice.toStdString();
             EXPECT_TRUE(notice.contains(c.detail)) << c.name << ": " << notice.toStdString();
+            EXPECT_LT(notice.size(), 300) << c.name;  // quotes nothing long from the file
         } else {
             EXPECT_EQ(notice, "No audio file found in project") << c.name;
         }
