@@ -5,10 +5,12 @@
 //
 // An input that starts like a ZIP file ("PK\3\4") is taken as a whole
 // archive. Any other input is packed into an archive by the target, so that
-// the document's checks and the decoder are reached without the archive's
-// CRC in the way: the text up to the first NUL byte is project.json; what
-// follows the NUL is the content of "audio.wav", and when it is empty there
-// is no audio entry at all. Without a NUL the audio is a small valid sample.
+// the document's checks are reached without the archive's CRC in the way:
+// the text up to the first NUL byte is project.json. Without a NUL the audio
+// entry is a small valid sample; after a NUL, up to kMaxAudioBytes bytes that
+// follow it are the audio entry (too short to declare a sample rate, so the
+// decoder fails at once), and with none there is no audio entry at all.
+// Decoding arbitrary audio at length is the decoder's own target's business.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -27,12 +29,15 @@ namespace {
 
 using namespace norv;
 
+constexpr std::ptrdiff_t kMaxAudioBytes = 8;
+
 ByteBuffer packedArchive(std::span<const std::uint8_t> input) {
     static const ByteBuffer validWav = fuzz::fuzzSampleWav();
     const auto nul = std::find(input.begin(), input.end(), std::uint8_t{0});
     const std::span<const std::uint8_t> document(input.begin(), nul);
     if (nul == input.end()) return writeStoredZip({{"audio.wav", validWav}, {"project.json", document}}, 0);
-    const std::span<const std::uint8_t> audio(nul + 1, input.end());
+    const auto audioStart = nul + 1;
+    const std::span<const std::uint8_t> audio(audioStart, audioStart + std::min(kMaxAudioBytes, input.end() - audioStart));
     if (audio.empty()) return writeStoredZip({{"project.json", document}}, 0);
     return writeStoredZip({{"audio.wav", audio}, {"project.json", document}}, 0);
 }
