@@ -7,7 +7,7 @@ export CCACHE_SLOPPINESS := time_macros
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: run test build-release build-test deps bench screenshots clean
+.PHONY: run test build-release build-test deps bench screenshots fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -28,6 +28,12 @@ test: build-test
 
 bench: build-test
 	@build/test/bench/norv_bench $(BENCH_ARGS)
+
+# Fuzz targets (fuzz/*_fuzz.cpp), built with clang and sanitizers, each run for
+# FUZZ_SECONDS from its seed corpus. Not part of `make test`.
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) fuzz/run.sh
 
 screenshots: build-test
 	@scripts/screenshots.sh build/test/norv

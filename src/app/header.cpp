@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/view_builders.h"
+#include "io/project_files.h"
 #include "model/changes.h"
 #include "model/state.h"
 #include "widgets/follow_changes.h"
@@ -62,6 +63,8 @@ Header buildHeader() {
 
     QPushButton* save = makeButton("saveBtn", "Save Project");
     QPushButton* load = makeButton("loadBtn", "Load Project");
+    QObject::connect(save, &QPushButton::clicked, save, [] { saveProject(); });
+    QObject::connect(load, &QPushButton::clicked, load, [] { loadProject(); });
     row->addWidget(save);
     row->addWidget(load);
     return {header, title, save, load};

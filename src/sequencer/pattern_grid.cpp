@@ -58,11 +58,12 @@ StepState stepOf(const StepRow* row, int step) {
 }  // namespace
 
 PatternGrid::PatternGrid(QWidget* parent) : QWidget(parent) {
+    // Before anything can ask for the grid's accessible interface.
+    installPatternGridAccessibility();
     setObjectName("patternGrid");
     setAccessibleName("Pattern");
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    installPatternGridAccessibility();
     refresh();
 }
 

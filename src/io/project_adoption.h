@@ -1,0 +1,17 @@
+#pragma once
+// A loaded project taking its place in the record, whole or not at all.
+#include "io/project_archive_format.h"
+#include "model/state.h"
+
+namespace norv {
+
+// The sample and its name and cache, the slices (without `expanded`), the
+// current scene's pattern (alias and scene the same map) and tempo, the swing,
+// the effects when the document has them, and the multi-tempo slots (none
+// when it has none) are replaced. Everything else stays: the other scenes,
+// the current scene's mute, solo and step count, the master volume, the
+// selection, and every voice and running transport. Everything that can fail
+// is done before the first field changes, so a failure leaves `s` untouched.
+void adoptLoadedProject(State& s, LoadedProject loaded);
+
+}  // namespace norv

@@ -1,0 +1,120 @@
+#include "io/project_archive_format.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/engine/audio_buffer.h"
+#include "audio/engine/decoding/decoder.h"
+#include "editor/waveform_cache.h"
+#include "io/wav_encoder.h"
+#include "io/zip_archive.h"
+
+namespace norv {
+namespace {
+
+constexpr const char* kDocumentEntry = "project.json";
+constexpr std::string_view kAudioPrefix = "audio.";
+// A slice may end this far past the decoded sample: a sample saved at one
+// output rate and loaded at another comes back a fraction of a frame shorter.
+constexpr double kSliceEndTolerance = 0.001;
+
+[[noreturn]] void unreadable(const std::string& description) {
+    throw ProjectLoadError(ProjectLoadError::Kind::Unreadable, description);
+}
+
+std::string firstAudioEntry(const ZipReader& zip) {
+    for (const std::string& name : zip.fileNames())
+        if (name.starts_with(kAudioPrefix)) return name;
+    throw ProjectLoadError(ProjectLoadError::Kind::NoAudio, "the archive holds no entry named \"audio.*\"");
+}
+
+ProjectDocument readDocument(const ZipReader& zip) {
+    if (!zip.contains(kDocumentEntry)) unreadable("the archive holds no \"project.json\"");
+    const ByteBuffer bytes = zip.read(kDocumentEntry, kMaxDocumentBytes);
+    return parseProjectDocument(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::shared_ptr<engine::AudioBuffer> decodeSample(const ZipReader& zip, const std::string& entry, double rate) {
+    const ByteBuffer bytes = zip.read(entry, kMaxAudioEntryBytes);
+    try {
+        return engine::decodeAudio(bytes.data(), bytes.size(), rate);
+    } catch (const engine::DecodeError& e) {
+        unreadable(quotedEntryName(entry) + " cannot be decoded: " + e.what());
+    }
+}
+
+void checkSliceEdges(const std::vector<Slice>& slices, const engine::AudioBuffer& sample) {
+    const double limit = sample.duration() + kSliceEndTolerance;
+    for (std::size_t i = 0; i < slices.size(); ++i)
+        if (slices[i].start > limit || slices[i].end > limit)
+            unreadable("slices[" + std::to_string(i) + "] reaches past the end of the sample");
+}
+
+// The peak count a build with `target` peaks gives for n values (see buildWaveformLevel).
+long long peakCount(long long n, long long target) { return n / std::max(1LL, n / target); }
+
+bool peakCountFits(long long count, long long n) {
+    for (long long target = 1; target <= kWaveformMaxTarget; ++target)
+        if (peakCount(n, target) == count) return true;
+    return false;
+}
+
+bool peaksPlausible(const WaveformLevel& peaks) {
+    return std::all_of(peaks.begin(), peaks.end(),
+                       [](const WaveformPeak& p) { return p.min <= 0 && p.max >= 0 && p.rms >= 0; });
+}
+
+}  // namespace
+
+std::string audioEntryName(std::string_view shownName) {
+    const std::size_t dot = shownName.rfind('.');
+    std::string extension(dot == std::string_view::npos ? shownName : shownName.substr(dot + 1));
+    // A separator would put the entry in a folder, where no load finds it.
+    std::erase_if(extension, [](char c) { return c == '/' || c == '\\'; });
+    return std::string(kAudioPrefix) + extension;
+}
+
+ByteBuffer buildProjectArchive(const ProjectDocument& document, const engine::AudioBuffer& sample,
+                               std::time_t modified) {
+    const ByteBuffer wav = encodeWavFile(std::span<const float>(sample.getChannelData(0), sample.length()),
+                                         static_cast<std::uint32_t>(std::lround(sample.sampleRate())));
+    const std::string text = projectDocumentText(document);
+    const auto textBytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return writeStoredZip({{audioEntryName(document.audioFileName), wav}, {kDocumentEntry, textBytes}}, modified);
+}
+
+bool waveformCacheFitsSample(const WaveformCache& cache, const engine::AudioBuffer& sample) {
+    if (cache.sampleRate != sample.sampleRate()) return false;
+    if (std::fabs(cache.duration - sample.duration()) >= 0.5 / sample.sampleRate()) return false;
+    if (cache.levels.size() != std::size(kWaveformLevels)) return false;
+    const auto n = static_cast<long long>(sample.length());
+    for (int level : kWaveformLevels) {
+        const auto it = cache.levels.find(level);
+        if (it == cache.levels.end()) return false;
+        if (!peakCountFits(static_cast<long long>(it->second.size()), n) || !peaksPlausible(it->second))
+            return false;
+    }
+    return true;
+}
+
+LoadedProject readProjectArchive(std::span<const std::uint8_t> archive, double sampleRate, double windowWidth) {
+    try {
+        const ZipReader zip(archive);
+        LoadedProject loaded;
+        loaded.document = readDocument(zip);
+        const std::string audioEntry = firstAudioEntry(zip);
+        loaded.sample = decodeSample(zip, audioEntry, sampleRate);
+        checkSliceEdges(loaded.document.slices, *loaded.sample);
+
+        loaded.waveformCache = loaded.document.waveformCache;
+        if (!loaded.waveformCache || !waveformCacheFitsSample(*loaded.waveformCache, *loaded.sample))
+            loaded.waveformCache = generateWaveformCache(*loaded.sample, kWaveformPixelsPerLevel, windowWidth);
+        return loaded;
+    } catch (const ZipError& e) {
+        unreadable(e.what());
+    } catch (const ProjectFormatError& e) {
+        unreadable(e.what());
+    }
+}
+
+}  // namespace norv

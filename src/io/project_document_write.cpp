@@ -1,0 +1,150 @@
+// The project document from the record, and its JSON text.
+#include <cmath>
+
+#include "io/json_writer.h"
+#include "io/project_document.h"
+
+namespace norv {
+namespace {
+
+void writeSlice(JsonWriter& json, const Slice& slice) {
+    json.beginObject();
+    json.member("start", slice.start);
+    json.member("end", slice.end);
+    json.member("pitch", slice.pitch);
+    json.member("volume", slice.volume);
+    json.member("pan", slice.pan);
+    json.member("enabled", slice.enabled);
+    json.member("mode", sliceModeName(slice.mode));
+    json.member("fadeIn", slice.fadeIn);
+    json.member("fadeOut", slice.fadeOut);
+    json.endObject();
+}
+
+void writePattern(JsonWriter& json, const PatternMap& pattern) {
+    json.beginObject();
+    for (const auto& [position, row] : pattern) {
+        json.key(std::to_string(position));
+        json.beginObject();
+        for (const auto& [step, cell] : row) {
+            json.key(std::to_string(step));
+            json.value(stepStateName(cell));
+        }
+        json.endObject();
+    }
+    json.endObject();
+}
+
+// One effect: its amount under `amountName`, then mix and switch.
+void writeEffect(JsonWriter& json, const char* amountName, double amount, double mix, bool enabled) {
+    json.beginObject();
+    json.member(amountName, amount);
+    json.member("mix", mix);
+    json.member("enabled", enabled);
+    json.endObject();
+}
+
+void writeEffects(JsonWriter& json, const Effects& effects) {
+    json.beginObject();
+    json.key("compressor");
+    writeEffect(json, "ratio", effects.compressor.ratio, effects.compressor.mix, effects.compressor.enabled);
+    json.key("overdrive");
+    writeEffect(json, "drive", effects.overdrive.drive, effects.overdrive.mix, effects.overdrive.enabled);
+    json.key("decimator");
+    writeEffect(json, "bits", effects.decimator.bits, effects.decimator.mix, effects.decimator.enabled);
+    json.key("reverb");
+    json.beginObject();
+    json.member("mode", reverbModeName(effects.reverb.mode));
+    json.member("mix", effects.reverb.mix);
+    json.member("enabled", effects.reverb.enabled);
+    json.endObject();
+    json.member("bypass", effects.bypass);
+    json.endObject();
+}
+
+// A peak of a sample that holds NaN or infinity has no JSON number; 0 draws
+// nothing there and keeps the document loadable.
+double peakValue(double value) { return std::isfinite(value) ? value : 0; }
+
+void writeWaveformCache(JsonWriter& json, const WaveformCache& cache) {
+    json.beginObject();
+    json.member("duration", cache.duration);
+    json.member("sampleRate", cache.sampleRate);
+    json.key("levels");
+    json.beginObject();
+    for (const auto& [level, peaks] : cache.levels) {
+        json.key(waveformLevelName(level));
+        json.beginArray();
+        for (const WaveformPeak& peak : peaks) {
+            json.beginObject();
+            json.member("rms", peakValue(peak.rms));
+            json.member("min", peakValue(peak.min));
+            json.member("max", peakValue(peak.max));
+            json.endObject();
+        }
+        json.endArray();
+    }
+    json.endObject();
+    json.endObject();
+}
+
+void writeMultiTempoSlots(JsonWriter& json, const std::vector<MultiTempoSlot>& slots) {
+    json.beginArray();
+    for (const MultiTempoSlot& slot : slots) {
+        json.beginObject();
+        json.member("sliceIdx", slot.sliceIdx);
+        json.member("bpm", slot.bpm);
+        json.member("volume", slot.volume);
+        json.member("isPlaying", slot.isPlaying);
+        json.endObject();
+    }
+    json.endArray();
+}
+
+}  // namespace
+
+ProjectDocument projectDocumentOf(const Project& project) {
+    ProjectDocument document;
+    document.audioFileName = project.sampleName;
+    document.bpm = project.bpm;
+    document.swingAmount = project.swingAmount;
+    document.slices.reserve(project.slices.size());
+    for (const SliceRef& slice : project.slices)
+        if (slice) document.slices.push_back(*slice);
+    if (project.sequencerPattern) document.sequencerPattern = *project.sequencerPattern;
+    document.effects = project.effects;
+    document.waveformCache = project.waveformCache;  // replaced whole, never changed in place
+    document.multiTempoSlices = project.multiTempoSlices;
+    return document;
+}
+
+std::string projectDocumentText(const ProjectDocument& document) {
+    JsonWriter json;
+    json.beginObject();
+    json.member("audioFileName", document.audioFileName);
+    json.member("bpm", document.bpm);
+    json.member("swingAmount", document.swingAmount);
+    json.key("slices");
+    json.beginArray();
+    for (const Slice& slice : document.slices) writeSlice(json, slice);
+    json.endArray();
+    json.key("sequencerPattern");
+    writePattern(json, document.sequencerPattern);
+    if (document.effects) {
+        json.key("effects");
+        writeEffects(json, *document.effects);
+    }
+    json.key("waveformCache");
+    if (document.waveformCache)
+        writeWaveformCache(json, *document.waveformCache);
+    else
+        json.null();
+    if (document.multiTempoSlices) {
+        json.key("multiTempoSlices");
+        writeMultiTempoSlots(json, *document.multiTempoSlices);
+    }
+    json.endObject();
+    return json.take();
+}
+
+}  // namespace norv

@@ -1,0 +1,25 @@
+#pragma once
+// Saving and loading projects through the file dialogs. Building and reading
+// archives and decoding the sample run off the user-interface thread, so the
+// window, the timers and the sound go on meanwhile.
+#include "io/byte_buffer.h"
+
+namespace norv {
+
+// "Save Project": the project as it stands now goes into an archive, offered
+// in the save dialog as "slicer_project_<milliseconds since 1970>.zip" with
+// the "Norv Project" filter. "Load an audio file first" without a sample.
+void saveProject();
+
+// "Load Project": asks for an archive and loads it.
+void loadProject();
+
+// Loads the archive whose bytes are `file`. The record changes only when the
+// whole archive has been read and checked, and then all at once; the views
+// follow the announced changes and "Project loaded successfully!" is shown.
+// A failure changes nothing and shows "No audio file found in project" or
+// "Error loading project: " with a description. When loads overlap, only the
+// one asked for last takes effect.
+void loadProjectFromBlob(ByteBuffer file);
+
+}  // namespace norv

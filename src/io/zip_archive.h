@@ -1,0 +1,63 @@
+#pragma once
+// ZIP archives held in memory. Writing stores every entry uncompressed, at the
+// archive's root, in the order given. Reading takes any standard archive with
+// stored or deflated entries; an entry is read whole with its CRC checked, and
+// refused when it declares or yields more bytes than the caller allows.
+#include <cstdint>
+#include <ctime>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/byte_buffer.h"
+
+typedef struct zip zip_t;
+
+namespace norv {
+
+// The archive cannot be read or written; what() describes why.
+class ZipError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ZipEntry {
+    std::string name;
+    std::span<const std::uint8_t> data;
+};
+
+// An entry name as error descriptions quote it, cut short when long.
+std::string quotedEntryName(std::string_view name);
+
+// The whole archive: entries stored without compression, each with `modified`
+// as its modification time, no comment and no folder entries.
+ByteBuffer writeStoredZip(const std::vector<ZipEntry>& entries, std::time_t modified);
+
+// An archive opened for reading. The bytes must outlive the reader.
+class ZipReader {
+public:
+    // Throws ZipError when the bytes are empty or no readable ZIP archive.
+    explicit ZipReader(std::span<const std::uint8_t> archive);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    // Names of the files in archive order; folder entries (names ending in
+    // "/") are left out.
+    const std::vector<std::string>& fileNames() const { return names_; }
+    bool contains(std::string_view name) const;
+
+    // The bytes of the first file of that name. Throws ZipError when there is
+    // none, when it is larger than `limit` bytes, or when its data is damaged
+    // or encrypted.
+    ByteBuffer read(std::string_view name, std::uint64_t limit) const;
+
+private:
+    zip_t* zip_ = nullptr;
+    std::vector<std::string> names_;
+    std::vector<std::uint64_t> indices_;  // archive index of each name
+};
+
+}  // namespace norv

@@ -1,0 +1,122 @@
+// Loading archives the program did not write itself: re-packed by another
+// tool, with several audio entries or folders, without the optional members,
+// or with a peak cache that does not fit the sample.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "io/project_archive_format.h"
+#include "io/project_document.h"
+#include "io/wav_encoder.h"
+#include "project_fixture.h"
+#include "zip_bytes_fixture.h"
+
+namespace norv::test {
+namespace {
+
+class ForeignArchive : public ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        useSample(makeSample(4000), "loop.wav");
+        fillProject();
+        saved = save();
+        wav = storedEntry(saved, "audio.wav");
+        document = storedEntryText(saved, "project.json");
+        resetRecord();
+    }
+    ByteBuffer saved, wav;
+    std::string document;
+};
+
+TEST_F(ForeignArchive, DeflatedRepackLoadsTheSameProject) {
+    ASSERT_EQ(load(saved), "Project loaded successfully!");
+    const RecordSnapshot fromStored = snapshotOf(state);
+    const ByteBuffer repacked = otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(document)}});
+    ASSERT_EQ(rawZip(repacked).entries[0].method, ZIP_CM_DEFLATE);
+    resetRecord();
+    ASSERT_EQ(load(repacked), "Project loaded successfully!");
+    EXPECT_EQ(snapshotOf(state).slices, fromStored.slices);
+    EXPECT_EQ(projectDocumentText(projectDocumentOf(state)), document);
+}
+
+TEST_F(ForeignArchive, TheFirstAudioEntryInArchiveOrderIsTheSample) {
+    const ByteBuffer other = encodeWavFile(std::vector<float>(4000, -0.5f), 16000);
+    ASSERT_EQ(load(otherToolZip({{"project.json", bytesOf(document)}, {"audio.zzz", other}, {"audio.wav", wav}})),
+              "Project loaded successfully!");
+    EXPECT_EQ(state.audioBuffer->getChannelData(0)[100], -0.5f);
+}
+
+TEST_F(ForeignArchive, FoldersAndEntriesInFoldersAreNoAudio) {
+    const ByteBuffer other = encodeWavFile(std::vector<float>(4000, -0.5f), 16000);
+    const ByteBuffer archive = otherToolZip(
+        {{"audio.wav/", {}}, {"sub/audio.wav", other}, {"project.json", bytesOf(document)}, {"audio.flac", wav}});
+    ASSERT_EQ(load(archive), "Project loaded successfully!");
+    EXPECT_NE(state.audioBuffer->getChannelData(0)[100], -0.5f);
+}
+
+TEST_F(ForeignArchive, OptionalMembersAbsent) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(document);
+    json.erase("effects");
+    json.erase("multiTempoSlices");
+    json.erase("waveformCache");
+    Effects current;
+    current.overdrive = {70, 20, false};
+    current.bypass = true;
+    state.effects = current;
+    state.multiTempoSlices = {{0, 100, 50, true, std::nullopt}};
+    useSample(makeSample(1000), "previous.wav");
+    const auto previousCache = state.waveformCache;
+
+    ASSERT_EQ(load(otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(json.dump())}})),
+              "Project loaded successfully!");
+    EXPECT_EQ(state.effects, current);             // kept
+    EXPECT_TRUE(state.multiTempoSlices.empty());   // none
+    ASSERT_NE(state.waveformCache, previousCache);  // the loaded sample's own peaks
+    EXPECT_EQ(*state.waveformCache, *generateWaveformCache(*state.audioBuffer, kWaveformPixelsPerLevel, kNoWindowWidth));
+    EXPECT_EQ(outputStage().reverbWetGainNode->gain().value(), 0.0f);  // the kept bypass rules the send
+
+    json["waveformCache"] = nullptr;
+    ASSERT_EQ(load(otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(json.dump())}})),
+              "Project loaded successfully!");
+    EXPECT_EQ(*state.waveformCache, *generateWaveformCache(*state.audioBuffer, kWaveformPixelsPerLevel, kNoWindowWidth));
+}
+
+// A cache of the right types that cannot belong to this sample is built anew.
+TEST_F(ForeignArchive, AStoredCacheThatDoesNotFitTheSampleIsBuiltAnew) {
+    using Json = nlohmann::ordered_json;
+    const std::function<void(Json&)> misfits[] = {
+        [](Json& c) { c["levels"]["zoom1"].erase(0); },                // a peak count no build gives
+        [](Json& c) { c["levels"].erase("zoom16"); },                  // a level missing
+        [](Json& c) { c["levels"]["zoom32"] = c["levels"]["zoom1"]; },  // an unknown level
+        [](Json& c) { c["sampleRate"] = 44100; },                      // built at another rate
+        [](Json& c) { c["duration"] = 0.5; },                          // for another length
+        [](Json& c) { c["levels"]["zoom2"][0]["min"] = 0.5; },          // a minimum above zero
+        [](Json& c) { c["levels"]["zoom4"][3]["rms"] = -1; },
+    };
+    for (std::size_t i = 0; i < std::size(misfits); ++i) {
+        Json json = Json::parse(document);
+        misfits[i](json["waveformCache"]);
+        resetRecord();
+        ASSERT_EQ(load(otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(json.dump())}})),
+                  "Project loaded successfully!")
+            << i;
+        EXPECT_EQ(*state.waveformCache,
+                  *generateWaveformCache(*state.audioBuffer, kWaveformPixelsPerLevel, kNoWindowWidth))
+            << i;
+    }
+}
+
+TEST(ProjectArchiveNames, AudioEntryTakesTheExtensionOfTheShownName) {
+    EXPECT_EQ(audioEntryName("drums.mp3"), "audio.mp3");
+    EXPECT_EQ(audioEntryName("my.song.flac"), "audio.flac");
+    EXPECT_EQ(audioEntryName("averyveryve(...).wav"), "audio.wav");
+    EXPECT_EQ(audioEntryName("recording"), "audio.recording");  // no ".": the whole name
+    EXPECT_EQ(audioEntryName("ends."), "audio.");
+    EXPECT_EQ(audioEntryName("odd.a/b\\c"), "audio.abc");  // never inside a folder
+}
+
+}  // namespace
+}  // namespace norv::test

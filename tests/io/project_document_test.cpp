@@ -1,0 +1,178 @@
+// The project document's text: member order, layout and number forms, and
+// reading it back to the same values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "io/json_writer.h"
+#include "io/project_document.h"
+
+namespace norv {
+namespace {
+
+ProjectDocument smallDocument() {
+    ProjectDocument d;
+    d.audioFileName = "bätida (1).wav";
+    d.bpm = 120;
+    d.swingAmount = 12.5;
+    Slice slice;
+    slice.start = 0.25;
+    slice.end = 1;
+    slice.pitch = std::pow(2.0, 7.0 / 12.0);
+    slice.volume = 0.35;
+    slice.pan = -0.7;
+    slice.enabled = false;
+    slice.mode = SliceMode::Loop;
+    slice.fadeIn = 0;
+    slice.fadeOut = 200;
+    d.slices = {slice};
+    d.sequencerPattern = {{0, {{0, StepState::Trigger}, {31, StepState::Flame}}}, {12, {}}};
+    d.effects = Effects{};
+    d.effects->reverb.mix = 12.5;
+    d.effects->reverb.mode = ReverbMode::Long;
+    d.effects->bypass = true;
+    d.multiTempoSlices = std::vector<MultiTempoSlot>{{3, 90, 55, true, 1.5}};
+    return d;
+}
+
+// Written out by hand from the layout rules.
+const char* const kSmallDocumentText = R"({
+  "audioFileName": "bätida (1).wav",
+  "bpm": 120,
+  "swingAmount": 12.5,
+  "slices": [
+    {
+      "start": 0.25,
+      "end": 1,
+      "pitch": 1.4983070768766815,
+      "volume": 0.35,
+      "pan": -0.7,
+      "enabled": false,
+      "mode": "loop",
+      "fadeIn": 0,
+      "fadeOut": 200
+    }
+  ],
+  "sequencerPattern": {
+    "0": {
+      "0": "trigger",
+      "31": "flame"
+    },
+    "12": {}
+  },
+  "effects": {
+    "compressor": {
+      "ratio": 1,
+      "mix": 0,
+      "enabled": true
+    },
+    "overdrive": {
+      "drive": 0,
+      "mix": 0,
+      "enabled": true
+    },
+    "decimator": {
+      "bits": 16,
+      "mix": 0,
+      "enabled": true
+    },
+    "reverb": {
+      "mode": "long",
+      "mix": 12.5,
+      "enabled": true
+    },
+    "bypass": true
+  },
+  "waveformCache": null,
+  "multiTempoSlices": [
+    {
+      "sliceIdx": 3,
+      "bpm": 90,
+      "volume": 55,
+      "isPlaying": true
+    }
+  ]
+})";
+
+TEST(ProjectDocumentText, HasTheFixedOrderAndLayoutWithoutAFinalLineBreak) {
+    EXPECT_EQ(projectDocumentText(smallDocument()), kSmallDocumentText);
+}
+
+TEST(ProjectDocumentText, LeavesOutWhatTheDocumentLacksAndWritesEmptyContainersOnOneLine) {
+    ProjectDocument d;
+    d.audioFileName = "x";
+    EXPECT_EQ(projectDocumentText(d), "{\n  \"audioFileName\": \"x\",\n  \"bpm\": 120,\n  \"swingAmount\": 0,\n"
+                                      "  \"slices\": [],\n  \"sequencerPattern\": {},\n  \"waveformCache\": null\n}");
+}
+
+TEST(ProjectDocumentText, NumbersTakeTheShortestFormThatReadsBack) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {120.0, "120"},         {-3.0, "-3"},          {-0.0, "0"},
+        {0.1, "0.1"},           {1e-7, "1e-7"},        {-2.5e-5, "-2.5e-5"},
+        {1.5e300, "1.5e+300"},  {1e21, "1e+21"},       {4096.5, "4096.5"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {std::numeric_limits<double>::quiet_NaN(), "null"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        appendJsonNumber(text, c.value);
+        EXPECT_EQ(text, c.text) << c.value;
+    }
+}
+
+TEST(ProjectDocumentText, InvalidUtf8InTheNameIsReplacedNotThrown) {
+    ProjectDocument d;
+    d.audioFileName = "a\xff" "b\"\n";
+    const std::string text = projectDocumentText(d);
+    // U+FFFD in its UTF-8 bytes, the quote and the line break escaped.
+    EXPECT_NE(text.find("\"audioFileName\": \"a\xEF\xBF\xBD" "b\\\"\\n\""), std::string::npos) << text;
+}
+
+TEST(ProjectDocumentParse, ReadsBackEveryValueExactly) {
+    const ProjectDocument d = smallDocument();
+    const ProjectDocument back = parseProjectDocument(kSmallDocumentText);
+    EXPECT_EQ(back.audioFileName, d.audioFileName);
+    EXPECT_EQ(back.bpm, d.bpm);
+    EXPECT_EQ(back.swingAmount, d.swingAmount);
+    ASSERT_EQ(back.slices.size(), 1u);
+    Slice expected = d.slices[0];
+    expected.expanded = std::nullopt;  // never stored
+    EXPECT_EQ(back.slices[0], expected);
+    EXPECT_EQ(back.sequencerPattern, d.sequencerPattern);
+    EXPECT_EQ(back.effects, d.effects);
+    EXPECT_EQ(back.waveformCache, nullptr);
+    ASSERT_TRUE(back.multiTempoSlices);
+    ASSERT_EQ(back.multiTempoSlices->size(), 1u);
+    const MultiTempoSlot& slot = back.multiTempoSlices->front();
+    EXPECT_EQ(slot.sliceIdx, 3);
+    EXPECT_EQ(slot.bpm, 90);
+    EXPECT_EQ(slot.volume, 55);
+    EXPECT_TRUE(slot.isPlaying);
+    EXPECT_FALSE(slot.nextNoteTime);  // never stored
+    EXPECT_EQ(projectDocumentText(back), kSmallDocumentText);
+}
+
+TEST(ProjectDocumentParse, PeakCacheLevelsWithOtherNamesAreDropped) {
+    const std::string peaks = R"([{"rms": 0.1, "min": -0.2, "max": 0.3}])";
+    const std::string five = R"("zoom1": )" + peaks + R"(, "zoom2": )" + peaks + R"(, "zoom4": )" + peaks +
+                             R"(, "zoom8": )" + peaks + R"(, "zoom16": )" + peaks;
+    auto document = [](const std::string& levels) {
+        return R"({"audioFileName": "a", "bpm": 120, "swingAmount": 0, "slices": [], "sequencerPattern": {},
+                   "waveformCache": {"duration": 1, "sampleRate": 8000, "levels": {)" +
+               levels + "}}}";
+    };
+    const ProjectDocument kept = parseProjectDocument(document(five));
+    ASSERT_NE(kept.waveformCache, nullptr);
+    EXPECT_EQ(kept.waveformCache->levels.size(), 5u);
+    EXPECT_EQ(kept.waveformCache->levels.at(16).front(), (WaveformPeak{0.1, -0.2, 0.3}));
+
+    EXPECT_EQ(parseProjectDocument(document(five + R"(, "zoom3": )" + peaks)).waveformCache, nullptr);
+    EXPECT_EQ(parseProjectDocument(document(R"("zoom1": )" + peaks)).waveformCache, nullptr);
+}
+
+}  // namespace
+}  // namespace norv
