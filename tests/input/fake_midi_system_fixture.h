@@ -30,7 +30,7 @@ public:
         std::lock_guard lock(mutex_);
         auto it = open_.find(id);
         if (it == open_.end()) return false;
-        it->second(std::move(bytes));
+        it->second->deliver(bytes);
         return true;
     }
     bool isOpen(const std::string& id) {
@@ -51,7 +51,7 @@ private:
     std::mutex mutex_;
     std::vector<MidiPortInfo> ports_;
     std::set<std::string> refused_;
-    std::map<std::string, MidiBytesSink> open_;
+    std::map<std::string, MidiMessageSink*> open_;
     std::map<std::string, int> attempts_;
 };
 
@@ -64,12 +64,12 @@ public:
         return ports_->ports_;
     }
 
-    std::unique_ptr<MidiInputConnection> open(const MidiPortInfo& port, MidiBytesSink sink) override {
+    std::unique_ptr<MidiInputConnection> open(const MidiPortInfo& port, MidiMessageSink& sink) override {
         std::lock_guard lock(ports_->mutex_);
         ++ports_->attempts_[port.id];
         if (ports_->refused_.contains(port.id)) throw std::runtime_error("refused");
         if (ports_->open_.contains(port.id)) throw std::logic_error("port opened twice: " + port.id);
-        ports_->open_[port.id] = std::move(sink);
+        ports_->open_[port.id] = &sink;
         return std::make_unique<Connection>(ports_, port.id);
     }
 

@@ -27,8 +27,8 @@ public:
         return ports;
     }
 
-    std::unique_ptr<MidiInputConnection> open(const MidiPortInfo& port, MidiBytesSink sink) override {
-        return openRtMidiInput(RtMidi::LINUX_ALSA, port.id, std::move(sink));
+    std::unique_ptr<MidiInputConnection> open(const MidiPortInfo& port, MidiMessageSink& sink) override {
+        return openRtMidiInput(RtMidi::LINUX_ALSA, port.id, sink);
     }
 
 private:

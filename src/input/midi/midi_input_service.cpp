@@ -50,10 +50,7 @@ void MidiInputService::refreshPorts(bool announce) {
         auto [it, added] = ports_.try_emplace(key, OpenPort{name, nullptr});
         if (!it->second.connection) {
             try {
-                it->second.connection = systems_[key.first]->open(
-                    {key.second, name}, [this](std::vector<unsigned char> bytes) {
-                        events_.push(MidiMessageArrived{std::move(bytes)});
-                    });
+                it->second.connection = systems_[key.first]->open({key.second, name}, events_);
             } catch (const std::exception& e) {
                 if (added) logError("MIDI error:", e.what());  // retried at every poll, logged once
             }
