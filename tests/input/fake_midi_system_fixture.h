@@ -13,9 +13,10 @@ namespace norv::test {
 
 class FakeMidiPorts {
 public:
-    void plug(const std::string& id, const std::string& name) {
+    // device: the underlying port, shared with the same device under another system.
+    void plug(const std::string& id, const std::string& name, const std::string& device = "") {
         std::lock_guard lock(mutex_);
-        ports_.push_back({id, name});
+        ports_.push_back({id, name, device});
     }
     void unplug(const std::string& id) {
         std::lock_guard lock(mutex_);

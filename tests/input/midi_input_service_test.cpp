@@ -204,6 +204,30 @@ TEST_F(MidiInputServiceTest, EverySystemIsListenedTo) {
     EXPECT_TRUE(jack->isOpen("same"));
 }
 
+// One device under two systems (the ALSA sequencer and a JACK server that
+// bridges it) is listed and opened once, through the first system; when that
+// system loses it, the other takes over.
+TEST_F(MidiInputServiceTest, ADeviceUnderTwoSystemsIsOpenedOnce) {
+    auto jack = std::make_shared<FakeMidiPorts>();
+    ports->plug("nanoKEY2:nanoKEY2 MIDI 1 20:0", "nanoKEY2 MIDI 1", "20:0");
+    jack->plug("Midi-Bridge:nanoKEY2 1:(capture_0) nanoKEY2 MIDI 1", "nanoKEY2 MIDI 1", "20:0");
+    jack->plug("Test Controller:keys", "Test Controller:keys");
+    start({ports, jack});
+    ASSERT_TRUE(waitForDevices({"nanoKEY2 MIDI 1", "Test Controller:keys"}));
+    EXPECT_TRUE(ports->isOpen("nanoKEY2:nanoKEY2 MIDI 1 20:0"));
+    EXPECT_FALSE(jack->isOpen("Midi-Bridge:nanoKEY2 1:(capture_0) nanoKEY2 MIDI 1"));
+    EXPECT_EQ(jack->openAttempts("Midi-Bridge:nanoKEY2 1:(capture_0) nanoKEY2 MIDI 1"), 0);
+
+    ports->unplug("nanoKEY2:nanoKEY2 MIDI 1 20:0");
+    ASSERT_TRUE(test::waitUntil([&] { return jack->isOpen("Midi-Bridge:nanoKEY2 1:(capture_0) nanoKEY2 MIDI 1"); }));
+    EXPECT_EQ(ports->openCount(), 0);
+    test::pumpEvents(std::chrono::milliseconds(2 * MidiInputService::kPollInterval));
+    collect();
+    const auto* last = std::get_if<MidiDevicesChanged>(&events.back());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->names, (Names{"nanoKEY2 MIDI 1", "Test Controller:keys"}));
+}
+
 TEST_F(MidiInputServiceTest, StoppingClosesEveryPort) {
     ports->plug("k", "Keys");
     ports->plug("p", "Pads");

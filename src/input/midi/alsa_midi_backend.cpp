@@ -22,7 +22,7 @@ public:
         for (unsigned i = 0; i < count; ++i) {
             const std::string id = scanner_.getPortName(i);
             const MidiPortName name = splitAlsaPortName(id);
-            if (!id.empty() && isDevicePort(name)) ports.push_back({id, deviceDisplayName(name)});
+            if (!id.empty() && isDevicePort(name)) ports.push_back({id, deviceDisplayName(name), alsaSequencerAddress(id)});
         }
         return ports;
     }

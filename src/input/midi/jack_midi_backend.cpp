@@ -38,7 +38,7 @@ public:
         for (const char** n = names; *n; ++n) {
             const MidiPortName name = splitJackPortName(*n);
             if (!isDevicePort(name) || (bridgedByAlsa_ && isAlsaBridge(name.client))) continue;
-            ports.push_back({*n, deviceDisplayName(name)});
+            ports.push_back(describeJackPort(*n, aliasesOf(jack_port_by_name(client_, *n))));
         }
         jack_free(names);
         return ports;
@@ -90,6 +90,16 @@ private:
         while (!serverGone_ && jack_last_frame_time(client_) - start < twoCycles &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    static std::vector<std::string> aliasesOf(const jack_port_t* port) {
+        std::vector<std::string> aliases;
+        if (!port) return aliases;
+        std::vector<char> first(jack_port_name_size()), second(jack_port_name_size());
+        char* const buffers[2] = {first.data(), second.data()};
+        const int count = jack_port_get_aliases(port, buffers);
+        for (int i = 0; i < count; ++i) aliases.emplace_back(buffers[i]);
+        return aliases;
     }
 
     static bool isAlsaBridge(const std::string& client) { return client == "system" || client == "a2j"; }

@@ -13,6 +13,12 @@ namespace norv {
 struct MidiPortInfo {
     std::string id;    // unique within its system, stable while the port exists
     std::string name;  // shown to the user
+    // The underlying port this one stands for, the same under every system
+    // that shows it (an ALSA sequencer address such as "20:0"); empty when
+    // unknown, the port then being a device of its own.
+    std::string device;
+
+    bool operator==(const MidiPortInfo&) const = default;
 };
 
 // Receives each complete MIDI message of the ports opened with it, on the
