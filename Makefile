@@ -7,7 +7,7 @@ export CCACHE_SLOPPINESS := time_macros
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: run test build-release build-test deps bench screenshots clean
+.PHONY: run test build-release build-test deps bench screenshots fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -28,6 +28,14 @@ test: build-test
 
 bench: build-test
 	@build/test/bench/norv_bench $(BENCH_ARGS)
+
+# Every fuzz target under AddressSanitizer and UndefinedBehaviorSanitizer,
+# each for FUZZ_SECONDS from its seed corpus.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORV_TESTS=OFF -DNORV_FUZZ=ON >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
+	@scripts/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 screenshots: build-test
 	@scripts/screenshots.sh build/test/norv
