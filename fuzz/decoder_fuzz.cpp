@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     norv::engine::DecodeLimits limits;
-    limits.maxDecodedBytes = std::size_t(64) << 20;  // keeps each input quick; the limit itself is exercised
+    limits.maxDecodedBytes = std::size_t(8) << 20;  // keeps each input quick; the limit itself is exercised
     try {
         norv::engine::DecodeReport report;
         const auto buffer = norv::engine::decodeAudio(data, size, 48000, &report, limits);

@@ -17,8 +17,9 @@ struct Frame {
     std::int64_t silence;  // expected before it
 };
 
-void expectSilences(const std::vector<Frame>& frames, double filled, int gaps) {
-    FrameTimeline timeline;
+void expectSilences(const std::vector<Frame>& frames, double filled, int gaps,
+                    std::optional<double> statedLength = std::nullopt) {
+    FrameTimeline timeline(statedLength);
     for (std::size_t i = 0; i < frames.size(); ++i)
         EXPECT_EQ(timeline.silenceBefore(frames[i].start, frames[i].samples, frames[i].rate), frames[i].silence) << i;
     EXPECT_NEAR(timeline.filledSeconds(), filled, 1e-12);
@@ -50,6 +51,15 @@ TEST(FrameTimeline, RoundingAndShortJitterAreNotLosses) {
 
 TEST(FrameTimeline, ADamagedTimestampFarAheadIsNotFilled) {
     expectSilences({{0.0, 1024, k44, 0}, {3600.0, 1024, k44, 0}, {3600.0 + 1024.0 / k44, 1024, k44, 0}}, 0, 0);
+}
+
+// A damaged file can claim gap after gap; none lies past the length the file states.
+TEST(FrameTimeline, NoSilenceIsPutPastTheStatedLength) {
+    expectSilences({{1.0, 960, 48000, 0},
+                    {1.5, 960, 48000, 24000 - 960},
+                    {4.02, 960, 48000, 0},  // 3.02 s after the first frame: past the stated 3 s
+                    {31.0, 960, 48000, 0}},
+                   0.48, 1, 3.0);
 }
 
 TEST(FrameTimeline, FramesWithoutTimestampsCountTheirLength) {

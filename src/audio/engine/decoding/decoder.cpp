@@ -51,6 +51,7 @@ public:
         : source_{data, size}, targetRate_(targetRate), limits_(limits) {
         openInput();
         openDecoder();
+        timeline_ = FrameTimeline(statedSeconds());
     }
 
     std::shared_ptr<AudioBuffer> run(DecodeReport& report) {

@@ -12,6 +12,11 @@ namespace norv::engine {
 
 class FrameTimeline {
 public:
+    // statedLength: the stream's length as its container states it, when it
+    // does; frames said to start past it cannot follow lost frames (their
+    // timestamps are damaged), so no silence is put before them.
+    explicit FrameTimeline(std::optional<double> statedLength = std::nullopt) : statedLength_(statedLength) {}
+
     // Mismatches up to this are timestamp rounding.
     static constexpr double kToleranceSeconds = 0.001;
     // A gap longer than this is taken for a damaged timestamp and not filled.
@@ -27,6 +32,8 @@ public:
     int gaps() const { return gaps_; }
 
 private:
+    std::optional<double> statedLength_;
+    std::optional<double> firstStart_;
     std::optional<double> nextStart_;  // where the frame after the last one belongs
     double filled_ = 0.0;
     int gaps_ = 0;
