@@ -175,3 +175,42 @@ TEST_F(SliceEffectsTest, SampleReplacedByOneOfTheSameShapeIsNotMistakenForTheOld
     EXPECT_EQ(samplesOf(*applyEffectsToSlice(0))[5], 0.5f);
     EXPECT_NE(samplesOf(*before)[5], 0.5f);
 }
+
+// A sample of 500 s at 48 kHz cut into 200 slices of 2.5 s: their results
+// together are larger than the cache may hold.
+TEST_F(SliceEffectsTest, TheCacheStaysWithinItsBoundDroppingTheLeastRecentlyUsed) {
+    constexpr double kLongRate = 48000;
+    constexpr int kSlices = 200;
+    constexpr double kSliceSeconds = 2.5;
+    state.audioBuffer = engine::AudioBuffer::create(1, std::size_t(kLongRate * kSliceSeconds * kSlices), kLongRate);
+    for (int i = 0; i < kSlices; ++i) {
+        auto slice = std::make_shared<Slice>();
+        slice->start = i * kSliceSeconds;
+        slice->end = (i + 1) * kSliceSeconds;
+        state.slices.push_back(slice);
+    }
+    const std::size_t sliceBytes = std::size_t(kLongRate * kSliceSeconds) * sizeof(float);
+    const std::size_t room = kSliceEffectsCacheBytes / sliceBytes;
+    ASSERT_LT(room, std::size_t(kSlices));
+
+    // Only the cache holds the results, so a result it drops is freed.
+    std::vector<std::weak_ptr<engine::AudioBuffer>> results;
+    for (int i = 0; i < kSlices; ++i) {
+        results.push_back(applyEffectsToSlice(i));
+        ASSERT_LE(sliceEffectsCacheBytes(), kSliceEffectsCacheBytes) << i;
+    }
+    EXPECT_EQ(sliceEffectsCacheBytes(), room * sliceBytes);
+    const std::size_t oldest = kSlices - room;
+    for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(!results[i].expired(), i >= oldest) << i;
+
+    // Using the oldest result makes the next one the least recently used.
+    EXPECT_EQ(applyEffectsToSlice(int(oldest)), results[oldest].lock());
+    applyEffectsToSlice(0);
+    EXPECT_FALSE(results[oldest].expired());
+    EXPECT_TRUE(results[oldest + 1].expired());
+    EXPECT_EQ(sliceEffectsCacheBytes(), room * sliceBytes);
+
+    invalidateSliceEffectsCache();
+    EXPECT_EQ(sliceEffectsCacheBytes(), 0u);
+    for (const auto& result : results) EXPECT_TRUE(result.expired());
+}

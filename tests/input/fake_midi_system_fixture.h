@@ -13,9 +13,10 @@ namespace norv::test {
 
 class FakeMidiPorts {
 public:
-    void plug(const std::string& id, const std::string& name) {
+    // device: the underlying port, shared with the same device under another system.
+    void plug(const std::string& id, const std::string& name, const std::string& device = "") {
         std::lock_guard lock(mutex_);
-        ports_.push_back({id, name});
+        ports_.push_back({id, name, device});
     }
     void unplug(const std::string& id) {
         std::lock_guard lock(mutex_);
@@ -30,7 +31,7 @@ public:
         std::lock_guard lock(mutex_);
         auto it = open_.find(id);
         if (it == open_.end()) return false;
-        it->second(std::move(bytes));
+        it->second->deliver(bytes);
         return true;
     }
     bool isOpen(const std::string& id) {
@@ -51,7 +52,7 @@ private:
     std::mutex mutex_;
     std::vector<MidiPortInfo> ports_;
     std::set<std::string> refused_;
-    std::map<std::string, MidiBytesSink> open_;
+    std::map<std::string, MidiMessageSink*> open_;
     std::map<std::string, int> attempts_;
 };
 
@@ -64,12 +65,12 @@ public:
         return ports_->ports_;
     }
 
-    std::unique_ptr<MidiInputConnection> open(const MidiPortInfo& port, MidiBytesSink sink) override {
+    std::unique_ptr<MidiInputConnection> open(const MidiPortInfo& port, MidiMessageSink& sink) override {
         std::lock_guard lock(ports_->mutex_);
         ++ports_->attempts_[port.id];
         if (ports_->refused_.contains(port.id)) throw std::runtime_error("refused");
         if (ports_->open_.contains(port.id)) throw std::logic_error("port opened twice: " + port.id);
-        ports_->open_[port.id] = std::move(sink);
+        ports_->open_[port.id] = &sink;
         return std::make_unique<Connection>(ports_, port.id);
     }
 

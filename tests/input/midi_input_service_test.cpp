@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <thread>
 
 namespace norv {
@@ -39,8 +41,12 @@ protected:
         return out;
     }
 
-    std::atomic<int> wakes{0};
-    MidiEventQueue queue{[this] { ++wakes; }};
+    bool woken() const {
+        pollfd wake{queue.wakeDescriptor(), POLLIN, 0};
+        return poll(&wake, 1, 0) == 1;
+    }
+
+    MidiEventQueue queue;
     std::vector<MidiEvent> events;
     std::unique_ptr<MidiInputService> service;
     std::shared_ptr<FakeMidiPorts> ports = std::make_shared<FakeMidiPorts>();
@@ -113,16 +119,20 @@ TEST_F(MidiInputServiceTest, MessagesOfEveryPortArriveInOrderNoneLost) {
     start({ports});
     ASSERT_TRUE(waitForDevices({"A", "B"}));
 
+    // Both ports send at once, far faster than any MIDI cable, while this
+    // thread takes what arrives.
     constexpr int kPerPort = 5000;
     auto sendAll = [&](const std::string& id, unsigned char tag) {
-        for (int i = 0; i < kPerPort; ++i)
+        for (int i = 0; i < kPerPort; ++i) {
             ASSERT_TRUE(ports->send(id, {tag, static_cast<unsigned char>(i >> 7), static_cast<unsigned char>(i & 0x7F)}));
+            if (i % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     };
     std::thread a(sendAll, "a", 0xA0), b(sendAll, "b", 0xB0);
+    const bool allArrived = test::waitUntil([&] { return messages().size() == 2u * kPerPort; });
     a.join();
     b.join();
-
-    ASSERT_TRUE(test::waitUntil([&] { return messages().size() == 2u * kPerPort; }));
+    ASSERT_TRUE(allArrived) << messages().size();
     std::map<unsigned char, int> next;
     for (const auto& m : messages()) {
         ASSERT_EQ(m.size(), 3u);
@@ -130,7 +140,44 @@ TEST_F(MidiInputServiceTest, MessagesOfEveryPortArriveInOrderNoneLost) {
     }
     EXPECT_EQ(next[0xA0], kPerPort);
     EXPECT_EQ(next[0xB0], kPerPort);
-    EXPECT_GT(wakes.load(), 0);
+}
+
+TEST_F(MidiInputServiceTest, TheConsumerIsWokenOnceUntilItTakesTheEvents) {
+    ports->plug("k", "Keys");
+    start({ports});
+    ASSERT_TRUE(waitForDevices({"Keys"}));
+    EXPECT_FALSE(woken());
+    ASSERT_TRUE(ports->send("k", {0x90, 60, 1}));
+    ASSERT_TRUE(ports->send("k", {0x80, 60, 0}));
+    EXPECT_TRUE(woken());
+    EXPECT_EQ(messages().size(), 2u);
+    EXPECT_FALSE(woken());
+    ASSERT_TRUE(ports->send("k", {0x90, 61, 1}));
+    EXPECT_TRUE(woken());
+}
+
+// With nobody taking them, messages beyond the queue's room are dropped (and
+// logged); what was queued arrives and the queue goes on working.
+TEST_F(MidiInputServiceTest, AFullQueueDropsWhatDoesNotFit) {
+    ports->plug("k", "Keys");
+    start({ports});
+    ASSERT_TRUE(waitForDevices({"Keys"}));
+    const std::size_t room = MidiMessageRing::kCapacity;
+    for (std::size_t i = 0; i < room + 100; ++i) ASSERT_TRUE(ports->send("k", {0x90, 60, static_cast<unsigned char>(i & 0x7F)}));
+    EXPECT_EQ(messages().size(), room);
+    ASSERT_TRUE(ports->send("k", {0x80, 60, 0}));
+    const auto all = messages();
+    ASSERT_EQ(all.size(), room + 1);
+    EXPECT_EQ(all.back(), (std::vector<unsigned char>{0x80, 60, 0}));
+}
+
+TEST_F(MidiInputServiceTest, MessagesKeepAtMostThreeBytes) {
+    ports->plug("k", "Keys");
+    start({ports});
+    ASSERT_TRUE(waitForDevices({"Keys"}));
+    ASSERT_TRUE(ports->send("k", {0xF8}));
+    ASSERT_TRUE(ports->send("k", {0x90, 60, 100, 0x12, 0x34}));
+    EXPECT_EQ(messages(), (std::vector<std::vector<unsigned char>>{{0xF8}, {0x90, 60, 100}}));
 }
 
 TEST_F(MidiInputServiceTest, PortThatFailsToOpenIsListedAndRetried) {
@@ -155,6 +202,30 @@ TEST_F(MidiInputServiceTest, EverySystemIsListenedTo) {
     ASSERT_TRUE(waitForDevices({"Keys", "Keys:out"}));
     EXPECT_TRUE(ports->isOpen("same"));
     EXPECT_TRUE(jack->isOpen("same"));
+}
+
+// One device under two systems (the ALSA sequencer and a JACK server that
+// bridges it) is listed and opened once, through the first system; when that
+// system loses it, the other takes over.
+TEST_F(MidiInputServiceTest, ADeviceUnderTwoSystemsIsOpenedOnce) {
+    auto jack = std::make_shared<FakeMidiPorts>();
+    ports->plug("nanoKEY2:nanoKEY2 MIDI 1 20:0", "nanoKEY2 MIDI 1", "20:0");
+    jack->plug("Midi-Bridge:nanoKEY2 1:(capture_0) nanoKEY2 MIDI 1", "nanoKEY2 MIDI 1", "20:0");
+    jack->plug("Test Controller:keys", "Test Controller:keys");
+    start({ports, jack});
+    ASSERT_TRUE(waitForDevices({"nanoKEY2 MIDI 1", "Test Controller:keys"}));
+    EXPECT_TRUE(ports->isOpen("nanoKEY2:nanoKEY2 MIDI 1 20:0"));
+    EXPECT_FALSE(jack->isOpen("Midi-Bridge:nanoKEY2 1:(capture_0) nanoKEY2 MIDI 1"));
+    EXPECT_EQ(jack->openAttempts("Midi-Bridge:nanoKEY2 1:(capture_0) nanoKEY2 MIDI 1"), 0);
+
+    ports->unplug("nanoKEY2:nanoKEY2 MIDI 1 20:0");
+    ASSERT_TRUE(test::waitUntil([&] { return jack->isOpen("Midi-Bridge:nanoKEY2 1:(capture_0) nanoKEY2 MIDI 1"); }));
+    EXPECT_EQ(ports->openCount(), 0);
+    test::pumpEvents(std::chrono::milliseconds(2 * MidiInputService::kPollInterval));
+    collect();
+    const auto* last = std::get_if<MidiDevicesChanged>(&events.back());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->names, (Names{"nanoKEY2 MIDI 1", "Test Controller:keys"}));
 }
 
 TEST_F(MidiInputServiceTest, StoppingClosesEveryPort) {

@@ -3,11 +3,6 @@
 // server at all.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,10 +12,9 @@
 #include <thread>
 
 #include "audio/engine/audio_context.h"
+#include "integration/private_jack_server_fixture.h"
 #include "support/jack_capture.h"
 #include "support/test_env.h"
-
-extern char** environ;
 
 namespace norv::engine {
 namespace {
@@ -29,7 +23,9 @@ using namespace std::chrono_literals;
 
 constexpr double kTestServerRate = 48000;  // the rate `make test` starts the server at
 
-std::string uniqueName(const std::string& base) { return base + "-" + std::to_string(getpid()); }
+using test::PrivateJackServer;
+using test::ScopedEnv;
+using test::uniqueName;
 
 AudioContextOptions jackOptions(const std::string& clientName) {
     AudioContextOptions options;
@@ -37,22 +33,6 @@ AudioContextOptions jackOptions(const std::string& clientName) {
     options.clientName = clientName;
     return options;
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1); else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::vector<std::size_t> nonZeroFrames(const std::vector<float>& samples) {
     std::vector<std::size_t> frames;
@@ -177,34 +157,6 @@ TEST_F(JackOutput, CentredMonoThroughAPannerHasThePanLawLevelOnBothSides) {
         for (std::size_t i : sounding) ASSERT_NEAR(channel[i], expected, 1e-6) << i;
     }
 }
-
-// Starts a private JACK server with the dummy driver; stopped by PID.
-class PrivateJackServer {
-public:
-    explicit PrivateJackServer(const std::string& name) : name_(name) {
-        std::vector<std::string> args{"jackd", "-n", name, "-r", "-d", "dummy", "-r", "48000", "-p", "256"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "jackd", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        for (int i = 0; i < 50 && pid_ > 0; ++i) {
-            test::JackCapture probe(uniqueName("norv-probe"), 1, 16);
-            if (probe.ok()) return;
-            std::this_thread::sleep_for(100ms);
-        }
-    }
-    ~PrivateJackServer() { stop(); }
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    std::string name_;
-    pid_t pid_ = -1;
-};
 
 template <class Pred>
 bool waitUntil(AudioContext& context, Pred done, std::chrono::milliseconds limit) {

@@ -71,6 +71,34 @@ TEST_F(MidiJackTest, OddBytesFromADevicePlayNothingAndBreakNothing) {
     EXPECT_EQ(widgets.statusText(), "MIDI: Connected");
 }
 
+// Two ports that bridge one ALSA sequencer port, as PipeWire shows hardware
+// ports, are one device: listed and heard once, under the sequencer port's name.
+TEST_F(MidiJackTest, PortsBridgingOneSequencerPortAreOneDevice) {
+    plugController();
+    controller->addAlias("alsa:seq:default:client_20:capture_0");
+    controller->addAlias("nanoKEY2:nanoKEY2 MIDI 1");
+    test::VirtualMidiController twin("Midi-Bridge", "nanoKEY2 1:(capture_0) nanoKEY2 MIDI 1");
+    twin.addAlias("alsa:seq:default:client_20:capture_0");
+    twin.addAlias("nanoKEY2:nanoKEY2 MIDI 1");
+    initMIDI();
+    ASSERT_TRUE(waitForStatus("MIDI: Connected")) << widgets.statusText();
+    EXPECT_EQ(widgets.deviceLine(), "nanoKEY2 MIDI 1");
+
+    // Whichever of the two is open, each message sent through both is heard once.
+    for (const Bytes& message : {Bytes{0x90, 60, 100}, Bytes{0x80, 60, 0}}) {
+        const std::size_t before = notes.size();
+        bool heard = false;
+        for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
+            send(message);
+            twin.send(message);
+            heard = test::waitUntil([&] { return notes.size() > before; }, std::chrono::milliseconds(500));
+        }
+        ASSERT_TRUE(heard);
+    }
+    test::pumpEvents(std::chrono::milliseconds(200));
+    EXPECT_EQ(notes, (Notes{{60, 100}, {60, 0}}));
+}
+
 // Runs without a JACK server: pointing JACK at a server that does not exist
 // leaves no MIDI system on a machine without an ALSA sequencer.
 class MidiWithoutSystemTest : public ::testing::Test {

@@ -26,6 +26,10 @@ VirtualMidiController::~VirtualMidiController() {
     jack_ringbuffer_free(pending_);
 }
 
+void VirtualMidiController::addAlias(const std::string& alias) {
+    if (jack_port_set_alias(port_, alias.c_str()) != 0) throw std::runtime_error("cannot set the alias " + alias);
+}
+
 void VirtualMidiController::send(const std::vector<unsigned char>& message) {
     if (message.empty() || message.size() > 255) throw std::invalid_argument("message size");
     // Length byte and message are published in one write, so the reader never sees half.

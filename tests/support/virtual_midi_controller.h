@@ -19,6 +19,9 @@ public:
     VirtualMidiController(const VirtualMidiController&) = delete;
     VirtualMidiController& operator=(const VirtualMidiController&) = delete;
 
+    // Gives the port an alias, as a bridge names the port it stands for.
+    void addAlias(const std::string& alias);
+
     // Queues one message (1 to 255 bytes) for the next cycle. From one thread only.
     void send(const std::vector<unsigned char>& message);
 

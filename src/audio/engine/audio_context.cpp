@@ -1,12 +1,10 @@
 #include "audio/engine/audio_context.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "audio/engine/render/context_core.h"
 #include "audio/engine/engine_log.h"
-#include "audio/engine/device/rtaudio_device.h"
 #include "audio/engine/device/silent_device.h"
 
 namespace norv::engine {
@@ -14,37 +12,71 @@ namespace norv::engine {
 namespace {
 
 using Backend = AudioContextOptions::Backend;
+using namespace std::chrono;
 
-std::unique_ptr<AudioDevice> openDevice(const AudioContextOptions& options) {
-    std::vector<DeviceApi> order;
-    switch (options.backend) {
-    case Backend::Auto: order = {DeviceApi::Jack, DeviceApi::PulseAudio, DeviceApi::Alsa}; break;
-    case Backend::Jack: order = {DeviceApi::Jack}; break;
-    case Backend::PulseAudio: order = {DeviceApi::PulseAudio}; break;
-    case Backend::Alsa: order = {DeviceApi::Alsa}; break;
+// A stream that stops calling back for this long, without the sound system
+// closing it, is given up (a loaded machine can stall for a moment).
+constexpr seconds kStallLimit{4};
+constexpr milliseconds kWatchPeriod{100};
+
+std::vector<DeviceApi> apisFor(Backend backend) {
+    switch (backend) {
+    case Backend::Auto: return {DeviceApi::Jack, DeviceApi::PulseAudio, DeviceApi::Alsa};
+    case Backend::Jack: return {DeviceApi::Jack};
+    case Backend::PulseAudio: return {DeviceApi::PulseAudio};
+    case Backend::Alsa: return {DeviceApi::Alsa};
     case Backend::Silent: break;
     }
-    for (DeviceApi api : order) {
-        std::string error;
-        if (auto device = RtAudioDevice::open(api, options.bufferFrames, options.clientName, error)) {
-            log("audio output: " + device->description());
-            return device;
-        }
-        log("audio output: " + error);
-    }
-    auto silent = std::make_unique<SilentDevice>(options.silentSampleRate, 2, options.bufferFrames);
-    log("audio output: " + silent->description() + ", " + std::to_string(static_cast<int>(options.silentSampleRate)) +
-        " Hz");
-    return silent;
+    return {};
 }
+
+std::string describe(milliseconds interval) {
+    const auto count = interval.count();
+    return count % 1000 == 0 ? std::to_string(count / 1000) + " s" : std::to_string(count) + " ms";
+}
+
+std::string describeRate(double rate) { return std::to_string(static_cast<long>(rate)) + " Hz"; }
 
 }  // namespace
 
-AudioContext::AudioContext(AudioContextOptions options) : AudioContext(openDevice(options), options) {}
+struct AudioContext::Start {
+    std::unique_ptr<AudioDevice> device;
+    std::unique_ptr<DeviceFinder> finder;
+    std::string failures;
+};
 
-AudioContext::AudioContext(std::unique_ptr<AudioDevice> device, AudioContextOptions options)
-    : BaseAudioContext(device->sampleRate(), 2), options_(std::move(options)), device_(std::move(device)) {
-    device_->start(*this);
+AudioContext::Start AudioContext::begin(const AudioContextOptions& options) {
+    Start start;
+    if (auto apis = apisFor(options.backend); !apis.empty()) {
+        start.finder = std::make_unique<DeviceFinder>(DeviceRequest{std::move(apis), options.bufferFrames, options.clientName});
+        start.finder->start();
+        if (start.finder->waitFor(options.probeTimeLimit)) {
+            FoundDevice found = *start.finder->take();
+            start.failures = found.failures;
+            if (!found.failures.empty()) log("audio output: " + found.failures);
+            start.device = std::move(found.device);
+            if (start.device) log("audio output: " + start.device->description());
+        } else {
+            log("audio output: the sound system did not answer within " + describe(options.probeTimeLimit));
+        }
+    }
+    if (!start.device) {
+        start.device = std::make_unique<SilentDevice>(options.silentSampleRate, 2, options.bufferFrames);
+        log("audio output: " + start.device->description() + ", " + describeRate(options.silentSampleRate) +
+            (start.finder ? "; looking for a device every " + describe(options.retryInterval) : ""));
+    }
+    return start;
+}
+
+AudioContext::AudioContext(AudioContextOptions options) : AudioContext(begin(options), options) {}
+
+AudioContext::AudioContext(Start start, AudioContextOptions options)
+    : BaseAudioContext(start.device->sampleRate(), 2),
+      options_(std::move(options)),
+      device_(std::move(start.device)),
+      finder_(std::move(start.finder)),
+      lastFailures_(std::move(start.failures)) {
+    startDevice();
     watchdog_ = std::thread([this] { watchDevice(); });
 }
 
@@ -78,6 +110,7 @@ void AudioContext::close() {
     watchdogWake_.notify_all();
     if (watchdog_.joinable()) watchdog_.join();
     std::lock_guard lock(deviceMutex_);
+    finder_.reset();  // a search still under way ends on its own thread
     device_->detach();
     device_.reset();
     lostDevices_.clear();
@@ -88,6 +121,22 @@ void AudioContext::close() {
 std::string AudioContext::deviceDescription() const {
     std::lock_guard lock(deviceMutex_);
     return device_ ? device_->description() : "closed";
+}
+
+OutputDeviceState AudioContext::outputDevice() const {
+    std::lock_guard lock(deviceMutex_);
+    if (!device_) return {false, false, "", "closed"};
+    const bool real = !device_->isSilent();
+    return {real, !real && lookingForDevice(), device_->apiName(), device_->description()};
+}
+
+void AudioContext::setOnOutputDeviceChange(std::function<void(const OutputDeviceState&)> handler) {
+    onDeviceChange_ = std::move(handler);
+}
+
+void AudioContext::dispatchEvents() {
+    BaseAudioContext::dispatchEvents();
+    if (deviceChanged_.exchange(false) && onDeviceChange_) onDeviceChange_(outputDevice());
 }
 
 void AudioContext::renderDevice(const float* const*, unsigned, float* const* output, unsigned outputChannels,
@@ -115,13 +164,16 @@ void AudioContext::renderDevice(const float* const*, unsigned, float* const* out
     }
 }
 
+// Every kWatchPeriod: gives up a real device that is gone, and while the
+// silent device plays, collects the finder's answers and starts a new search
+// every retryInterval. Nothing here waits on a sound system.
 void AudioContext::watchDevice() {
-    using namespace std::chrono;
     std::uint64_t lastCount = 0;
     auto lastChange = steady_clock::now();
+    auto nextSearch = lastChange + options_.retryInterval;
     std::unique_lock lock(watchdogMutex_);
     while (!watchdogStop_) {
-        watchdogWake_.wait_for(lock, milliseconds(100));
+        watchdogWake_.wait_for(lock, kWatchPeriod);
         if (watchdogStop_) break;
         std::uint64_t count;
         bool silent, alive;
@@ -136,24 +188,75 @@ void AudioContext::watchDevice() {
             lastCount = count;
             lastChange = now;
         }
-        // A stream the sound system closed is gone at once; one that merely
-        // stopped calling back is given a few seconds (a loaded machine).
-        if (!silent && (!alive || now - lastChange > seconds(4))) {
+        if (!silent) {
+            if (alive && now - lastChange <= kStallLimit) continue;
             fallBackToSilence();
             lastCount = 0;
             lastChange = steady_clock::now();
+            nextSearch = lastChange + options_.retryInterval;
+        } else if (lookingForDevice()) {
+            if (auto found = finder_->take()) {
+                consider(std::move(*found));
+            } else if (!finder_->searching() && now >= nextSearch) {
+                finder_->start();
+                nextSearch = now + options_.retryInterval;
+            }
         }
     }
 }
 
+// Starts device_ (under deviceMutex_, or while constructing); a real device
+// whose stream refuses to start is replaced by the silent device.
+void AudioContext::startDevice() {
+    try {
+        device_->start(*this);
+        return;
+    } catch (const std::exception& e) {
+        log("audio output: " + device_->description() + " did not start: " + e.what());
+    }
+    device_->detach();
+    lostDevices_.push_back(std::move(device_));
+    device_ = std::make_unique<SilentDevice>(sampleRate(), 2, options_.bufferFrames);
+    device_->start(*this);
+}
+
 void AudioContext::fallBackToSilence() {
     std::lock_guard lock(deviceMutex_);
-    log("audio output lost (" + device_->description() + "); continuing on the silent device");
+    log("audio output lost (" + device_->description() + "); continuing on the silent device" +
+        (lookingForDevice() ? ", looking for a device every " + describe(options_.retryInterval) : ""));
     device_->detach();
     auto silent = std::make_unique<SilentDevice>(device_->sampleRate(), 2, device_->bufferFrames());
     lostDevices_.push_back(std::move(device_));
     device_ = std::move(silent);
-    device_->start(*this);
+    startDevice();
+    deviceChanged_ = true;
+}
+
+// A device found while the silent device plays is used when it runs at the
+// context's rate; failures and refusals are logged when they change.
+void AudioContext::consider(FoundDevice found) {
+    if (!found.device) {
+        if (found.failures != lastFailures_) log("audio output: still none (" + found.failures + ")");
+        lastFailures_ = std::move(found.failures);
+        return;
+    }
+    lastFailures_.clear();
+    if (found.device->sampleRate() != sampleRate()) {
+        if (refusedForRate_.insert(found.device->description()).second)
+            log("audio output: " + found.device->description() + " not used: this context runs at " +
+                describeRate(sampleRate()));
+        return;
+    }
+    log("audio output now: " + found.device->description());
+    switchTo(std::move(found.device));
+}
+
+void AudioContext::switchTo(std::unique_ptr<AudioDevice> device) {
+    std::lock_guard lock(deviceMutex_);
+    device_->detach();
+    device_ = std::move(device);  // the silent device's thread ends with it
+    startDevice();
+    deviceChanged_ = true;
 }
 
 }  // namespace norv::engine

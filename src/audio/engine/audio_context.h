@@ -2,17 +2,25 @@
 // The real-time context: renders on the device's thread at the device's
 // rate. Device choice (Auto): a running JACK server, then PulseAudio, then
 // ALSA's default device, then a silent device paced by the system clock.
-// If the device goes away while running, rendering continues on the silent
-// device. The context starts "suspended"; resume() starts the clock.
+// The sound system is asked off the caller's thread, for at most
+// probeTimeLimit. While no real device plays (none at start, or the one in use
+// went away) the silent device keeps the clock running and a real one is
+// looked for every retryInterval, off the control thread; when one answers at
+// the context's rate, the output moves back to it. Every change is logged.
+// The context starts "suspended"; resume() starts the clock.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "audio/engine/device/audio_device.h"
+#include "audio/engine/device/device_finder.h"
 #include "audio/engine/base_audio_context.h"
 
 namespace norv::engine {
@@ -24,6 +32,21 @@ struct AudioContextOptions {
     std::string clientName = "Norv";
     // Rate of the silent device when no real device is used.
     double silentSampleRate = 48000;
+    // How long start-up waits for the sound system before it starts on the
+    // silent device (and goes on looking).
+    std::chrono::milliseconds probeTimeLimit{3000};
+    // How often a real device is looked for while none plays.
+    std::chrono::milliseconds retryInterval{1000};
+};
+
+// What plays the context's output.
+struct OutputDeviceState {
+    bool real = false;      // false: the silent device runs the clock
+    bool retrying = false;  // on the silent device, looking for a real one
+    std::string api;        // "JACK", "PulseAudio" or "ALSA" for a real device
+    std::string description;
+
+    bool operator==(const OutputDeviceState&) const = default;
 };
 
 class AudioContext final : public BaseAudioContext, private DeviceCallback {
@@ -38,13 +61,25 @@ public:
     void close();
     // The device in use, e.g. `JACK "system", 48000 Hz, 256-frame buffer, 2 channel(s)`.
     std::string deviceDescription() const;
+    OutputDeviceState outputDevice() const;
+    // Called from dispatchEvents(), on the control thread, after the device in use changed.
+    void setOnOutputDeviceChange(std::function<void(const OutputDeviceState&)> handler);
+
+    void dispatchEvents() override;
 
 private:
-    AudioContext(std::unique_ptr<AudioDevice> device, AudioContextOptions options);
+    struct Start;
+    static Start begin(const AudioContextOptions& options);
+    AudioContext(Start start, AudioContextOptions options);
+
     void renderDevice(const float* const* input, unsigned inputChannels, float* const* output,
                       unsigned outputChannels, unsigned frames) override;
     void watchDevice();
+    bool lookingForDevice() const { return finder_ != nullptr; }
+    void startDevice();
     void fallBackToSilence();
+    void consider(FoundDevice found);
+    void switchTo(std::unique_ptr<AudioDevice> device);
 
     enum class State { Suspended, Running, Closed };
     AudioContextOptions options_;
@@ -52,6 +87,12 @@ private:
     mutable std::mutex deviceMutex_;
     std::unique_ptr<AudioDevice> device_;
     std::vector<std::unique_ptr<AudioDevice>> lostDevices_;
+    std::unique_ptr<DeviceFinder> finder_;  // null when only the silent device is wanted
+    std::atomic<bool> deviceChanged_{false};
+    std::function<void(const OutputDeviceState&)> onDeviceChange_;
+    // Read and written by the watchdog only: what was last said about failed searches.
+    std::string lastFailures_;
+    std::set<std::string> refusedForRate_;
     // Frames of the last rendered quantum not yet handed to the device.
     const AudioBus* pending_ = nullptr;
     int pendingPosition_ = kQuantumFrames;

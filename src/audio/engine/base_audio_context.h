@@ -43,7 +43,7 @@ public:
 
     // Fires ended and capture callbacks and frees what the render side is
     // done with. Call regularly on the control thread.
-    void dispatchEvents();
+    virtual void dispatchEvents();
 
 protected:
     BaseAudioContext(double sampleRate, int destinationChannels);

@@ -1,5 +1,6 @@
 #include "effects/dsp/slice_effects.h"
 
+#include <list>
 #include <map>
 #include <vector>
 
@@ -17,14 +18,39 @@ struct CachedSlice {
     FrameRange frames;
     Effects effects;
     std::shared_ptr<engine::AudioBuffer> processed;
+    std::list<int>::iterator recency;  // this slice's place in SliceEffectsCache::recentFirst
 };
+
+std::size_t bytesOf(const engine::AudioBuffer& buffer) { return buffer.length() * buffer.numberOfChannels() * sizeof(float); }
 
 // Results for one sample buffer, held weakly and compared by owner: while the
 // weak reference lives, a buffer that replaced a freed one cannot take over its
-// identity, even at the same address.
+// identity, even at the same address. At most kSliceEffectsCacheBytes are
+// held; the least recently used results go first.
 struct SliceEffectsCache {
     std::weak_ptr<engine::AudioBuffer> sample;
     std::map<int, CachedSlice> byPosition;
+    std::list<int> recentFirst;  // slice positions, the most recently used first
+    std::size_t bytes = 0;
+
+    void forget(std::map<int, CachedSlice>::iterator entry) {
+        bytes -= bytesOf(*entry->second.processed);
+        recentFirst.erase(entry->second.recency);
+        byPosition.erase(entry);
+    }
+
+    void store(int position, CachedSlice slice) {
+        if (auto old = byPosition.find(position); old != byPosition.end()) forget(old);
+        const std::size_t size = bytesOf(*slice.processed);
+        if (size > kSliceEffectsCacheBytes) return;
+        while (bytes + size > kSliceEffectsCacheBytes) forget(byPosition.find(recentFirst.back()));
+        recentFirst.push_front(position);
+        slice.recency = recentFirst.begin();
+        byPosition.emplace(position, std::move(slice));
+        bytes += size;
+    }
+
+    void touch(CachedSlice& slice) { recentFirst.splice(recentFirst.begin(), recentFirst, slice.recency); }
 };
 
 SliceEffectsCache& cache() {
@@ -60,16 +86,20 @@ std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(int sliceIdx) {
     if (!frames) return nullptr;
 
     SliceEffectsCache& c = cache();
-    if (!isCachedSample(c, sample)) c = SliceEffectsCache{sample, {}};
+    if (!isCachedSample(c, sample)) c = SliceEffectsCache{sample, {}, {}, 0};
     auto hit = c.byPosition.find(sliceIdx);
-    if (hit != c.byPosition.end() && hit->second.frames == *frames && hit->second.effects == state.effects)
+    if (hit != c.byPosition.end() && hit->second.frames == *frames && hit->second.effects == state.effects) {
+        c.touch(hit->second);
         return hit->second.processed;
+    }
 
     auto processed = processSlice(*sample, *frames, state.effects);
-    c.byPosition[sliceIdx] = CachedSlice{*frames, state.effects, processed};
+    c.store(sliceIdx, CachedSlice{*frames, state.effects, processed, {}});
     return processed;
 }
 
 void invalidateSliceEffectsCache() { cache() = SliceEffectsCache{}; }
+
+std::size_t sliceEffectsCacheBytes() { return cache().bytes; }
 
 }  // namespace norv

@@ -1,5 +1,6 @@
 #pragma once
 // A slice's samples through the effect chain, ready for a voice.
+#include <cstddef>
 #include <memory>
 
 namespace norv {
@@ -23,8 +24,18 @@ class AudioBuffer;
 // read it, never write into it.
 std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(int sliceIdx);
 
-// Drops every cached result. Replacing state.audioBuffer needs no call; code that
+// The cache holds at most this many bytes of results (a little over five
+// minutes of slices at 48 kHz), dropping the least recently used first; a
+// result larger than that is not kept.
+inline constexpr std::size_t kSliceEffectsCacheBytes = std::size_t(64) << 20;
+
+// Drops every cached result, freeing what no voice still plays. Call it when
+// the slice list is emptied or replaced (Clear, detection, deleting the
+// sample). Replacing state.audioBuffer needs no call for correctness; code that
 // writes into the samples of the current buffer in place must call this.
 void invalidateSliceEffectsCache();
+
+// Bytes of results the cache holds now.
+std::size_t sliceEffectsCacheBytes();
 
 }  // namespace norv

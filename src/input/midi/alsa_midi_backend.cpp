@@ -22,13 +22,13 @@ public:
         for (unsigned i = 0; i < count; ++i) {
             const std::string id = scanner_.getPortName(i);
             const MidiPortName name = splitAlsaPortName(id);
-            if (!id.empty() && isDevicePort(name)) ports.push_back({id, deviceDisplayName(name)});
+            if (!id.empty() && isDevicePort(name)) ports.push_back({id, deviceDisplayName(name), alsaSequencerAddress(id)});
         }
         return ports;
     }
 
-    std::unique_ptr<MidiInputConnection> open(const MidiPortInfo& port, MidiBytesSink sink) override {
-        return openRtMidiInput(RtMidi::LINUX_ALSA, port.id, std::move(sink));
+    std::unique_ptr<MidiInputConnection> open(const MidiPortInfo& port, MidiMessageSink& sink) override {
+        return openRtMidiInput(RtMidi::LINUX_ALSA, port.id, sink);
     }
 
 private:

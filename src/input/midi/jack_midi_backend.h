@@ -1,7 +1,8 @@
 #pragma once
-// A running JACK server as a MIDI system. Ports are listed through the JACK
-// client library (which also tells when the server goes away) and opened
-// through RtMidi. No server is ever started.
+// A running JACK server as a MIDI system, through the JACK client library
+// (which also tells when the server goes away). Messages are read on the
+// server's real-time thread and handed on without locking or allocating.
+// No server is ever started.
 #include "input/midi/midi_backend.h"
 
 namespace norv {

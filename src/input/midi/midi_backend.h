@@ -4,6 +4,7 @@
 // worker thread; message sinks are called on the system's own threads.
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,24 @@ namespace norv {
 struct MidiPortInfo {
     std::string id;    // unique within its system, stable while the port exists
     std::string name;  // shown to the user
+    // The underlying port this one stands for, the same under every system
+    // that shows it (an ALSA sequencer address such as "20:0"); empty when
+    // unknown, the port then being a device of its own.
+    std::string device;
+
+    bool operator==(const MidiPortInfo&) const = default;
 };
 
-// Receives one complete MIDI message.
-using MidiBytesSink = std::function<void(std::vector<unsigned char>)>;
+// Receives each complete MIDI message of the ports opened with it, on the
+// systems' own threads, a JACK server's real-time thread among them: deliver()
+// never blocks, locks or allocates.
+class MidiMessageSink {
+public:
+    virtual void deliver(std::span<const unsigned char> message) noexcept = 0;
+
+protected:
+    ~MidiMessageSink() = default;
+};
 
 // An open input port; closing it (destroying it) stops its messages before it returns.
 class MidiInputConnection {
@@ -28,8 +43,9 @@ public:
     virtual ~MidiBackend() = default;
     // The source ports that are devices, in the system's order.
     virtual std::vector<MidiPortInfo> listDevicePorts() = 0;
-    // Opens a port and hands each of its messages to sink. Throws std::exception on failure.
-    virtual std::unique_ptr<MidiInputConnection> open(const MidiPortInfo& port, MidiBytesSink sink) = 0;
+    // Opens a port and hands each of its messages to sink, which outlives the
+    // connection. Throws std::exception on failure.
+    virtual std::unique_ptr<MidiInputConnection> open(const MidiPortInfo& port, MidiMessageSink& sink) = 0;
 };
 
 // Connects to the MIDI systems that can be reached; none when there are none.

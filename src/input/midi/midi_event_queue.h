@@ -1,8 +1,13 @@
 #pragma once
 // Carries what the MIDI systems report, from their threads to the
-// user-interface thread, in order and without loss.
-#include <deque>
-#include <functional>
+// user-interface thread, in order and without loss. Messages come through a
+// lock-free ring, so a real-time thread can hand them over; the consumer is
+// woken through a file descriptor, which costs the producer one write() and
+// no allocation.
+#include "input/midi/midi_backend.h"
+#include "input/midi/midi_message_ring.h"
+
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -23,19 +28,37 @@ struct MidiMessageArrived {
 
 using MidiEvent = std::variant<MidiUnavailable, MidiDevicesChanged, MidiMessageArrived>;
 
-class MidiEventQueue {
+class MidiEventQueue final : public MidiMessageSink {
 public:
-    // wake is called, from whichever thread pushes, when the queue turns from
-    // empty to non-empty; it must arrange a later takeAll() on the consumer's thread.
-    explicit MidiEventQueue(std::function<void()> wake) : wake_(std::move(wake)) {}
+    // Throws std::system_error when the wake descriptor cannot be made.
+    MidiEventQueue();
+    ~MidiEventQueue();
+    MidiEventQueue(const MidiEventQueue&) = delete;
+    MidiEventQueue& operator=(const MidiEventQueue&) = delete;
 
+    // Becomes readable when events wait; takeAll() clears it. The consumer
+    // watches it (a QSocketNotifier on the user-interface thread).
+    int wakeDescriptor() const { return wakeFd_; }
+
+    // A change of access or devices, from the service's worker thread.
     void push(MidiEvent event);
-    std::deque<MidiEvent> takeAll();
+    // A message from an open port, from any thread: no lock, no allocation.
+    // A message that finds the ring full is dropped and counted.
+    void deliver(std::span<const unsigned char> message) noexcept override;
+
+    // The consumer's thread: every waiting event, the access and device
+    // changes first, then the messages in the order they came.
+    std::vector<MidiEvent> takeAll();
 
 private:
-    std::function<void()> wake_;
-    std::mutex mutex_;
-    std::deque<MidiEvent> events_;
+    void wake() noexcept;
+
+    int wakeFd_ = -1;
+    std::atomic<bool> wakePending_{false};
+    std::mutex statusMutex_;
+    std::vector<MidiEvent> status_;
+    MidiMessageRing messages_;
+    std::atomic<unsigned long> dropped_{0};
 };
 
 }  // namespace norv

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
 
 namespace norv {
 
@@ -17,13 +18,16 @@ namespace {
 MidiNoteHandler noteHandler;
 
 // Owns the service and the queue that brings its events to the
-// user-interface thread. A child of the application, so it goes away with it.
+// user-interface thread, which the queue's wake descriptor wakes. A child of
+// the application, so it goes away with it.
 class MidiInputHost : public QObject {
 public:
-    explicit MidiInputHost(MidiBackendConnector connect)
+    explicit MidiInputHost(MidiBackendConnector connectSystems)
         : QObject(QCoreApplication::instance()),
-          events_([this] { QMetaObject::invokeMethod(this, [this] { deliverEvents(); }, Qt::QueuedConnection); }),
-          service_(std::make_unique<MidiInputService>(std::move(connect), events_)) {}
+          wake_(events_.wakeDescriptor(), QSocketNotifier::Read, this),
+          service_(std::make_unique<MidiInputService>(std::move(connectSystems), events_)) {
+        connect(&wake_, &QSocketNotifier::activated, this, [this] { deliverEvents(); });
+    }
 
     // The service stops before the queue it pushes to is destroyed.
     ~MidiInputHost() override { service_.reset(); }
@@ -37,6 +41,7 @@ private:
     static void deliver(const MidiMessageArrived& e) { handleMidiMessage(e.bytes); }
 
     MidiEventQueue events_;
+    QSocketNotifier wake_;
     std::unique_ptr<MidiInputService> service_;
 };
 

@@ -1,5 +1,6 @@
 #include "input/midi/midi_input_service.h"
 
+#include "input/midi/midi_device_ports.h"
 #include "io/log.h"
 
 #include <set>
@@ -37,28 +38,26 @@ bool MidiInputService::waitForNextPoll() {
 }
 
 void MidiInputService::refreshPorts(bool announce) {
-    std::vector<std::pair<PortKey, std::string>> current;
+    std::vector<ListedPort> listed;
     for (std::size_t s = 0; s < systems_.size(); ++s)
-        for (auto& port : systems_[s]->listDevicePorts()) current.push_back({{s, port.id}, port.name});
+        for (auto& port : systems_[s]->listDevicePorts()) listed.push_back({s, std::move(port)});
+    const std::vector<ListedPort> current = onePortPerDevice(std::move(listed));
 
     std::set<PortKey> present;
-    for (const auto& [key, name] : current) present.insert(key);
+    for (const auto& [system, port] : current) present.insert({system, port.id});
     std::erase_if(ports_, [&](const auto& entry) { return !present.contains(entry.first); });
 
     std::vector<std::string> names;
-    for (const auto& [key, name] : current) {
-        auto [it, added] = ports_.try_emplace(key, OpenPort{name, nullptr});
+    for (const auto& [system, port] : current) {
+        auto [it, added] = ports_.try_emplace({system, port.id}, OpenPort{port.name, nullptr});
         if (!it->second.connection) {
             try {
-                it->second.connection = systems_[key.first]->open(
-                    {key.second, name}, [this](std::vector<unsigned char> bytes) {
-                        events_.push(MidiMessageArrived{std::move(bytes)});
-                    });
+                it->second.connection = systems_[system]->open(port, events_);
             } catch (const std::exception& e) {
                 if (added) logError("MIDI error:", e.what());  // retried at every poll, logged once
             }
         }
-        names.push_back(name);
+        names.push_back(port.name);
     }
 
     if (announce || names != announcedNames_) {

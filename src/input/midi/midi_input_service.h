@@ -1,7 +1,8 @@
 #pragma once
 // Listens to every device port of the reachable MIDI systems. A worker thread
 // connects to the systems, then polls their port lists, opens ports that
-// appear and closes ports that vanish; every MIDI call happens there, so the
+// appear and closes ports that vanish; a device that several systems list is
+// opened once, through the first of them. Every MIDI call happens there, so the
 // user-interface thread never waits on a MIDI system. What happens is pushed
 // to the event queue: MidiUnavailable when no system can be reached, else
 // MidiDevicesChanged at once and after each change of the device set, and

@@ -45,4 +45,24 @@ std::string deviceDisplayName(const MidiPortName& name) {
     return name.client + ":" + name.port;
 }
 
+std::string alsaSequencerAddress(const std::string& listedName) {
+    static const std::regex address(" ([0-9]+:[0-9]+)$");
+    std::smatch match;
+    return std::regex_search(listedName, match, address) ? match[1].str() : std::string();
+}
+
+MidiPortInfo describeJackPort(const std::string& fullName, const std::vector<std::string>& aliases) {
+    static const std::regex sequencerPath("^alsa:seq:[^:]*:client_([0-9]+):(capture|playback)_([0-9]+)$");
+    MidiPortInfo info{fullName, deviceDisplayName(splitJackPortName(fullName)), ""};
+    for (const std::string& alias : aliases) {
+        std::smatch match;
+        if (std::regex_match(alias, match, sequencerPath)) info.device = match[1].str() + ":" + match[3].str();
+    }
+    if (info.device.empty()) return info;
+    for (const std::string& alias : aliases)
+        if (!std::regex_match(alias, sequencerPath) && alias.find(':') != std::string::npos)
+            info.name = deviceDisplayName(splitJackPortName(alias));
+    return info;
+}
+
 }  // namespace norv

@@ -11,7 +11,7 @@ namespace {
 
 class RtMidiConnection : public MidiInputConnection {
 public:
-    RtMidiConnection(RtMidi::Api api, MidiBytesSink sink) : sink_(std::move(sink)), in_(api, kMidiClientName) {
+    RtMidiConnection(RtMidi::Api api, MidiMessageSink& sink) : sink_(sink), in_(api, kMidiClientName) {
         in_.ignoreTypes(/*midiSysex=*/true, /*midiTime=*/false, /*midiSense=*/false);
         in_.setCallback(&RtMidiConnection::onMessage, this);
     }
@@ -31,19 +31,19 @@ public:
 
 private:
     static void onMessage(double, std::vector<unsigned char>* message, void* self) {
-        if (message && !message->empty()) static_cast<RtMidiConnection*>(self)->sink_(*message);
+        if (message && !message->empty()) static_cast<RtMidiConnection*>(self)->sink_.deliver(*message);
     }
     static void onError(RtMidiError::Type, const std::string& text, void*) { logError("MIDI error:", text); }
 
-    MidiBytesSink sink_;
-    RtMidiIn in_;  // declared last: closed first, so no message reaches a destroyed sink
+    MidiMessageSink& sink_;
+    RtMidiIn in_;
 };
 
 }  // namespace
 
-std::unique_ptr<MidiInputConnection> openRtMidiInput(RtMidi::Api api, const std::string& portId, MidiBytesSink sink) {
+std::unique_ptr<MidiInputConnection> openRtMidiInput(RtMidi::Api api, const std::string& portId, MidiMessageSink& sink) {
     try {
-        auto connection = std::make_unique<RtMidiConnection>(api, std::move(sink));
+        auto connection = std::make_unique<RtMidiConnection>(api, sink);
         connection->openPort(portId);
         return connection;
     } catch (const RtMidiError& e) {

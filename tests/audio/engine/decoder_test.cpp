@@ -1,15 +1,10 @@
 #include "audio/engine/decoding/decoder.h"
+#include "decoder_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <random>
 #include <string>
@@ -18,8 +13,12 @@
 
 using norv::engine::AudioBuffer;
 using norv::engine::DecodeError;
+using norv::engine::DecodeLimits;
+using norv::engine::DecodeReport;
 using norv::engine::decodeAudio;
-namespace fs = std::filesystem;
+using norv::engine::test::readFile;
+using norv::engine::test::runFfmpeg;
+using norv::engine::test::TempFolder;
 
 namespace {
 
@@ -55,27 +54,14 @@ const Fixture kFixtures[] = {
     {"opus.webm", "-c:a libopus -ar 48000", 0, 0},
 };
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "norv-decoder-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::vector<uint8_t> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::shared_ptr<AudioBuffer> decode(const std::vector<uint8_t>& bytes, double rate = kRate) {
     return decodeAudio(bytes.data(), bytes.size(), rate);
+}
+
+DecodeReport reportOf(const std::vector<uint8_t>& bytes) {
+    DecodeReport report;
+    decodeAudio(bytes.data(), bytes.size(), kRate, &report);
+    return report;
 }
 
 // Amplitude of the sinusoid of frequency f in the middle half second of a channel.
@@ -96,13 +82,12 @@ protected:
     // Encodes every fixture once, in one ffmpeg run.
     static void SetUpTestSuite() {
         folder_ = new TempFolder();
-        std::string command = std::string("ffmpeg -nostdin -v error -y ") + kSource +
-                              " -f lavfi -i 'aevalsrc=0.1|0.2|0.3|0.4|0.5|0.6:s=48000:d=0.5:c=5.1'";
+        std::string arguments = std::string(kSource) +
+                                " -f lavfi -i 'aevalsrc=0.1|0.2|0.3|0.4|0.5|0.6:s=48000:d=0.5:c=5.1'";
         for (const Fixture& f : kFixtures)
-            command += std::string(" -map 0 ") + f.encoding + " '" +
-                       (folder_->path() / f.file).string() + "'";
-        command += " -map 1 -c:a flac '" + (folder_->path() / "surround.flac").string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+            arguments += std::string(" -map 0 ") + f.encoding + " '" + (folder_->path() / f.file).string() + "'";
+        arguments += " -map 1 -c:a flac '" + (folder_->path() / "surround.flac").string() + "'";
+        ASSERT_TRUE(runFfmpeg(arguments));
     }
     static void TearDownTestSuite() {
         delete folder_;
@@ -130,6 +115,9 @@ TEST_F(Decoder, EveryFormatDecodesBothChannelsAtTheTargetRate) {
         EXPECT_LT(amplitudeAt(*buffer, 0, 660), 0.01);
         EXPECT_NEAR(amplitudeAt(*buffer, 1, 660), 0.25, 0.02);
         EXPECT_LT(amplitudeAt(*buffer, 1, 440), 0.01);
+        const DecodeReport report = reportOf(fixture(f.file));
+        EXPECT_FALSE(report.partial) << report.reason;
+        EXPECT_EQ(report.reason, "");
     }
 }
 
@@ -214,7 +202,7 @@ TEST(DecoderErrors, RejectsBadTargetRate) {
 }
 
 // Cut inside its header, every format fails. Cut halfway, a stream format gives
-// the audio before the cut; MP4 keeps its index at the end, and Ogg is opened by
+// the audio before the cut and says it is partial; MP4 keeps its index at the end, and Ogg is opened by
 // reading its last page, so half of one of those fails.
 TEST_F(Decoder, TruncatedDataFailsOrDecodesUpToTheCut) {
     for (const Fixture& f : kFixtures) {
@@ -225,10 +213,13 @@ TEST_F(Decoder, TruncatedDataFailsOrDecodesUpToTheCut) {
                 << cut;
         const std::vector<uint8_t> half(bytes.begin(), bytes.begin() + bytes.size() / 2);
         try {
-            const auto buffer = decode(half);
+            DecodeReport report;
+            const auto buffer = decodeAudio(half.data(), half.size(), kRate, &report);
             EXPECT_EQ(buffer->numberOfChannels(), 2u);
             EXPECT_GT(buffer->length(), kSecond / 4);
             EXPECT_LT(buffer->length(), kSecond * 3 / 4);
+            EXPECT_TRUE(report.partial);
+            EXPECT_NE(report.reason, "");
         } catch (const DecodeError&) {
             const std::string name = f.file;
             EXPECT_TRUE(name.ends_with(".m4a") || name.ends_with(".ogg"));

@@ -1,108 +1,45 @@
 #include "audio/engine/decoding/decoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
+#include "audio/engine/decoding/ffmpeg_handles.h"
+#include "audio/engine/decoding/frame_timeline.h"
+#include "audio/engine/decoding/wav_header.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace norv::engine {
 namespace {
 
+using namespace ffmpeg;
+
 constexpr int kIoBufferSize = 64 * 1024;
 // The output is reserved from the container's duration, but never beyond this
 // many frames per input byte (plus one second): a damaged header can claim hours.
 constexpr std::size_t kMaxReservedFramesPerByte = 16;
-
-std::string errorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
+// Decoded audio this much shorter than the length the file states means the
+// file ends early. Stated lengths may count an encoder's delay and padding,
+// which the decoder removes (40 ms for a one-second MP3).
+constexpr double kShortfallToleranceSeconds = 0.1;
 
 [[noreturn]] void fail(const std::string& what, int code) {
     throw DecodeError(what + ": " + errorText(code));
 }
 
-// Bytes in memory as an FFmpeg input.
-struct MemorySource {
-    const uint8_t* data;
-    std::size_t size;
-    std::size_t position = 0;
+std::string describeBytes(std::size_t bytes) {
+    if (bytes % DecodeLimits::kGiB == 0) return std::to_string(bytes / DecodeLimits::kGiB) + " GiB";
+    if (bytes % (std::size_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
 
-    static int read(void* opaque, uint8_t* buffer, int capacity) {
-        auto* source = static_cast<MemorySource*>(opaque);
-        if (source->position >= source->size) return AVERROR_EOF;
-        const std::size_t n = std::min<std::size_t>(std::size_t(capacity), source->size - source->position);
-        std::memcpy(buffer, source->data + source->position, n);
-        source->position += n;
-        return int(n);
-    }
-
-    // Positions past the end are allowed: reads there report the end.
-    static int64_t seek(void* opaque, int64_t offset, int whence) {
-        auto* source = static_cast<MemorySource*>(opaque);
-        whence &= ~AVSEEK_FORCE;
-        if (whence == AVSEEK_SIZE) return int64_t(source->size);
-        int64_t base = 0;
-        if (whence == SEEK_CUR) base = int64_t(source->position);
-        else if (whence == SEEK_END) base = int64_t(source->size);
-        else if (whence != SEEK_SET) return AVERROR(EINVAL);
-        const int64_t target = base + offset;
-        if (target < 0) return AVERROR(EINVAL);
-        source->position = std::size_t(target);
-        return target;
-    }
-};
-
-struct IoDeleter {
-    void operator()(AVIOContext* io) const {
-        av_freep(&io->buffer);  // FFmpeg may have replaced the buffer it was given
-        avio_context_free(&io);
-    }
-};
-struct FormatDeleter {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-};
-struct CodecDeleter {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct ResamplerDeleter {
-    void operator()(SwrContext* swr) const { swr_free(&swr); }
-};
-
-// An AVChannelLayout that frees what it holds.
-struct ChannelLayout {
-    AVChannelLayout value{};
-    ChannelLayout() = default;
-    ChannelLayout(const ChannelLayout&) = delete;
-    ChannelLayout& operator=(const ChannelLayout&) = delete;
-    ~ChannelLayout() { av_channel_layout_uninit(&value); }
-
-    void copyFrom(const AVChannelLayout& other) {
-        av_channel_layout_uninit(&value);
-        if (int r = av_channel_layout_copy(&value, &other); r < 0) fail("bad channel layout", r);
-    }
-};
-
-template <typename T>
-T* checkedAlloc(T* p) {
-    if (!p) throw std::bad_alloc();
-    return p;
+std::string describeSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
 }
 
 // One decoding run: the demuxer, the decoder of the first audio stream, and a
@@ -110,23 +47,27 @@ T* checkedAlloc(T* p) {
 // again if the stream changes its format on the way).
 class Decoding {
 public:
-    Decoding(const uint8_t* data, std::size_t size, int targetRate)
-        : source_{data, size}, targetRate_(targetRate) {
+    Decoding(const uint8_t* data, std::size_t size, int targetRate, const DecodeLimits& limits)
+        : source_{data, size}, targetRate_(targetRate), limits_(limits) {
         openInput();
         openDecoder();
+        timeline_ = FrameTimeline(statedSeconds());
     }
 
-    std::shared_ptr<AudioBuffer> run() {
+    std::shared_ptr<AudioBuffer> run(DecodeReport& report) {
         std::unique_ptr<AVPacket, PacketDeleter> packet(checkedAlloc(av_packet_alloc()));
         // A read error (data cut short or damaged) ends the stream like its end does.
-        while (av_read_frame(format_.get(), packet.get()) >= 0) {
+        int r;
+        while ((r = av_read_frame(format_.get(), packet.get())) >= 0) {
             if (packet->stream_index == stream_->index) decodePacket(packet.get());
             av_packet_unref(packet.get());
         }
+        readFailed_ = r != AVERROR_EOF;
         decodePacket(nullptr);  // drain the decoder
         if (resampler_) drainResampler();
         if (frames_ == 0) throw DecodeError("no audio could be decoded from the data");
 
+        report = describeLosses();
         return AudioBuffer::adopt(std::move(output_), targetRate_);
     }
 
@@ -172,26 +113,48 @@ private:
         frame_.reset(checkedAlloc(av_frame_alloc()));
     }
 
+    // The length the container states, when it states one (an estimate from
+    // the bit rate does not count).
+    std::optional<double> statedSeconds() const {
+        if (auto wav = statedWavSeconds(source_.data, source_.size)) return wav;
+        if (format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return std::nullopt;
+        if (stream_->duration > 0) return double(stream_->duration) * av_q2d(stream_->time_base);
+        if (format_->duration > 0) return double(format_->duration) / AV_TIME_BASE;
+        return std::nullopt;
+    }
+
+    std::size_t maxFrames() const { return limits_.maxDecodedBytes / (sizeof(float) * output_.size()); }
+
+    [[noreturn]] void failTooLong() const {
+        throw DecodeError("the audio is too long: more than " + describeBytes(limits_.maxDecodedBytes) +
+                          " once decoded");
+    }
+
     std::size_t expectedFrames() const {
-        double seconds = 0.0;
-        if (format_->duration > 0) seconds = double(format_->duration) / AV_TIME_BASE;
-        else if (stream_->duration > 0) seconds = double(stream_->duration) * av_q2d(stream_->time_base);
+        const double seconds = statedSeconds().value_or(0.0);
         const double limit = double(source_.size) * kMaxReservedFramesPerByte;
-        return std::size_t(std::min(seconds * targetRate_, limit)) + std::size_t(targetRate_);
+        const std::size_t frames = std::size_t(std::min(seconds * targetRate_, limit)) + std::size_t(targetRate_);
+        return std::min(frames, maxFrames());
     }
 
     // Packets the decoder rejects as invalid are skipped, so damaged data plays
-    // what is left of it.
+    // what is left of it. Whether they were inside the file or at its end shows
+    // once the next frame decodes.
     void decodePacket(const AVPacket* packet) {
         int r = avcodec_send_packet(codec_.get(), packet);
-        if (r == AVERROR_INVALIDDATA) return;
+        if (r == AVERROR_INVALIDDATA) {
+            ++droppedSinceLastFrame_;
+            return;
+        }
         if (r < 0 && r != AVERROR_EOF) fail("audio decoding failed", r);
         while ((r = avcodec_receive_frame(codec_.get(), frame_.get())) >= 0) {
+            droppedInside_ += droppedSinceLastFrame_;
+            droppedSinceLastFrame_ = 0;
             resample(frame_.get());
             av_frame_unref(frame_.get());
         }
-        if (r != AVERROR(EAGAIN) && r != AVERROR_EOF && r != AVERROR_INVALIDDATA)
-            fail("audio decoding failed", r);
+        if (r == AVERROR_INVALIDDATA) ++droppedSinceLastFrame_;
+        else if (r != AVERROR(EAGAIN) && r != AVERROR_EOF) fail("audio decoding failed", r);
     }
 
     bool formatChanged(const AVFrame* frame) const {
@@ -205,14 +168,15 @@ private:
         ChannelLayout layout;
         if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&layout.value, frame->ch_layout.nb_channels);
-        else
-            layout.copyFrom(frame->ch_layout);
+        else if (int r = layout.copyFrom(frame->ch_layout); r < 0)
+            fail("bad channel layout", r);
         if (output_.empty()) {
             // The output keeps the first frame's channels to the end.
-            outputLayout_.copyFrom(layout.value);
+            if (int r = outputLayout_.copyFrom(layout.value); r < 0) fail("bad channel layout", r);
             output_.resize(std::size_t(layout.value.nb_channels));
             planes_.resize(output_.size());
-            for (auto& channel : output_) channel.reserve(expectedFrames());
+            const std::size_t reserve = expectedFrames();
+            for (auto& channel : output_) channel.reserve(reserve);
         } else {
             drainResampler();
         }
@@ -222,7 +186,7 @@ private:
                                     0, nullptr);
         resampler_.reset(swr);
         if (r < 0 || (r = swr_init(swr)) < 0) fail("cannot resample the audio", r);
-        inputLayout_.copyFrom(frame->ch_layout);
+        if (r = inputLayout_.copyFrom(frame->ch_layout); r < 0) fail("bad channel layout", r);
         inputFormat_ = frame->format;
         inputRate_ = frame->sample_rate;
     }
@@ -231,6 +195,7 @@ private:
     void convert(const uint8_t* const* input, int count) {
         const int capacity = swr_get_out_samples(resampler_.get(), count);
         if (capacity <= 0) return;
+        if (frames_ + std::size_t(capacity) > maxFrames()) failTooLong();
         for (std::size_t c = 0; c < output_.size(); ++c) {
             output_[c].resize(frames_ + std::size_t(capacity));
             planes_[c] = reinterpret_cast<uint8_t*>(output_[c].data() + frames_);
@@ -242,8 +207,20 @@ private:
         for (auto& channel : output_) channel.resize(frames_);
     }
 
+    std::optional<double> frameStart(const AVFrame* frame) const {
+        if (frame->best_effort_timestamp == AV_NOPTS_VALUE) return std::nullopt;
+        return double(frame->best_effort_timestamp) * av_q2d(stream_->time_base);
+    }
+
+    // Silence for frames lost before this one goes into the resampler first,
+    // so it comes out in its place.
     void resample(const AVFrame* frame) {
         if (!resampler_ || formatChanged(frame)) setUpResampler(frame);
+        const std::int64_t silence = timeline_.silenceBefore(frameStart(frame), frame->nb_samples, frame->sample_rate);
+        if (silence > 0) {
+            if (frames_ + std::size_t(silence * targetRate_ / frame->sample_rate) > maxFrames()) failTooLong();
+            if (int r = swr_inject_silence(resampler_.get(), int(silence)); r < 0) fail("cannot resample the audio", r);
+        }
         convert(frame->extended_data, frame->nb_samples);
     }
 
@@ -255,8 +232,30 @@ private:
         } while (frames_ != before);
     }
 
+    DecodeReport describeLosses() const {
+        std::vector<std::string> reasons;
+        const double decoded = double(frames_) / targetRate_;
+        const std::optional<double> stated = statedSeconds();
+        if (stated && decoded < *stated - kShortfallToleranceSeconds)
+            reasons.push_back("the file ends early: " + describeSeconds(decoded) + " of its " +
+                              describeSeconds(*stated) + " could be decoded");
+        else if (readFailed_ || droppedSinceLastFrame_ > 0)
+            reasons.push_back("the end of the file is cut off or damaged");
+        if (timeline_.gaps() > 0)
+            reasons.push_back(std::to_string(std::lround(timeline_.filledSeconds() * 1000)) +
+                              " ms of damaged audio inside the file were replaced by silence");
+        else if (droppedInside_ > 0)
+            reasons.push_back("damaged audio inside the file could not be decoded");
+
+        DecodeReport report;
+        report.partial = !reasons.empty();
+        for (const auto& reason : reasons) report.reason += (report.reason.empty() ? "" : "; ") + reason;
+        return report;
+    }
+
     MemorySource source_;
     int targetRate_;
+    DecodeLimits limits_;
     std::unique_ptr<AVIOContext, IoDeleter> io_;
     std::unique_ptr<AVFormatContext, FormatDeleter> format_;  // closed before io_ is freed
     AVStream* stream_ = nullptr;
@@ -270,18 +269,30 @@ private:
     std::vector<AudioBuffer::Channel> output_;  // planar, frames_ long
     std::vector<uint8_t*> planes_;            // where the resampler writes next
     std::size_t frames_ = 0;
+    FrameTimeline timeline_;
+    bool readFailed_ = false;
+    int droppedInside_ = 0;          // rejected packets followed by decoded audio
+    int droppedSinceLastFrame_ = 0;  // rejected packets after the last decoded frame
 };
 
 }  // namespace
 
-std::shared_ptr<AudioBuffer> decodeAudio(const uint8_t* data, std::size_t size, double targetRate) {
+std::shared_ptr<AudioBuffer> decodeAudio(const uint8_t* data, std::size_t size, double targetRate,
+                                         DecodeReport* report, const DecodeLimits& limits) {
     if (!std::isfinite(targetRate) || targetRate < 1.0)
         throw std::invalid_argument("decodeAudio: the target rate must be positive");
     if (!data || size == 0) throw DecodeError("no data to decode");
+    if (size > limits.maxInputBytes)
+        throw DecodeError("the file is too large: more than " + describeBytes(limits.maxInputBytes));
     // FFmpeg's own messages about damaged input would only repeat the exception.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
-    return Decoding(data, size, int(std::lround(targetRate))).run();
+    DecodeReport ignored;
+    try {
+        return Decoding(data, size, int(std::lround(targetRate)), limits).run(report ? *report : ignored);
+    } catch (const std::bad_alloc&) {
+        throw DecodeError("not enough memory to decode the audio");
+    }
 }
 
 }  // namespace norv::engine

@@ -28,6 +28,8 @@ public:
     virtual unsigned outputChannels() const = 0;
     virtual unsigned bufferFrames() const = 0;
     virtual std::string description() const = 0;
+    // The sound system it plays to ("JACK", "PulseAudio", "ALSA"); empty for the silent device.
+    virtual std::string apiName() const = 0;
     virtual bool isSilent() const { return false; }
     // False once the sound system has closed the stream (a server shut down).
     virtual bool streamAlive() const { return true; }

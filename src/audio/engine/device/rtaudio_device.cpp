@@ -1,5 +1,6 @@
 #include "audio/engine/device/rtaudio_device.h"
 
+#include <alsa/asoundlib.h>
 #include <rtaudio/RtAudio.h>
 
 #include <algorithm>
@@ -18,6 +19,11 @@ void onRtAudioError(RtAudioError::Type type, const std::string& text) {
     log("audio device error: " + text);
 }
 
+// ALSA prints its own complaints (no sound card, ...) at every attempt to open
+// a device, which is every second while none is found; why a device did not
+// open is logged by the context instead, once.
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
 RtAudio::Api toRtApi(DeviceApi api) {
     switch (api) {
     case DeviceApi::Jack: return RtAudio::UNIX_JACK;
@@ -27,7 +33,7 @@ RtAudio::Api toRtApi(DeviceApi api) {
     return RtAudio::UNSPECIFIED;
 }
 
-const char* apiName(DeviceApi api) {
+const char* nameOf(DeviceApi api) {
     switch (api) {
     case DeviceApi::Jack: return "JACK";
     case DeviceApi::PulseAudio: return "PulseAudio";
@@ -55,23 +61,26 @@ std::unique_ptr<RtAudioDevice> RtAudioDevice::open(DeviceApi api, unsigned buffe
     std::vector<RtAudio::Api> compiled;
     RtAudio::getCompiledApi(compiled);
     if (std::find(compiled.begin(), compiled.end(), toRtApi(api)) == compiled.end()) {
-        error = std::string(apiName(api)) + " support is not available";
+        error = std::string(nameOf(api)) + " support is not available";
         return nullptr;
     }
+    static std::once_flag quietAlsa;
+    std::call_once(quietAlsa, [] { snd_lib_error_set_handler(&ignoreAlsaMessage); });
     std::unique_ptr<RtAudioDevice> device(new RtAudioDevice());
+    device->api_ = api;
     try {
         device->rt_ = std::make_unique<RtAudio>(toRtApi(api));
         RtAudio& rt = *device->rt_;
         rt.showWarnings(false);
         const unsigned count = rt.getDeviceCount();
         if (count == 0) {
-            error = std::string(apiName(api)) + ": no device";
+            error = std::string(nameOf(api)) + ": no device";
             return nullptr;
         }
         const unsigned id = chooseDevice(rt, api, count);
         const RtAudio::DeviceInfo info = rt.getDeviceInfo(id);
         if (!info.probed || info.outputChannels == 0) {
-            error = std::string(apiName(api)) + ": no output device";
+            error = std::string(nameOf(api)) + ": no output device";
             return nullptr;
         }
         unsigned rate = info.preferredSampleRate;
@@ -89,18 +98,18 @@ std::unique_ptr<RtAudioDevice> RtAudioDevice::open(DeviceApi api, unsigned buffe
         rt.openStream(&out, nullptr, RTAUDIO_FLOAT32, rate, &frames, &RtAudioDevice::onStream, device.get(),
                       &options, &onRtAudioError);
         if (!rt.isStreamOpen()) {
-            error = std::string(apiName(api)) + ": the stream did not open";
+            error = std::string(nameOf(api)) + ": the stream did not open";
             return nullptr;
         }
         device->sampleRate_ = rt.getStreamSampleRate();
         device->channels_ = out.nChannels;
         device->bufferFrames_ = frames;
-        device->description_ = std::string(apiName(api)) + " \"" + info.name + "\", " +
+        device->description_ = std::string(nameOf(api)) + " \"" + info.name + "\", " +
                                std::to_string(rt.getStreamSampleRate()) + " Hz, " + std::to_string(frames) +
                                "-frame buffer, " + std::to_string(out.nChannels) + " channel(s)";
         return device;
     } catch (const std::exception& e) {
-        error = std::string(apiName(api)) + ": " + e.what();
+        error = std::string(nameOf(api)) + ": " + e.what();
         return nullptr;
     }
 }
@@ -114,6 +123,8 @@ RtAudioDevice::~RtAudioDevice() {
         // A stream whose server went away cannot be closed cleanly; nothing to do.
     }
 }
+
+std::string RtAudioDevice::apiName() const { return nameOf(api_); }
 
 void RtAudioDevice::startStream() { rt_->startStream(); }
 

@@ -24,6 +24,7 @@ public:
     unsigned outputChannels() const override { return channels_; }
     unsigned bufferFrames() const override { return bufferFrames_; }
     std::string description() const override { return description_; }
+    std::string apiName() const override;
     bool streamAlive() const override;
 
 private:
@@ -32,6 +33,7 @@ private:
     static int onStream(void* output, void* input, unsigned frames, double time, unsigned status, void* self);
 
     std::unique_ptr<RtAudio> rt_;
+    DeviceApi api_ = DeviceApi::Jack;
     double sampleRate_ = 0;
     unsigned channels_ = 0;
     unsigned bufferFrames_ = 0;

@@ -19,6 +19,7 @@ public:
     unsigned outputChannels() const override { return channels_; }
     unsigned bufferFrames() const override { return bufferFrames_; }
     std::string description() const override { return "silent device (no audio output)"; }
+    std::string apiName() const override { return ""; }
     bool isSilent() const override { return true; }
 
 private:

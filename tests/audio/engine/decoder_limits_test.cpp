@@ -1,0 +1,105 @@
+// Files past the size limits are refused with a clear error, before the
+// decoded audio can exhaust the memory; and what WAV headers say about length.
+#include "audio/engine/decoding/decoder.h"
+#include "audio/engine/decoding/wav_header.h"
+#include "decoder_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace norv::engine::test {
+namespace {
+
+// A 16-bit PCM WAV header followed by `frames` frames of silence (or fewer
+// bytes than the header states, when cut).
+std::vector<uint8_t> wav(int channels, int rate, std::uint32_t frames, std::size_t bytesPresent = SIZE_MAX) {
+    std::vector<uint8_t> out;
+    auto put = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    const std::uint32_t dataBytes = frames * std::uint32_t(channels) * 2;
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put(36 + dataBytes, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(1, 2);
+    put(std::uint32_t(channels), 2);
+    put(std::uint32_t(rate), 4);
+    put(std::uint32_t(rate * channels * 2), 4);
+    put(std::uint32_t(channels * 2), 2);
+    put(16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put(dataBytes, 4);
+    out.resize(std::min(out.size() + dataBytes, bytesPresent), 0);
+    return out;
+}
+
+std::string errorOf(const std::vector<uint8_t>& bytes, const DecodeLimits& limits, std::size_t size = 0) {
+    try {
+        decodeAudio(bytes.data(), size ? size : bytes.size(), 48000, nullptr, limits);
+    } catch (const DecodeError& e) {
+        return e.what();
+    }
+    return "decoded";
+}
+
+TEST(DecoderLimits, AFileLargerThanTheLimitIsRefusedBeforeDecoding) {
+    DecodeLimits limits;
+    limits.maxInputBytes = 1 << 20;
+    EXPECT_EQ(errorOf(wav(2, 48000, 48000 * 6), limits), "the file is too large: more than 1 MiB");
+    EXPECT_EQ(errorOf(wav(2, 48000, 4000), limits), "decoded");
+}
+
+// The size is checked before a byte is read, so a small buffer can stand for a huge file.
+TEST(DecoderLimits, TheDefaultInputLimitIsTwoGibibytes) {
+    const auto bytes = wav(1, 8000, 10);
+    EXPECT_EQ(errorOf(bytes, {}, DecodeLimits::kGiB * 2 + 1), "the file is too large: more than 2 GiB");
+}
+
+TEST(DecoderLimits, AudioLongerThanTheLimitOnceDecodedIsRefused) {
+    DecodeLimits limits;
+    limits.maxDecodedBytes = 1 << 20;  // 2.7 s of stereo at 48 kHz
+    EXPECT_EQ(errorOf(wav(2, 48000, 48000 * 3), limits), "the audio is too long: more than 1 MiB once decoded");
+    EXPECT_EQ(errorOf(wav(2, 48000, 48000 * 2), limits), "decoded");
+}
+
+// FLAC packs silence into almost nothing: a small file that decodes to far
+// more than the limit is stopped at the limit.
+TEST(DecoderLimits, ASmallFileOfLongSilenceIsStoppedAtTheLimit) {
+    TempFolder folder;
+    const auto path = folder.path() / "silence.flac";
+    ASSERT_TRUE(runFfmpeg("-f lavfi -i anullsrc=r=48000:cl=stereo -t 300 -c:a flac '" + path.string() + "'"));
+    const auto bytes = readFile(path);
+    ASSERT_LT(bytes.size(), std::size_t(1) << 20);
+    DecodeLimits limits;
+    limits.maxDecodedBytes = 16 << 20;  // under 1 of the 5 minutes
+    EXPECT_EQ(errorOf(bytes, limits), "the audio is too long: more than 16 MiB once decoded");
+}
+
+TEST(WavHeader, StatedLength) {
+    EXPECT_DOUBLE_EQ(*statedWavSeconds(wav(2, 48000, 24000).data(), 44), 0.5);
+    const auto cut = wav(1, 8000, 8000, 100);
+    EXPECT_DOUBLE_EQ(*statedWavSeconds(cut.data(), cut.size()), 1.0);
+
+    auto unknown = wav(1, 8000, 8);
+    for (std::uint32_t size : {0u, 0xFFFFFFFFu}) {
+        for (int i = 0; i < 4; ++i) unknown[40 + i] = uint8_t(size >> (8 * i));
+        EXPECT_FALSE(statedWavSeconds(unknown.data(), unknown.size())) << size;
+    }
+    const std::string text = "RIFF is a word, not a WAVE file";
+    EXPECT_FALSE(statedWavSeconds(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    EXPECT_FALSE(statedWavSeconds(wav(1, 8000, 8).data(), 40));  // cut inside the data chunk's header
+}
+
+TEST(WavHeader, ChunksBeforeTheDataArePassedWithTheirPadding) {
+    auto bytes = wav(1, 8000, 4000);
+    // An odd-sized LIST chunk between "fmt " and "data", padded to an even size.
+    const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    bytes.insert(bytes.begin() + 36, list.begin(), list.end());
+    EXPECT_DOUBLE_EQ(*statedWavSeconds(bytes.data(), bytes.size()), 0.5);
+}
+
+}  // namespace
+}  // namespace norv::engine::test
