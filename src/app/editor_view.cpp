@@ -2,10 +2,12 @@
 // status), the waveform with the effects rack, and the slice list.
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 
 #include "app/view_builders.h"
+#include "audio/output_stage.h"
 #include "editor/detection_section.h"
 #include "editor/sample_section.h"
 #include "editor/slice_list/slice_list_panel.h"
@@ -14,10 +16,20 @@
 #include "input/midi/midi_status_panel.h"
 #include "input/midi_mode_section.h"
 #include "recording/recording_controls.h"
+#include "widgets/follow_changes.h"
 #include "widgets/widget_helpers.h"
 
 namespace norv {
 namespace {
+
+// Where the sound goes, following the output device.
+QLabel* buildAudioStatus() {
+    QLabel* status = makeLabel("audioStatus", QString::fromStdString(audioStatusText()), "hint");
+    followChanges(status, {Change::AudioDevice}, [status](Change) {
+        status->setText(QString::fromStdString(audioStatusText()));
+    });
+    return status;
+}
 
 // Import and record side by side, the microphone, the sample panel.
 QWidget* buildAudioFileSection() {
@@ -38,6 +50,7 @@ QScrollArea* buildLeftColumn() {
     // The MIDI status is pinned to the bottom of the column.
     column->addStretch(1);
     column->addWidget(buildMidiStatusPanel());
+    column->addWidget(buildAudioStatus());
     QScrollArea* area = makeScrollArea(content, Scroll::Vertical);
     area->setObjectName("leftColumn");
     return area;

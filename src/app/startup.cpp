@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "audio/output_stage.h"
 #include "input/performance_input.h"
+#include "io/log.h"
 #include "io/native_dialogs.h"
 #include "model/state.h"
 #include "sequencer/sequencer_actions.h"
@@ -20,7 +21,8 @@ std::unique_ptr<MainWindow> startNorv(Application* app) {
     //    keyboard and the effect knobs included.
     auto window = std::make_unique<MainWindow>();
     setDialogParent(window.get());
-    // 4. Audio context and output stage.
+    // 4. Audio context and output stage; the engine's messages go to the diagnostic log.
+    routeEngineLogToDiagnosticLog();
     initAudioContext();
     // 5. Keys and MIDI; MIDI access answers later.
     startPerformanceInput(window.get());

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "model/changes.h"
 #include "model/state.h"
 #include "audio/engine/audio_context.h"
 #include "audio/engine/nodes/convolver_node.h"
@@ -58,7 +59,11 @@ void applyReverbSends(const OutputStage& stage) {
 
 void setContext(std::shared_ptr<engine::BaseAudioContext> context) {
     outputContext() = std::move(context);
-    if (realTimeContext()) startEventDispatch();
+    if (engine::AudioContext* realTime = realTimeContext()) {
+        realTime->setOnOutputDeviceChange([](const engine::OutputDeviceState&) { announce(Change::AudioDevice); });
+        startEventDispatch();
+    }
+    announce(Change::AudioDevice);
 }
 
 }  // namespace
@@ -104,6 +109,13 @@ OutputStage makeOutputStage(engine::BaseAudioContext& context) {
     OutputStage stage{dry, wet, convolver, tap};
     applyReverbSends(stage);
     return stage;
+}
+
+std::string audioStatusText() {
+    const engine::AudioContext* realTime = realTimeContext();
+    const engine::OutputDeviceState device = realTime ? realTime->outputDevice() : engine::OutputDeviceState{};
+    if (device.real) return "Audio: " + device.api;
+    return device.retrying ? "Audio: no output — retrying" : "Audio: no output";
 }
 
 ReverbSends reverbSendGains(const Effects& effects) {

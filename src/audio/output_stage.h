@@ -10,6 +10,7 @@
 // Everything here runs on the user-interface thread.
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace norv::engine {
 class AudioBuffer;
@@ -47,6 +48,12 @@ OutputStage makeOutputStage(engine::BaseAudioContext& context);
 // Sets the two send gains from state.effects as immediate values (see
 // reverbSendGains). Does nothing before the stage exists.
 void updateReverbMix();
+
+// Where the output goes, for the status line: "Audio: JACK" (the device's
+// system), "Audio: no output — retrying" while the silent device runs the
+// clock and a real one is looked for. Change::AudioDevice is announced when it
+// changes.
+std::string audioStatusText();
 
 // Lets a context that the platform holds suspended run again (the sequencer
 // and the multi-tempo players call it before they schedule sound).

@@ -6,6 +6,7 @@
 #include "model/changes.h"
 #include "audio/engine/audio_buffer.h"
 #include "editor/sample_info_text.h"
+#include "effects/dsp/slice_effects.h"
 #include "editor/sample_resets.h"
 #include "editor/transient_detection.h"
 #include "editor/waveform_cache.h"
@@ -15,6 +16,12 @@ namespace norv {
 namespace {
 
 void rebuildAfterListChange() { announce(Change::SlicesReplaced); }
+
+// Slices went: their processed buffers go too, giving the memory back at once.
+void rebuildAfterSlicesRemoved() {
+    invalidateSliceEffectsCache();
+    rebuildAfterListChange();
+}
 void rebuildAfterSliceEdit() { announce(Change::SliceEdited); }
 
 }  // namespace
@@ -25,17 +32,19 @@ void adoptImportedSample(std::shared_ptr<engine::AudioBuffer> sample, const std:
     replaceSample(state, std::move(sample), std::move(cache));
     state.sampleFileName = fileName;
     state.sampleName = sampleDisplayName(QString::fromStdString(fileName)).toStdString();
+    invalidateSliceEffectsCache();
     announce(Change::SampleReplaced);
 }
 
 void deleteSample() {
     removeSample(state);
+    invalidateSliceEffectsCache();
     announce(Change::SampleReplaced);
 }
 
 void clearAllSlices() {
     clearSlices(state);
-    rebuildAfterListChange();
+    rebuildAfterSlicesRemoved();
 }
 
 void detectTransients(double sensitivity) {
@@ -43,7 +52,7 @@ void detectTransients(double sensitivity) {
     const engine::AudioBuffer& sample = *state.audioBuffer;
     replaceSlices(state, findTransientSlices(sample.getChannelData(0), sample.length(), sample.sampleRate(),
                                              sensitivity));
-    rebuildAfterListChange();
+    rebuildAfterSlicesRemoved();
 }
 
 WaveformPress pressWaveform(DoubleTapDetector& taps, double x, double y, double surfaceWidth, double nowMs,
@@ -106,7 +115,7 @@ void toggleSliceHighlight(int i) {
 void removeSlice(int i) {
     if (!sliceAt(state, i)) return;
     removeSliceAt(state, i);
-    rebuildAfterListChange();
+    rebuildAfterSlicesRemoved();
 }
 
 }  // namespace norv

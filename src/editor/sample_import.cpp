@@ -20,6 +20,7 @@ namespace {
 
 struct DecodeResult {
     std::shared_ptr<engine::AudioBuffer> sample;
+    engine::DecodeReport report;
     std::string error;
 };
 
@@ -36,7 +37,7 @@ void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double 
     auto result = std::make_shared<DecodeResult>();
     QThread* worker = QThread::create([result, rate, bytes = std::move(bytes)] {
         try {
-            result->sample = engine::decodeAudio(bytes.data(), bytes.size(), rate);
+            result->sample = engine::decodeAudio(bytes.data(), bytes.size(), rate, &result->report);
         } catch (const std::exception& e) {
             result->error = e.what();
         }
@@ -52,6 +53,10 @@ void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double 
         const bool decoded = result->sample != nullptr;
         if (decoded) {
             adoptImportedSample(std::move(result->sample), filename.toStdString(), windowWidth);
+            if (result->report.partial) {
+                logError("Audio decode warning:", filename.toStdString() + ": " + result->report.reason);
+                alert(partialImportNotice(filename, QString::fromStdString(result->report.reason)));
+            }
         } else {
             logError("Audio decode error:", filename.toStdString() + ": " + result->error);
             alert(importFailureNotice(filename, QString::fromStdString(result->error)));
@@ -59,6 +64,10 @@ void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double 
         if (done) done(decoded);
     });
     worker->start();
+}
+
+QString partialImportNotice(const QString& filename, const QString& reason) {
+    return "\"" + filename + "\" was imported only in part: " + reason;
 }
 
 QString importFailureNotice(const QString& filename, const QString& reason) {

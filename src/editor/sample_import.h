@@ -13,11 +13,16 @@ namespace norv {
 // the decoded audio becomes the sample with a new peak cache and an empty
 // slice list (its peak cache built for a window `windowWidth` wide), and the
 // views follow. On failure nothing changes: the error is logged as "Audio
-// decode error:" and told in a notice naming the file. Only the import asked
+// decode error:" and told in a notice naming the file; audio decoded only in
+// part loads with a notice that says so. Only the import asked
 // for last replaces the sample, whichever decode ends first. `done` runs
 // afterwards on the user-interface thread with the outcome.
 void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double windowWidth,
                               std::function<void(bool)> done = {});
+
+// "<file>" was imported only in part: <reason>" (a truncated file, damaged
+// audio replaced by silence).
+QString partialImportNotice(const QString& filename, const QString& reason);
 
 // "Could not import "<file>": <reason>".
 QString importFailureNotice(const QString& filename, const QString& reason);

@@ -22,6 +22,7 @@ enum class Change {
     MidiMode,
     HeldNotes,          // a key or note went down or up
     WindowResized,
+    AudioDevice,        // the output went to another device, or lost it
 };
 
 using ChangeHandler = std::function<void(Change)>;

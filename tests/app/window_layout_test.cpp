@@ -4,7 +4,9 @@
 #include "model/state.h"
 #include "editor/sample_info_text.h"
 #include "audio/engine/audio_buffer.h"
+#include "audio/output_stage.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QTest>
 #include <QStackedWidget>
@@ -20,6 +22,15 @@ TEST_F(WindowLayoutTest, OpensAt1280By800TitledNorv) {
     EXPECT_EQ(w.windowTitle(), "Norv");
     EXPECT_EQ(w.size(), QSize(1280, 800));
     EXPECT_EQ(w.activeView(), View::Editor);
+}
+
+TEST_F(WindowLayoutTest, AudioStatusTellsWhereTheSoundGoes) {
+    start();
+    auto* status = window->findChild<QLabel*>("audioStatus");
+    ASSERT_TRUE(status);
+    // Unit tests have no sound system: the silent device runs and a real one is looked for.
+    EXPECT_EQ(status->text(), "Audio: no output — retrying");
+    EXPECT_EQ(status->text().toStdString(), audioStatusText());
 }
 
 TEST_F(WindowLayoutTest, CannotBeMadeSmallerThan1024By640) {

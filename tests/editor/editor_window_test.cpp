@@ -14,6 +14,8 @@
 #include "editor/waveform/waveform_palette.h"
 #include "editor/sample_import.h"
 #include "editor_window_fixture.h"
+#include "audio/voices.h"
+#include "effects/dsp/slice_effects.h"
 #include "io/file_filters.h"
 
 using namespace norv;
@@ -293,6 +295,34 @@ TEST_F(EditorWindowTest, UndecodableFileIsToldAndLoggedAndChangesNothing) {
     QTest::mouseClick(controls().audioFile, Qt::LeftButton);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(state.slices, slices);
+}
+
+TEST_F(EditorWindowTest, AFileDecodedOnlyInPartLoadsWithANoticeThatSaysSo) {
+    ByteBuffer wav = encodeWavFile(std::vector<float>(48000, 0.25f), 48000);
+    wav.resize(wav.size() / 2);  // the header still promises a whole second
+    importThroughButton(writeFile("cut.wav", wav));
+    ASSERT_TRUE(state.audioBuffer);
+    EXPECT_NEAR(state.audioBuffer->duration(), 0.5, 0.01);
+    ASSERT_EQ(dialogs->notices.size(), 1u);
+    EXPECT_TRUE(dialogs->notices[0].startsWith("\"cut.wav\" was imported only in part: ")) << dialogs->notices[0].toStdString();
+}
+
+TEST_F(EditorWindowTest, DetectAndClearGiveTheProcessedSlicesBack) {
+    importBursts();
+    auto playTwo = [] {
+        playSlice(0);
+        playSlice(1);
+        return sliceEffectsCacheBytes();
+    };
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    ASSERT_GT(playTwo(), 0u);
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    EXPECT_EQ(sliceEffectsCacheBytes(), 0u) << "detected again";
+
+    ASSERT_GT(playTwo(), 0u);
+    dialogs->answers.push_back(true);
+    QTest::mouseClick(controls().clearBtn, Qt::LeftButton);
+    EXPECT_EQ(sliceEffectsCacheBytes(), 0u) << "cleared";
 }
 
 // Two imports in flight: the one asked for last wins, whichever decode ends first.
