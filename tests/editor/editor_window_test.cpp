@@ -172,6 +172,39 @@ TEST_F(EditorWindowTest, DoubleTapMakesAnEditingSliceAtThePointer) {
     EXPECT_EQ(state.slices.size(), 1u);
 }
 
+// Through the window, so that the platform's double-click detection turns
+// the second press into a double-click event.
+TEST_F(EditorWindowTest, DoubleClickThroughTheWindowMakesASlice) {
+    importBursts();
+    QTest::qWait(static_cast<int>(kDoubleTapMs) + 50);
+    const QPoint at = surface().mapTo(window.get(), QPoint(surfaceWidth() / 3, surfaceHeight() / 2));
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(state.slices.size(), 1u);
+    EXPECT_NEAR(state.slices[0]->start, 2.0 / 3, 0.01);
+}
+
+// Pressed again on an edge after the double-tap time but within the
+// platform's double-click interval: the second press grabs the edge.
+TEST_F(EditorWindowTest, QuickRePressOnAnEdgeGrabsIt) {
+    importBursts();
+    doubleTap(surfaceWidth() / 2);
+    ASSERT_EQ(state.slices.size(), 1u);
+    const Slice& slice = *state.slices[0];
+    const int y = surfaceHeight() / 2;
+    const QPoint edge(xAt(slice.end) + 2, y);
+    QTest::qWait(static_cast<int>(kDoubleTapMs) + 50);
+    QTest::mouseClick(&surface(), Qt::LeftButton, {}, edge);
+    QTest::qWait(static_cast<int>(kDoubleTapMs) + 20);
+    ASSERT_LT(kDoubleTapMs + 20, QApplication::doubleClickInterval());
+    QTest::mouseDClick(&surface(), Qt::LeftButton, {}, edge);
+    EXPECT_EQ(state.dragMode, SliceEdge::End);
+    moveHeld({xAt(1.9), y});
+    EXPECT_NEAR(slice.end, 1.9, 0.01);
+    release({xAt(1.9), y});
+    EXPECT_FALSE(state.draggingSlice);
+    EXPECT_EQ(state.slices.size(), 1u);
+}
+
 TEST_F(EditorWindowTest, DraggedEdgesKeepTheMinimumLengthAndFollowThePointerOutside) {
     importBursts();
     doubleTap(surfaceWidth() / 2);
