@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include "model/state.h"
+#include "support/accessible_actions.h"
 #include "widgets/value_slider.h"
 
 #include <QAbstractButton>
@@ -12,6 +14,7 @@
 #include <QTest>
 
 using namespace norv;
+using norv::test::doAccessibleAction;
 using norv::test::WindowTest;
 
 using WindowControlsTest = WindowTest;
@@ -188,6 +191,26 @@ TEST_F(WindowControlsTest, TabsMakeExactlyOneViewActive) {
     QTest::mouseClick(controls().editorTabBtn, Qt::LeftButton);
     EXPECT_TRUE(controls().editorTabBtn->isChecked());
     EXPECT_EQ(w.activeView(), View::Editor);
+}
+
+// Assistive technology toggles a checkable button without a click: tabs and
+// mode buttons switch all the same.
+TEST_F(WindowControlsTest, TabsAndModeButtonsFollowTheAccessibleToggle) {
+    MainWindow& w = start();
+    doAccessibleAction(controls().sequencerTabBtn);
+    EXPECT_EQ(w.activeView(), View::Sequencer);
+    EXPECT_FALSE(controls().editorTabBtn->isChecked());
+    doAccessibleAction(controls().editorTabBtn);
+    EXPECT_EQ(w.activeView(), View::Editor);
+
+    doAccessibleAction(controls().midiModeSampler);
+    EXPECT_EQ(state.midiMode, MidiMode::Sampler);
+    EXPECT_FALSE(controls().midiModeTrigger->isChecked());
+    EXPECT_EQ(controls().midiModeHint->text(),
+              "Selected slice plays at different pitches (use MIDI or keyboard QWERTY)");
+    doAccessibleAction(controls().midiModeTrigger);
+    EXPECT_EQ(state.midiMode, MidiMode::Trigger);
+    EXPECT_TRUE(controls().midiModeTrigger->isChecked());
 }
 
 TEST(ValueSlider, SnapsToStepsWithinItsRangeAndReportsRealValues) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include "widgets/widget_helpers.h"
@@ -122,7 +123,9 @@ void SliceEntry::buildControls() {
     loop_ = entryButton(QString("Loop").toUpper(), "segment", "Loop");
     for (auto [button, mode] : {std::pair{shot_, SliceMode::Shot}, std::pair{loop_, SliceMode::Loop}}) {
         button->setCheckable(true);
-        connect(button, &QPushButton::clicked, this, [i, mode] { clickSliceMode(i, mode); });
+        // Any flip, by a click or by the accessible Toggle action, is a click
+        // on the mode; the list then shows the stored mode.
+        connect(button, &QPushButton::toggled, this, [i, mode] { clickSliceMode(i, mode); });
     }
     export_ = entryButton("Export", nullptr);
     delete_ = entryButton("Delete", "danger");
@@ -156,8 +159,10 @@ void SliceEntry::present(const SliceEntryLook& look) {
 void SliceEntry::presentControls(const SliceEntryLook& look) {
     // Compared with what the controls show rather than with the last look:
     // the user moves sliders and flips the checkable mode buttons.
-    shot_->setChecked(look.mode == SliceMode::Shot);
-    loop_->setChecked(look.mode == SliceMode::Loop);
+    for (auto [button, mode] : {std::pair{shot_, SliceMode::Shot}, std::pair{loop_, SliceMode::Loop}}) {
+        const QSignalBlocker quiet(button);
+        button->setChecked(look.mode == mode);
+    }
     rows_[StartRow]->setMaximum(look.duration);
     rows_[EndRow]->setMaximum(look.duration);
     rows_[PitchRow]->showValue(look.pitchTones, text(pitchReadout(look.pitchTones)));

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRadialGradient>
+#include <QSignalBlocker>
 
 namespace norv {
 
@@ -11,6 +12,11 @@ Led::Led(LampColours colours, int lampSize, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(lampSize + 2 * kGlowMargin, lampSize + 2 * kGlowMargin);
+}
+
+void Led::setLit(bool lit) {
+    const QSignalBlocker quiet(this);
+    setChecked(lit);
 }
 
 QRect Led::lampRect() const { return {kGlowMargin, kGlowMargin, lampSize_, lampSize_}; }
