@@ -5,6 +5,7 @@
 #include "widgets/value_slider.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -168,7 +169,10 @@ TEST_F(WindowControlsTest, EveryControlHasAnAccessibleName) {
     for (QWidget* c : controlsToCheck) {
         // Scroll bars are parts of the scroll areas, not controls of their own.
         if (c->inherits("QScrollBar")) continue;
-        EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
+        // As assistive technology reads it: a set name, or the text.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty()) << c->objectName().toStdString();
     }
     EXPECT_EQ(controls().themeToggle->accessibleName(), "Toggle theme");
 }

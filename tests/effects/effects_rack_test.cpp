@@ -237,6 +237,29 @@ TEST_F(RackTest, FootswitchLooksPressedOnlyWhileHeld) {
     EXPECT_EQ(footswitch->text(), "ON");
 }
 
+TEST_F(RackTest, FocusedKnobsTurnWithArrowPageHomeAndEndKeys) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Knob* mix = knob(KnobId::OverMix);
+    mix->setFocus(Qt::TabFocusReason);
+    const std::pair<Qt::Key, double> keys[] = {{Qt::Key_Up, 1},    {Qt::Key_Right, 2},  {Qt::Key_PageUp, 12},
+                                               {Qt::Key_Down, 11}, {Qt::Key_End, 100},  {Qt::Key_PageDown, 90},
+                                               {Qt::Key_Left, 89}, {Qt::Key_Home, 0},   {Qt::Key_Down, 0}};
+    for (auto [key, expected] : keys) {
+        QTest::keyClick(mix, key);
+        EXPECT_EQ(state.effects.overdrive.mix, expected) << QKeySequence(key).toString().toStdString();
+    }
+    EXPECT_EQ(display(KnobId::OverMix), "0");
+
+    Knob* ratio = knob(KnobId::CompRatio);
+    ratio->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ratio, Qt::Key_Up);
+    EXPECT_EQ(state.effects.compressor.ratio, 2);
+    QTest::keyClick(ratio, Qt::Key_PageUp);
+    EXPECT_EQ(state.effects.compressor.ratio, 3);
+    EXPECT_EQ(display(KnobId::CompRatio), "3.0");
+}
+
 TEST_F(RackTest, KnobsFollowTheirControlsWhenAskedWithoutADrag) {
     Knob* ratio = knob(KnobId::CompRatio);
     Knob* mix = knob(KnobId::OverMix);

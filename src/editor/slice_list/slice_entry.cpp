@@ -63,8 +63,10 @@ SliceEntry::SliceEntry(int position, QWidget* parent) : QFrame(parent), position
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(6);
-    arrow_ = new SliceEntryArrow;
-    name_ = makeLabel({}, "Slice " + QString::number(position), "sliceName");
+    const QString sliceName = "Slice " + QString::number(position);
+    arrow_ = new SliceEntryArrow(sliceName);
+    connect(arrow_, &SliceEntryArrow::clicked, this, [position] { clickSliceHeader(position); });
+    name_ = makeLabel({}, sliceName, "sliceName");
     name_->setStyleSheet(QString("color: %1;").arg(text(sliceColor(position))));
     badge_ = makeLabel({}, {}, "sliceBadge");
     headerRow->addWidget(arrow_);
@@ -96,17 +98,18 @@ void SliceEntry::buildControls() {
 
     struct Spec {
         const char* caption;
-        double minimum, maximum, step;
+        double minimum, maximum, step, shownFactor;
     };
-    const std::array<Spec, 7> specs{{{"Pitch", -24, 24, 1},
-                                     {"Vol", 0, 1, 0.05},
-                                     {"Pan", -1, 1, 0.1},
-                                     {"Start", 0, 0, 0.001},
-                                     {"End", 0, 0, 0.001},
-                                     {"FadeIn", 0, 100, 1},
-                                     {"FadeOut", 0, 200, 1}}};
+    const std::array<Spec, 7> specs{{{"Pitch", -24, 24, 1, 1},
+                                     {"Vol", 0, 1, 0.05, 100},
+                                     {"Pan", -1, 1, 0.1, 100},
+                                     {"Start", 0, 0, 0.001, 1000},
+                                     {"End", 0, 0, 0.001, 1000},
+                                     {"FadeIn", 0, 100, 1, 1},
+                                     {"FadeOut", 0, 200, 1, 1}}};
     for (std::size_t r = 0; r < specs.size(); ++r) {
-        rows_[r] = new SliceSliderRow(specs[r].caption, specs[r].minimum, specs[r].maximum, specs[r].step);
+        const Spec& spec = specs[r];
+        rows_[r] = new SliceSliderRow(spec.caption, spec.minimum, spec.maximum, spec.step, spec.shownFactor);
         column->addWidget(rows_[r]);
     }
     rows_[PitchRow]->onCommitted = [i](double v) { commitSlicePitch(i, v); };

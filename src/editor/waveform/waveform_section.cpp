@@ -132,6 +132,7 @@ QWidget* WaveformSection::buildControlBar() {
     volume_ = new ValueSlider(0, 1, 0.01, masterVolume());
     volume_->setObjectName("masterVolume");
     volume_->setAccessibleName("Volume");
+    volume_->setShownScale(100);
     volumeValue_ = makeLabel("volumeValue", volumeReadout(), "readout");
     connect(volume_, &ValueSlider::realValueChanged, this, [](double value) { setMasterVolume(value); });
 

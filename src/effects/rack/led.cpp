@@ -4,13 +4,15 @@
 #include <QRadialGradient>
 #include <QSignalBlocker>
 
+#include "widgets/focus_ring.h"
+
 namespace norv {
 
 Led::Led(LampColours colours, int lampSize, QWidget* parent)
     : QAbstractButton(parent), colours_(colours), lampSize_(lampSize) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(lampSize + 2 * kGlowMargin, lampSize + 2 * kGlowMargin);
 }
 
@@ -50,6 +52,7 @@ void Led::paintEvent(QPaintEvent*) {
         p.setPen(QPen(QColor("#1a1a1a"), 1));
     }
     p.drawEllipse(lamp.adjusted(0.5, 0.5, -0.5, -0.5));
+    if (hasFocus()) drawFocusRing(p, lamp.adjusted(-3.5, -3.5, 3.5, 3.5), FocusRingShape::Round);
 }
 
 }  // namespace norv

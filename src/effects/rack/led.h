@@ -3,7 +3,8 @@
 // rim and glow) or dark grey. A checkable button whose checked state is
 // whether it is lit: a click or the accessible Toggle action flips it and
 // reports toggled, which asks for the effect to be switched; setLit only shows
-// a state and reports nothing.
+// a state and reports nothing. Tab reaches it (Space flips it) and it shows a
+// ring while focused.
 #include <QAbstractButton>
 #include <QColor>
 
