@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/view_builders.h"
 #include "io/log.h"
 #include "widgets/theme.h"
 #include "widgets/value_slider.h"
@@ -140,6 +141,33 @@ TEST_F(EditorWindowTest, SurfaceIsZoomTimesWiderAndZoomKeepsTheScrollOffset) {
     // The surface fills the visible height above the scroll bar.
     QApplication::processEvents();
     EXPECT_EQ(surfaceHeight(), controls().waveformArea->viewport()->height());
+}
+
+// Real resizes of the window, narrower and wider, in width alone, in height
+// alone and in both: once the layout has settled the surface fills the area
+// again and the markers stand at their times.
+TEST_F(EditorWindowTest, ResizeRedrawsAtTheSettledSize) {
+    importBursts();
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    QScrollArea* area = controls().waveformArea;
+    for (QSize size : {QSize(1024, 640), QSize(1280, 800), QSize(1024, 800), QSize(1100, 800), QSize(1400, 800),
+                       QSize(1400, 700), QSize(1400, 900)}) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        // Resized by the window system, as a user's drag does: one resize event.
+        window->windowHandle()->resize(size);
+        QTest::qWait(100);  // the layout settles, with the side columns at their widths for the new size
+        const SideColumnWidths sides = sideColumnWidths(size.width());
+        ASSERT_EQ(controls().centreColumn->width(), size.width() - sides.left - sides.right);
+        EXPECT_EQ(surfaceWidth(), area->contentsRect().width());
+        EXPECT_EQ(surfaceHeight(), area->viewport()->height());
+        const WaveformPicture& picture = *surface().picture();
+        EXPECT_EQ(picture.width, surfaceWidth());
+        for (std::size_t i = 0; i < state.slices.size(); ++i)
+            EXPECT_DOUBLE_EQ(picture.markers[i].x, state.slices[i]->start / 2.0 * surfaceWidth()) << i;
+        // No strip of the area's own background at the right end.
+        const QImage image = drawn();
+        expectColour(image, {image.width() - 1, image.height() / 4}, waveformPalette(currentTheme()).bg, "right end");
+    }
 }
 
 TEST_F(EditorWindowTest, HiddenEditorDrawsWhenShownAgain) {

@@ -73,19 +73,16 @@ void setSurfaceCursor(WaveformSurface* surface, WaveformCursor cursor) {
     surface->setCursor(cursor == WaveformCursor::ColResize ? Qt::SplitHCursor : Qt::CrossCursor);
 }
 
-// Redraws when the area's visible height changes under the surface, as when
-// the horizontal scroll bar comes or goes.
-class AreaHeightWatcher : public QObject {
+// Redraws when the area's visible size changes under the surface: once the
+// layout has settled after a resize of the window, or when the horizontal
+// scroll bar comes or goes.
+class AreaSizeWatcher : public QObject {
 public:
-    explicit AreaHeightWatcher(WaveformSection* section) : QObject(section), section_(section) {}
+    explicit AreaSizeWatcher(WaveformSection* section) : QObject(section), section_(section) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) {
-            const WaveformSurface* surface = section_->surface();
-            const auto* viewport = static_cast<QWidget*>(watched);
-            if (surface->picture() && surface->picture()->height != viewport->height()) section_->redraw();
-        }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize && !section_->pictureFitsArea()) section_->redraw();
         return false;
     }
 
@@ -110,7 +107,7 @@ WaveformSection::WaveformSection() : surface_(new WaveformSurface) {
     column->addWidget(area_, 1);
     column->addWidget(buildControlBar());
 
-    watchAreaHeight();
+    watchAreaSize();
     wirePointer();
     installEditingWheel(this);
     followChanges(this,
@@ -153,6 +150,9 @@ void WaveformSection::follow(Change change) {
             }
             break;
         case Change::EditingSliceShown: scrollToEditingSlice(); return;
+        // The area takes its new size once the layout has settled, which may
+        // be after this announcement.
+        case Change::WindowResized: redrawAtNextFrame(); return;
         case Change::Zoom: zoomValue_->setText(QString::number(state.zoom, 'f', 1)); break;
         case Change::MasterVolume:
             volume_->setRealValue(masterVolume());
@@ -163,7 +163,15 @@ void WaveformSection::follow(Change change) {
     redraw();
 }
 
-void WaveformSection::watchAreaHeight() { area_->viewport()->installEventFilter(new AreaHeightWatcher(this)); }
+void WaveformSection::watchAreaSize() { area_->viewport()->installEventFilter(new AreaSizeWatcher(this)); }
+
+bool WaveformSection::pictureFitsArea() const {
+    const std::optional<WaveformPicture>& picture = surface_->picture();
+    if (!picture) return true;
+    const QSize visible = visibleAreaSize(*area_);
+    return picture->width == waveformSurfaceWidth(visible.width(), state.zoom) &&
+           picture->height == area_->viewport()->height();
+}
 
 void WaveformSection::wirePointer() {
     static DoubleTapDetector doubleTaps;  // lasts for the whole run of the program

@@ -32,10 +32,13 @@ public:
     void redraw();
     // Scrolls smoothly so that the editing slice is centred.
     void scrollToEditingSlice();
+    // Whether the drawn picture has the size a redraw would give it now
+    // (true when nothing is drawn).
+    bool pictureFitsArea() const;
 
 private:
     QWidget* buildControlBar();
-    void watchAreaHeight();
+    void watchAreaSize();
     void wirePointer();
     void follow(Change change);
     void redrawAtNextFrame();
