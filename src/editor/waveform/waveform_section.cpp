@@ -31,6 +31,12 @@ namespace norv {
 namespace {
 
 constexpr int kMinWaveformHeight = 200;
+// Spacing of the column and vertical margin of the control bar, normal and
+// compact.
+constexpr int kSpacing = 10;
+constexpr int kCompactSpacing = 4;
+constexpr int kBarMargin = 6;
+constexpr int kCompactBarMargin = 3;
 constexpr int kFrameMs = 16;
 constexpr int kScrollAnimationMs = 300;
 
@@ -96,7 +102,7 @@ WaveformSection::WaveformSection() : surface_(new WaveformSurface) {
     setObjectName("waveformSection");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(kSpacing);
     column->addWidget(makeSectionTitle("Waveform"));
 
     surface_->setObjectName("waveform");
@@ -134,11 +140,18 @@ QWidget* WaveformSection::buildControlBar() {
     connect(volume_, &ValueSlider::realValueChanged, this, [](double value) { setMasterVolume(value); });
 
     auto* bar = makeContainer("controlBar", "box", true, 24);
-    bar->layout()->setContentsMargins(12, 6, 12, 6);
+    bar->layout()->setContentsMargins(12, kBarMargin, 12, kBarMargin);
+    controlBar_ = bar;
     auto* row = static_cast<QBoxLayout*>(bar->layout());
     row->addWidget(controlBarHalf("Zoom", zoom_, zoomValue_, "x"), 1);
     row->addWidget(controlBarHalf("Volume", volume_, volumeValue_, "%"), 1);
     return bar;
+}
+
+void WaveformSection::setCompact(bool compact) {
+    layout()->setSpacing(compact ? kCompactSpacing : kSpacing);
+    const int margin = compact ? kCompactBarMargin : kBarMargin;
+    controlBar_->layout()->setContentsMargins(12, margin, 12, margin);
 }
 
 void WaveformSection::follow(Change change) {
