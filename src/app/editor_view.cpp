@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/view_builders.h"
 #include "audio/output_stage.h"
@@ -40,10 +41,24 @@ QWidget* buildAudioFileSection() {
     return box;
 }
 
+constexpr int kLeftMargin = 8;
+constexpr int kMarginBesideScrollBar = 2;
+
+// The column's vertical scroll bar, when shown, stands in most of its right
+// margin, so the controls keep their width (the microphone's name fits at
+// 180 px).
+void keepWidthBesideScrollBar(QScrollArea* area, QWidget* content) {
+    QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, content, [content](int min, int max) {
+        QMargins margins = content->layout()->contentsMargins();
+        margins.setRight(max > min ? kMarginBesideScrollBar : kLeftMargin);
+        content->layout()->setContentsMargins(margins);
+    });
+}
+
 QScrollArea* buildLeftColumn() {
     auto* content = makeContainer("editorLeft", "sideColumn", false, 20);
     auto* column = static_cast<QBoxLayout*>(content->layout());
-    column->setContentsMargins(8, 16, 8, 12);
+    column->setContentsMargins(kLeftMargin, 16, kLeftMargin, 12);
     column->addWidget(buildAudioFileSection());
     column->addWidget(buildDetectionSection());
     column->addWidget(buildMidiModeSection());
@@ -53,14 +68,20 @@ QScrollArea* buildLeftColumn() {
     column->addWidget(buildAudioStatus());
     QScrollArea* area = makeScrollArea(content, Scroll::Vertical);
     area->setObjectName("leftColumn");
+    keepWidthBesideScrollBar(area, content);
     return area;
 }
 
-QWidget* buildCentreColumn() {
-    auto* centre = makeContainer("centreColumn", "centreColumn", false, 10);
+constexpr int kCentreMargin = 16;
+constexpr int kCentreSpacing = 10;
+constexpr int kCompactCentreMargin = 6;
+constexpr int kCompactCentreSpacing = 6;
+
+QWidget* buildCentreColumn(WaveformSection* waveform) {
+    auto* centre = makeContainer("centreColumn", "centreColumn", false, kCentreSpacing);
     auto* column = static_cast<QBoxLayout*>(centre->layout());
-    column->setContentsMargins(16, 16, 16, 16);
-    column->addWidget(new WaveformSection, 1);
+    column->setContentsMargins(kCentreMargin, kCentreMargin, kCentreMargin, kCentreMargin);
+    column->addWidget(waveform, 1);
     column->addWidget(buildEffectsRack());
     return centre;
 }
@@ -72,10 +93,21 @@ EditorView buildEditorView() {
     auto* row = static_cast<QBoxLayout*>(view->layout());
     QScrollArea* left = buildLeftColumn();
     auto* right = new SliceListPanel;
+    auto* waveform = new WaveformSection;
+    QWidget* centre = buildCentreColumn(waveform);
     row->addWidget(left);
-    row->addWidget(buildCentreColumn(), 1);
+    row->addWidget(centre, 1);
     row->addWidget(right);
-    return {view, left, right};
+    return {view, left, right, centre, waveform};
+}
+
+void applyVerticalDensity(const EditorView& editor, QWidget* footer, int windowHeight) {
+    const bool compact = windowHeight < kCompactBelowHeight;
+    const int margin = compact ? kCompactCentreMargin : kCentreMargin;
+    editor.centreColumn->layout()->setContentsMargins(kCentreMargin, margin, kCentreMargin, margin);
+    editor.centreColumn->layout()->setSpacing(compact ? kCompactCentreSpacing : kCentreSpacing);
+    editor.waveform->setCompact(compact);
+    setFooterCompact(footer, compact);
 }
 
 SideColumnWidths sideColumnWidths(int windowWidth) {

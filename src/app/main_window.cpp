@@ -31,8 +31,10 @@ MainWindow::MainWindow() : tabs_(buildTabBar()), editor_(buildEditorView()), vie
     views_->addWidget(new SequencerPanel);
     views_->addWidget(buildMultiTempoPanel());
     rows->addWidget(views_, 1);
-    rows->addWidget(buildFooter());
+    footer_ = buildFooter();
+    rows->addWidget(footer_);
     applySideColumnWidths(editor_, kStartWidth);
+    applyVerticalDensity(editor_, footer_, kStartHeight);
 
     connect(tabs_.editorTabBtn, &QPushButton::toggled, this, [this](bool on) {
         if (on) showView(View::Editor);
@@ -59,6 +61,7 @@ View MainWindow::activeView() const { return static_cast<View>(views_->currentIn
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     applySideColumnWidths(editor_, width());
+    applyVerticalDensity(editor_, footer_, height());
     // The first size the window gets is not a resize by the user.
     if (event->oldSize().isValid()) announce(Change::WindowResized);
 }

@@ -38,6 +38,7 @@ private:
     TabBar tabs_;
     EditorView editor_;
     QStackedWidget* views_;
+    QWidget* footer_;
     CreditsModal* credits_;
 };
 

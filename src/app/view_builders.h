@@ -7,6 +7,8 @@ class QWidget;
 
 namespace norv {
 
+class WaveformSection;
+
 constexpr int kHeaderHeight = 48;
 constexpr int kTabBarHeight = 40;
 
@@ -33,11 +35,21 @@ struct EditorView {
     QWidget* view;
     QScrollArea* leftColumn;
     QScrollArea* rightColumn;
+    QWidget* centreColumn;
+    WaveformSection* waveform;
 };
 EditorView buildEditorView();
 
 // The on-screen keyboard, centred.
 QWidget* buildFooter();
+// Closer margins above and below the keys.
+void setFooterCompact(QWidget* footer, bool compact);
+
+// Below this window height the editor's centre column and the footer close
+// up, so the waveform area keeps its 200 px above the control bar and the
+// effects rack keeps its 170 px.
+constexpr int kCompactBelowHeight = 700;
+void applyVerticalDensity(const EditorView& editor, QWidget* footer, int windowHeight);
 
 // Widths of the side columns: 200 and 300 px, or 180 and 250 px when the
 // window is 1024 px wide or narrower.

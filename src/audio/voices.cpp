@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "model/state.h"
 #include "audio/engine/base_audio_context.h"
@@ -71,6 +72,15 @@ void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOv
 
 void stopSlice(int sliceIdx) { stopSlice(SoundTarget::live(), sliceIdx); }
 void stopSlice(SoundTarget& target, int sliceIdx) { fadeOutVoice(target, VoiceKey{sliceIdx}); }
+
+void stopAllSound() { stopAllSound(SoundTarget::live()); }
+
+void stopAllSound(SoundTarget& target) {
+    std::vector<VoiceKey> keys;
+    for (const auto& [key, voice] : target.voices()) keys.push_back(key);
+    for (const VoiceKey& key : keys) fadeOutVoice(target, key);
+    stopFullAudio(target);
+}
 
 void updatePlayingSliceAudio(int sliceIdx) {
     if (!state.playingSources.contains(VoiceKey{sliceIdx})) return;

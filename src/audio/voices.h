@@ -39,4 +39,9 @@ void playFullAudio(SoundTarget& target);
 void stopFullAudio();
 void stopFullAudio(SoundTarget& target);
 
+// The panic: fades out every voice of the target, slice and sampler voices
+// alike, each over its own fade-out, and stops the preview at once.
+void stopAllSound();
+void stopAllSound(SoundTarget& target);
+
 }  // namespace norv

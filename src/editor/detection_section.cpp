@@ -18,6 +18,7 @@ QWidget* buildDetectionSection() {
     auto* sensitivity = new ValueSlider(0.1, 1, 0.05, 0.5);
     sensitivity->setObjectName("sensitivity");
     sensitivity->setAccessibleName("Transient sensitivity");
+    sensitivity->setShownScale(-100, 100);  // shown as the percentage left over
     QLabel* readOut = makeLabel("sensitivityValue", "50%", "readout");
     readOut->setMinimumWidth(36);
     readOut->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

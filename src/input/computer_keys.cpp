@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "audio/voices.h"
 #include "model/state.h"
 #include "input/key_layout.h"
 #include "input/note_dispatcher.h"
@@ -73,6 +74,12 @@ bool ComputerKeys::seenBefore(const QKeyEvent& event) {
 
 bool ComputerKeys::keyPress(const QKeyEvent& event) {
     if (event.isAutoRepeat()) return false;
+    if (event.key() == Qt::Key_Escape) {
+        // The way out of any sound, also of a loop whose slice is gone: the
+        // key keeps its ordinary effect on the focused control.
+        stopAllSound();
+        return false;
+    }
     if (event.key() == Qt::Key_Space) {
         if (!state.isSequencerPlaying) return false;
         sequencerShortcuts().stop();

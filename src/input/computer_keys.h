@@ -1,6 +1,7 @@
 #pragma once
-// The computer keyboard: slice keys, Space and the scene digits, for the whole
-// window whatever control has the focus. Runs on the user-interface thread.
+// The computer keyboard: slice keys, Space, the scene digits and Escape (which
+// silences every voice and the preview), for the whole window whatever control
+// has the focus. Runs on the user-interface thread.
 #include <QObject>
 #include <QString>
 

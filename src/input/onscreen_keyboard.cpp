@@ -173,6 +173,9 @@ OnscreenKeyboard::OnscreenKeyboard() : upper_(makeContainer("keyboard-black", nu
     });
     followChanges(this, {Change::WindowResized}, [this](Change) { initKeyboard(); });
     followChanges(this, {Change::HeldNotes}, [this](Change) { lightHeldNotes(); });
+    followChanges(this, {Change::Theme}, [this](Change) {
+        for (KeyboardKey* key : keys()) key->restyle();
+    });
     initKeyboard();
 }
 

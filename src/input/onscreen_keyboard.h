@@ -31,11 +31,12 @@ public:
     void setHeldLit(bool lit);
     // Back to unlit, both ways.
     void unlight();
+    // Draws the key again in the current theme's colours.
+    void restyle();
 
     static constexpr int kFlashMs = 100;
 
 private:
-    void restyle();
 
     int position_;
     bool upperRow_;
@@ -51,7 +52,7 @@ private:
 // `keyboard-white` below). It rebuilds itself when the slices change (while
 // there are any), when trigger mode is chosen and when the window is resized;
 // sampler mode dims both rows and lets no click through; keys of notes held
-// in sampler mode stay lit.
+// in sampler mode stay lit. The key borders follow a theme switch.
 class OnscreenKeyboard : public QWidget {
     Q_OBJECT
 public:

@@ -111,6 +111,8 @@ QComboBox { font-size: 12px; padding: 4px 6px; }
 QSpinBox { color: var(--f-brand); }
 QComboBox:hover, QSpinBox:hover { border-color: var(--f-fg4); }
 QComboBox::drop-down { border: none; width: 18px; }
+[role="sideColumn"] QComboBox { padding-right: 0; }
+[role="sideColumn"] QComboBox::drop-down { width: 14px; }
 QComboBox QAbstractItemView {
   background: var(--f-bg2); color: var(--f-fg1); border: 1px solid var(--f-stroke1);
   selection-background-color: var(--f-bg4); selection-color: var(--f-fg1);

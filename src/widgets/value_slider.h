@@ -1,7 +1,8 @@
 #pragma once
 // A horizontal slider over real values: QSlider counts whole steps, this one
 // maps them onto [minimum, maximum] in steps of `step` and reports the real
-// value.
+// value. Assistive technology reads and sets it in the units its read-out
+// shows: shown = offset + factor × real value (a volume of 0.7 read as 70).
 #include <QSlider>
 
 namespace norv {
@@ -17,6 +18,12 @@ public:
     double realMaximum() const { return maximum_; }
     double realStep() const { return step_; }
 
+    // How the read-out shows a real value (factor 1, offset 0 unless set).
+    void setShownScale(double factor, double offset = 0);
+    double shown(double realValue) const { return offset_ + factor_ * realValue; }
+    double realFromShown(double shownValue) const { return (shownValue - offset_) / factor_; }
+    double shownStep() const;
+
 signals:
     void realValueChanged(double value);
 
@@ -24,6 +31,8 @@ private:
     double minimum_;
     double maximum_;
     double step_;
+    double factor_ = 1;
+    double offset_ = 0;
 };
 
 }  // namespace norv

@@ -16,7 +16,8 @@ void setRole(QWidget* widget, const char* role) {
 QPushButton* makeButton(const QString& name, const QString& text, const QString& accessibleName) {
     auto* button = new QPushButton(text);
     button->setObjectName(name);
-    button->setAccessibleName(accessibleName.isEmpty() ? text : accessibleName);
+    // Without a name of its own the text is the name, and follows it.
+    if (!accessibleName.isEmpty()) button->setAccessibleName(accessibleName);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
@@ -29,7 +30,6 @@ QLabel* makeLabel(const QString& name, const QString& text, const char* role) {
 QLabel* setUpLabel(QLabel* label, const QString& name, const QString& text, const char* role) {
     label->setText(text);
     label->setObjectName(name);
-    label->setAccessibleName(text);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     if (role) setRole(label, role);
     return label;

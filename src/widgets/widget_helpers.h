@@ -17,7 +17,8 @@ namespace norv {
 void setRole(QWidget* widget, const char* role);
 
 // A button with objectName `name` (may be empty) and text; its accessible
-// name is the text unless `accessibleName` is given (for symbol-only buttons).
+// name is its text, whatever it reads now, unless `accessibleName` is given
+// (for symbol-only buttons). A label's accessible name is its text too.
 QPushButton* makeButton(const QString& name, const QString& text, const QString& accessibleName = {});
 
 QLabel* makeLabel(const QString& name, const QString& text, const char* role = nullptr);

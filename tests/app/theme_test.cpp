@@ -2,7 +2,13 @@
 
 #include "widgets/theme_style.h"
 
+#include "audio/engine/audio_buffer.h"
+#include "input/midi/midi_status_display.h"
+#include "model/changes.h"
+#include "model/state.h"
+
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -55,6 +61,34 @@ TEST_F(ThemeTest, SecondSwitchGoesBackToDarkAndStoresIt) {
     EXPECT_EQ(storedTheme(), "dark");
     EXPECT_EQ(controls().themeToggle->text(), QString("🌙"));
     EXPECT_EQ(editorBackground(*window), QColor("#141414"));
+}
+
+// Colours read back from the screen: the MIDI status and the on-screen key
+// borders take the new theme's colours at once.
+TEST_F(ThemeTest, ThemedPartsFollowASwitchAtOnce) {
+    start();
+    state.audioBuffer = engine::AudioBuffer::create(1, 1000, 1000);
+    state.slices.push_back(std::make_shared<Slice>());
+    announce(Change::SlicesReplaced);
+    // After the start-up's own MIDI answer, whatever it was: no devices.
+    QTest::qWaitFor([&] { return controls().midiStatusText->text() != "MIDI: Disconnected"; }, 2000);
+    showMidiStatus(midiStatusView(MidiAccess::Granted, {}));
+    QWidget* keyA = window->findChild<QWidget*>("key_A");
+    ASSERT_NE(keyA, nullptr);
+
+    for (Theme theme : {Theme::Light, Theme::Dark}) {
+        SCOPED_TRACE(themeName(theme).toStdString());
+        QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+        ASSERT_EQ(currentTheme(), theme);
+        QApplication::processEvents();
+        const QColor warning = tokenColor(theme, Token::Warning);
+        QLabel* text = controls().midiStatusText;
+        EXPECT_EQ(text->palette().color(text->foregroundRole()), warning);
+        QWidget* dot = controls().midiStatusDot;
+        EXPECT_EQ(dot->grab().toImage().pixelColor(4, 4), warning);
+        const QImage key = keyA->grab().toImage();
+        EXPECT_EQ(key.pixelColor(0, key.height() / 2), tokenColor(theme, Token::Stroke1));
+    }
 }
 
 TEST_F(ThemeTest, UnknownStoredValueReadsAsDark) {

@@ -1,8 +1,11 @@
 #include "window_fixture.h"
 
+#include "model/state.h"
+#include "support/accessible_actions.h"
 #include "widgets/value_slider.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +15,7 @@
 #include <QTest>
 
 using namespace norv;
+using norv::test::doAccessibleAction;
 using norv::test::WindowTest;
 
 using WindowControlsTest = WindowTest;
@@ -165,7 +169,10 @@ TEST_F(WindowControlsTest, EveryControlHasAnAccessibleName) {
     for (QWidget* c : controlsToCheck) {
         // Scroll bars are parts of the scroll areas, not controls of their own.
         if (c->inherits("QScrollBar")) continue;
-        EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
+        // As assistive technology reads it: a set name, or the text.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty()) << c->objectName().toStdString();
     }
     EXPECT_EQ(controls().themeToggle->accessibleName(), "Toggle theme");
 }
@@ -188,6 +195,26 @@ TEST_F(WindowControlsTest, TabsMakeExactlyOneViewActive) {
     QTest::mouseClick(controls().editorTabBtn, Qt::LeftButton);
     EXPECT_TRUE(controls().editorTabBtn->isChecked());
     EXPECT_EQ(w.activeView(), View::Editor);
+}
+
+// Assistive technology toggles a checkable button without a click: tabs and
+// mode buttons switch all the same.
+TEST_F(WindowControlsTest, TabsAndModeButtonsFollowTheAccessibleToggle) {
+    MainWindow& w = start();
+    doAccessibleAction(controls().sequencerTabBtn);
+    EXPECT_EQ(w.activeView(), View::Sequencer);
+    EXPECT_FALSE(controls().editorTabBtn->isChecked());
+    doAccessibleAction(controls().editorTabBtn);
+    EXPECT_EQ(w.activeView(), View::Editor);
+
+    doAccessibleAction(controls().midiModeSampler);
+    EXPECT_EQ(state.midiMode, MidiMode::Sampler);
+    EXPECT_FALSE(controls().midiModeTrigger->isChecked());
+    EXPECT_EQ(controls().midiModeHint->text(),
+              "Selected slice plays at different pitches (use MIDI or keyboard QWERTY)");
+    doAccessibleAction(controls().midiModeTrigger);
+    EXPECT_EQ(state.midiMode, MidiMode::Trigger);
+    EXPECT_TRUE(controls().midiModeTrigger->isChecked());
 }
 
 TEST(ValueSlider, SnapsToStepsWithinItsRangeAndReportsRealValues) {

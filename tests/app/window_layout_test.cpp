@@ -6,8 +6,12 @@
 #include "audio/engine/audio_buffer.h"
 #include "audio/output_stage.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QStackedWidget>
 
@@ -100,6 +104,48 @@ TEST_F(WindowLayoutTest, WaveformAreaKeepsItsMinimumHeightAtTheSmallestWindow) {
     QApplication::processEvents();
     EXPECT_GE(controls().waveformArea->height(), 200);
     EXPECT_EQ(controls().effectsRack->height(), 170);
+}
+
+// At the smallest size and at the start size every part of the centre
+// column and the footer keys are wholly on screen, one below the other.
+TEST_F(WindowLayoutTest, NothingOverlapsFromTheSmallestWindowUp) {
+    MainWindow& w = start();
+    for (QSize size : {QSize(1024, 640), QSize(1280, 800), QSize(1024, 690)}) {
+        SCOPED_TRACE(size.height());
+        w.resize(size);
+        QApplication::processEvents();
+        auto rectOf = [&](QWidget* widget) { return QRect(widget->mapTo(&w, QPoint(0, 0)), widget->size()); };
+        const QRect area = rectOf(controls().waveformArea);
+        const QRect bar = rectOf(w.findChild<QWidget*>("controlBar"));
+        const QRect rack = rectOf(controls().effectsRack);
+        const QRect footer = rectOf(w.findChild<QWidget*>("footer"));
+        const QRect keys = rectOf(w.findChild<QWidget*>("onscreenKeyboard"));
+        EXPECT_GE(area.height(), 200);
+        EXPECT_LE(area.bottom(), bar.top());
+        EXPECT_LE(bar.bottom(), rack.top());
+        EXPECT_EQ(rack.height(), 170);
+        EXPECT_LE(rack.bottom(), footer.top());
+        EXPECT_TRUE(footer.contains(keys)) << "keys " << keys.top() << "-" << keys.bottom();
+        EXPECT_EQ(footer.bottom(), size.height() - 1);
+    }
+}
+
+// The left column scrolls at the smallest size once the sample panel shows;
+// the microphone selector still shows its whole first entry.
+TEST_F(WindowLayoutTest, MicrophoneSelectorTextFitsAtTheSmallestWindow) {
+    MainWindow& w = start();
+    state.audioBuffer = engine::AudioBuffer::create(1, 48000, 48000);
+    announce(Change::SampleReplaced);
+    w.resize(1024, 640);
+    QApplication::processEvents();
+    ASSERT_TRUE(controls().leftColumn->verticalScrollBar()->isVisible());
+    QComboBox* mic = controls().micSelect;
+    QStyleOptionComboBox option;
+    option.initFrom(mic);
+    option.currentText = mic->currentText();
+    const QRect field = mic->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, mic);
+    EXPECT_GE(field.width(), mic->fontMetrics().horizontalAdvance(mic->currentText()));
+    state = State{};
 }
 
 TEST_F(WindowLayoutTest, FiveEqualPedalColumns) {

@@ -87,12 +87,15 @@ protected:
     void moveHeld(QPoint at) { mouse(QEvent::MouseMove, at, Qt::LeftButton); }
     void release(QPoint at) { QTest::mouseRelease(&surface(), Qt::LeftButton, {}, at); }
 
-    // Two clicks at x, after a pause that keeps earlier presses out of the test.
+    // Two clicks at x, after a pause that keeps earlier presses out of the
+    // test, as the platform delivers them: press, release, double-click,
+    // release.
     void doubleTap(int x) {
         QTest::qWait(static_cast<int>(kDoubleTapMs) + 50);
         const QPoint at(x, surfaceHeight() * 3 / 4);
         QTest::mouseClick(&surface(), Qt::LeftButton, {}, at);
-        QTest::mouseClick(&surface(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(&surface(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(&surface(), Qt::LeftButton, {}, at);
     }
 
     // One wheel notch over `over` (positive: turned up, away from the user).

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/view_builders.h"
 #include "io/log.h"
 #include "widgets/theme.h"
 #include "widgets/value_slider.h"
@@ -146,6 +147,33 @@ TEST_F(EditorWindowTest, SurfaceIsZoomTimesWiderAndZoomKeepsTheScrollOffset) {
     EXPECT_EQ(surfaceHeight(), controls().waveformArea->viewport()->height());
 }
 
+// Real resizes of the window, narrower and wider, in width alone, in height
+// alone and in both: once the layout has settled the surface fills the area
+// again and the markers stand at their times.
+TEST_F(EditorWindowTest, ResizeRedrawsAtTheSettledSize) {
+    importBursts();
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    QScrollArea* area = controls().waveformArea;
+    for (QSize size : {QSize(1024, 640), QSize(1280, 800), QSize(1024, 800), QSize(1100, 800), QSize(1400, 800),
+                       QSize(1400, 700), QSize(1400, 900)}) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        // Resized by the window system, as a user's drag does: one resize event.
+        window->windowHandle()->resize(size);
+        QTest::qWait(100);  // the layout settles, with the side columns at their widths for the new size
+        const SideColumnWidths sides = sideColumnWidths(size.width());
+        ASSERT_EQ(controls().centreColumn->width(), size.width() - sides.left - sides.right);
+        EXPECT_EQ(surfaceWidth(), area->contentsRect().width());
+        EXPECT_EQ(surfaceHeight(), area->viewport()->height());
+        const WaveformPicture& picture = *surface().picture();
+        EXPECT_EQ(picture.width, surfaceWidth());
+        for (std::size_t i = 0; i < state.slices.size(); ++i)
+            EXPECT_DOUBLE_EQ(picture.markers[i].x, state.slices[i]->start / 2.0 * surfaceWidth()) << i;
+        // No strip of the area's own background at the right end.
+        const QImage image = drawn();
+        expectColour(image, {image.width() - 1, image.height() / 4}, waveformPalette(currentTheme()).bg, "right end");
+    }
+}
+
 TEST_F(EditorWindowTest, HiddenEditorDrawsWhenShownAgain) {
     importBursts();
     const int before = surfaceWidth();
@@ -173,6 +201,39 @@ TEST_F(EditorWindowTest, DoubleTapMakesAnEditingSliceAtThePointer) {
     QTest::mouseClick(&surface(), Qt::LeftButton, {}, {200, 100});
     QTest::mouseClick(&surface(), Qt::LeftButton, {}, {20, 20});
     QTest::mouseClick(&surface(), Qt::LeftButton, {}, {20, 20});
+    EXPECT_EQ(state.slices.size(), 1u);
+}
+
+// Through the window, so that the platform's double-click detection turns
+// the second press into a double-click event.
+TEST_F(EditorWindowTest, DoubleClickThroughTheWindowMakesASlice) {
+    importBursts();
+    QTest::qWait(static_cast<int>(kDoubleTapMs) + 50);
+    const QPoint at = surface().mapTo(window.get(), QPoint(surfaceWidth() / 3, surfaceHeight() / 2));
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(state.slices.size(), 1u);
+    EXPECT_NEAR(state.slices[0]->start, 2.0 / 3, 0.01);
+}
+
+// Pressed again on an edge after the double-tap time but within the
+// platform's double-click interval: the second press grabs the edge.
+TEST_F(EditorWindowTest, QuickRePressOnAnEdgeGrabsIt) {
+    importBursts();
+    doubleTap(surfaceWidth() / 2);
+    ASSERT_EQ(state.slices.size(), 1u);
+    const Slice& slice = *state.slices[0];
+    const int y = surfaceHeight() / 2;
+    const QPoint edge(xAt(slice.end) + 2, y);
+    QTest::qWait(static_cast<int>(kDoubleTapMs) + 50);
+    QTest::mouseClick(&surface(), Qt::LeftButton, {}, edge);
+    QTest::qWait(static_cast<int>(kDoubleTapMs) + 20);
+    ASSERT_LT(kDoubleTapMs + 20, QApplication::doubleClickInterval());
+    QTest::mouseDClick(&surface(), Qt::LeftButton, {}, edge);
+    EXPECT_EQ(state.dragMode, SliceEdge::End);
+    moveHeld({xAt(1.9), y});
+    EXPECT_NEAR(slice.end, 1.9, 0.01);
+    release({xAt(1.9), y});
+    EXPECT_FALSE(state.draggingSlice);
     EXPECT_EQ(state.slices.size(), 1u);
 }
 

@@ -16,6 +16,7 @@
 #include "editor/slice_list/slice_entry_arrow.h"
 #include "editor/slice_list/slice_slider_row.h"
 #include "editor_fixture.h"
+#include "support/accessible_actions.h"
 #include "support/scripted_dialogs.h"
 
 using namespace norv;
@@ -233,6 +234,26 @@ TEST_F(SliceList, ModeButtonsStoreTheModeShowItAndHighlight) {
     EXPECT_EQ(state.slices[0]->mode, SliceMode::Loop);
     EXPECT_TRUE(e->loopButton()->isChecked());
     EXPECT_FALSE(state.selectedSlice);
+}
+
+TEST_F(SliceList, ModeButtonsToggledByAssistiveTechnologyActAsClicks) {
+    makeSlices(1);
+    SliceEntry* e = unfolded(0);
+    norv::test::doAccessibleAction(e->loopButton());
+    EXPECT_EQ(state.slices[0]->mode, SliceMode::Loop);
+    EXPECT_TRUE(e->loopButton()->isChecked());
+    EXPECT_FALSE(e->shotButton()->isChecked());
+    EXPECT_EQ(state.selectedSlice, 0);
+
+    norv::test::doAccessibleAction(e->loopButton());  // the active one: stays active
+    EXPECT_EQ(state.slices[0]->mode, SliceMode::Loop);
+    EXPECT_TRUE(e->loopButton()->isChecked());
+    EXPECT_FALSE(state.selectedSlice);
+
+    norv::test::doAccessibleAction(e->shotButton());
+    EXPECT_EQ(state.slices[0]->mode, SliceMode::Shot);
+    EXPECT_TRUE(e->shotButton()->isChecked());
+    EXPECT_FALSE(e->loopButton()->isChecked());
 }
 
 TEST_F(SliceList, HeaderClickChoosesTheEditingSliceAndFolds) {

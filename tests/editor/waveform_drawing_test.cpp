@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/waveform/slice_markers.h"
+#include "editor/waveform/waveform_picture.h"
 #include "editor/waveform/waveform_outline.h"
 #include "editor_fixture.h"
 
@@ -32,6 +33,18 @@ TEST(SliceMarkers, LabelsNameThePositionAndItsKey) {
     EXPECT_EQ(sliceMarkerLabel(16), QString::fromUtf8("16 Ç"));
     EXPECT_EQ(sliceMarkerLabel(18), QString::fromUtf8("18 ª"));
     EXPECT_EQ(sliceMarkerLabel(19), "19 ");
+}
+
+TEST(SliceMarkers, LabelsBesideTheButtonsAreWrittenBelowThem) {
+    const struct {
+        double x;
+        QPointF baseline;
+    } cases[] = {{0, {5, 51}}, {30, {35, 51}}, {65, {70, 51}}, {66, {71, 15}}, {300, {305, 15}}};
+    for (const auto& c : cases) {
+        WaveformMarker marker;
+        marker.x = c.x;
+        EXPECT_EQ(sliceLabelBaseline(marker), c.baseline) << c.x;
+    }
 }
 
 TEST(SliceMarkers, EditingThenHighlightedThenOrdinary) {

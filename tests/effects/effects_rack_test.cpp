@@ -12,6 +12,7 @@
 #include "effects/rack/footswitch.h"
 #include "effects/rack/led.h"
 #include "rack_fixture.h"
+#include "support/accessible_actions.h"
 
 using namespace norv;
 using norv::test::RackTest;
@@ -144,24 +145,40 @@ TEST_F(RackTest, WheelStepsEveryKnobAndIsNotConsumed) {
     EXPECT_EQ(state.effects.decimator.bits, 15);
 }
 
-TEST_F(RackTest, LampClicksFlipTheirEffectUnlessBypassed) {
-    click(control("overToggle"));
+// A lamp or the footswitch flipped by a click or by the accessible Toggle
+// action does the same.
+enum class Flip { Click, AccessibleToggle };
+
+class RackFlipTest : public RackTest, public ::testing::WithParamInterface<Flip> {
+protected:
+    void flip(QWidget* w) {
+        if (GetParam() == Flip::Click) click(w);
+        else test::doAccessibleAction(w);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(ClickOrAssistiveTechnology, RackFlipTest,
+                         ::testing::Values(Flip::Click, Flip::AccessibleToggle),
+                         [](const auto& info) { return info.param == Flip::Click ? "Click" : "AccessibleToggle"; });
+
+TEST_P(RackFlipTest, LampsFlipTheirEffectUnlessBypassed) {
+    flip(control("overToggle"));
     EXPECT_FALSE(state.effects.overdrive.enabled);
     EXPECT_FALSE(control<Led>("overToggle")->isLit());
     EXPECT_TRUE(state.effects.compressor.enabled);
 
-    click(control("bypassFootswitch"));
+    flip(control("bypassFootswitch"));
     ASSERT_TRUE(state.effects.bypass);
     EXPECT_TRUE(control<QCheckBox>("effectsBypass")->isChecked());
     EXPECT_EQ(rackOpacity(controls()), 0.5);
     for (const char* led : kLeds) EXPECT_FALSE(control<Led>(led)->isLit()) << led;
 
     const Effects before = state.effects;
-    for (const char* led : kLeds) click(control(led));
+    for (const char* led : kLeds) flip(control(led));
     EXPECT_EQ(state.effects, before) << "lamps do nothing while bypassed";
     for (const char* led : kLeds) EXPECT_FALSE(control<Led>(led)->isLit()) << led;
 
-    click(control("bypassFootswitch"));
+    flip(control("bypassFootswitch"));
     EXPECT_FALSE(state.effects.bypass);
     EXPECT_EQ(rackOpacity(controls()), 1.0);
     for (const char* led : kLeds) EXPECT_EQ(control<Led>(led)->isLit(), std::string(led) != "overToggle") << led;
@@ -218,6 +235,29 @@ TEST_F(RackTest, FootswitchLooksPressedOnlyWhileHeld) {
     EXPECT_TRUE(state.effects.bypass);
     EXPECT_TRUE(footswitch->isChecked());
     EXPECT_EQ(footswitch->text(), "ON");
+}
+
+TEST_F(RackTest, FocusedKnobsTurnWithArrowPageHomeAndEndKeys) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Knob* mix = knob(KnobId::OverMix);
+    mix->setFocus(Qt::TabFocusReason);
+    const std::pair<Qt::Key, double> keys[] = {{Qt::Key_Up, 1},    {Qt::Key_Right, 2},  {Qt::Key_PageUp, 12},
+                                               {Qt::Key_Down, 11}, {Qt::Key_End, 100},  {Qt::Key_PageDown, 90},
+                                               {Qt::Key_Left, 89}, {Qt::Key_Home, 0},   {Qt::Key_Down, 0}};
+    for (auto [key, expected] : keys) {
+        QTest::keyClick(mix, key);
+        EXPECT_EQ(state.effects.overdrive.mix, expected) << QKeySequence(key).toString().toStdString();
+    }
+    EXPECT_EQ(display(KnobId::OverMix), "0");
+
+    Knob* ratio = knob(KnobId::CompRatio);
+    ratio->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ratio, Qt::Key_Up);
+    EXPECT_EQ(state.effects.compressor.ratio, 2);
+    QTest::keyClick(ratio, Qt::Key_PageUp);
+    EXPECT_EQ(state.effects.compressor.ratio, 3);
+    EXPECT_EQ(display(KnobId::CompRatio), "3.0");
 }
 
 TEST_F(RackTest, KnobsFollowTheirControlsWhenAskedWithoutADrag) {

@@ -2,6 +2,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "editor/editor_actions.h"
 #include "input/midi_mode.h"
 #include "keyboard_fixture.h"
 
@@ -123,6 +124,31 @@ TEST_F(ComputerKeysTest, LosingTheFocusReleasesTheHeldKeys) {
     EXPECT_FALSE(sounding(1));
     press(Qt::Key_A, "a");
     EXPECT_TRUE(sounding(0)) << "the key stayed stuck";
+}
+
+// A loop whose slice list was cleared has no STOP button left: Escape, with
+// the focus anywhere in the window, silences it, every other voice and the
+// preview.
+TEST_F(ComputerKeysTest, EscapeSilencesEverythingEvenALoopWhoseSliceIsGone) {
+    addSlices(4, SliceMode::Loop);
+    rebuildKeyboard();
+    for (KeyboardKey* key : keyboardKeys())
+        if (key->letter() == "A") QTest::mouseClick(key, Qt::LeftButton);  // the on-screen key plays slice 0
+    ASSERT_TRUE(sounding(0));
+    selectSamplerMode();
+    state.selectedSliceForEditing = state.slices[1];
+    press(Qt::Key_D, "d");
+    playFullAudio();
+    ASSERT_FALSE(state.playingSources.empty());
+    ASSERT_TRUE(state.fullAudioSource);
+    clearAllSlices();
+    ASSERT_FALSE(state.playingSources.empty()) << "clearing stops nothing";
+
+    QSpinBox* bpm = controls().bpmInput;
+    bpm->setFocus();
+    QTest::keyClick(bpm, Qt::Key_Escape);
+    EXPECT_TRUE(state.playingSources.empty());
+    EXPECT_FALSE(state.fullAudioSource);
 }
 
 TEST_F(ComputerKeysTest, DigitsTypedIntoTheTempoFieldQueueScenesAndStillType) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include "widgets/widget_helpers.h"
@@ -62,8 +63,10 @@ SliceEntry::SliceEntry(int position, QWidget* parent) : QFrame(parent), position
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(6);
-    arrow_ = new SliceEntryArrow;
-    name_ = makeLabel({}, "Slice " + QString::number(position), "sliceName");
+    const QString sliceName = "Slice " + QString::number(position);
+    arrow_ = new SliceEntryArrow(sliceName);
+    connect(arrow_, &SliceEntryArrow::clicked, this, [position] { clickSliceHeader(position); });
+    name_ = makeLabel({}, sliceName, "sliceName");
     name_->setStyleSheet(QString("color: %1;").arg(text(sliceColor(position))));
     badge_ = makeLabel({}, {}, "sliceBadge");
     headerRow->addWidget(arrow_);
@@ -95,17 +98,18 @@ void SliceEntry::buildControls() {
 
     struct Spec {
         const char* caption;
-        double minimum, maximum, step;
+        double minimum, maximum, step, shownFactor;
     };
-    const std::array<Spec, 7> specs{{{"Pitch", -24, 24, 1},
-                                     {"Vol", 0, 1, 0.05},
-                                     {"Pan", -1, 1, 0.1},
-                                     {"Start", 0, 0, 0.001},
-                                     {"End", 0, 0, 0.001},
-                                     {"FadeIn", 0, 100, 1},
-                                     {"FadeOut", 0, 200, 1}}};
+    const std::array<Spec, 7> specs{{{"Pitch", -24, 24, 1, 1},
+                                     {"Vol", 0, 1, 0.05, 100},
+                                     {"Pan", -1, 1, 0.1, 100},
+                                     {"Start", 0, 0, 0.001, 1000},
+                                     {"End", 0, 0, 0.001, 1000},
+                                     {"FadeIn", 0, 100, 1, 1},
+                                     {"FadeOut", 0, 200, 1, 1}}};
     for (std::size_t r = 0; r < specs.size(); ++r) {
-        rows_[r] = new SliceSliderRow(specs[r].caption, specs[r].minimum, specs[r].maximum, specs[r].step);
+        const Spec& spec = specs[r];
+        rows_[r] = new SliceSliderRow(spec.caption, spec.minimum, spec.maximum, spec.step, spec.shownFactor);
         column->addWidget(rows_[r]);
     }
     rows_[PitchRow]->onCommitted = [i](double v) { commitSlicePitch(i, v); };
@@ -122,7 +126,9 @@ void SliceEntry::buildControls() {
     loop_ = entryButton(QString("Loop").toUpper(), "segment", "Loop");
     for (auto [button, mode] : {std::pair{shot_, SliceMode::Shot}, std::pair{loop_, SliceMode::Loop}}) {
         button->setCheckable(true);
-        connect(button, &QPushButton::clicked, this, [i, mode] { clickSliceMode(i, mode); });
+        // Any flip, by a click or by the accessible Toggle action, is a click
+        // on the mode; the list then shows the stored mode.
+        connect(button, &QPushButton::toggled, this, [i, mode] { clickSliceMode(i, mode); });
     }
     export_ = entryButton("Export", nullptr);
     delete_ = entryButton("Delete", "danger");
@@ -156,8 +162,10 @@ void SliceEntry::present(const SliceEntryLook& look) {
 void SliceEntry::presentControls(const SliceEntryLook& look) {
     // Compared with what the controls show rather than with the last look:
     // the user moves sliders and flips the checkable mode buttons.
-    shot_->setChecked(look.mode == SliceMode::Shot);
-    loop_->setChecked(look.mode == SliceMode::Loop);
+    for (auto [button, mode] : {std::pair{shot_, SliceMode::Shot}, std::pair{loop_, SliceMode::Loop}}) {
+        const QSignalBlocker quiet(button);
+        button->setChecked(look.mode == mode);
+    }
     rows_[StartRow]->setMaximum(look.duration);
     rows_[EndRow]->setMaximum(look.duration);
     rows_[PitchRow]->showValue(look.pitchTones, text(pitchReadout(look.pitchTones)));

@@ -40,7 +40,7 @@ public:
     QPushButton* loopButton() const { return loop_; }
     QPushButton* exportButton() const { return export_; }
     QPushButton* deleteButton() const { return delete_; }
-    const SliceEntryArrow* arrow() const { return arrow_; }
+    SliceEntryArrow* arrow() const { return arrow_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "widgets/focus_ring.h"
 #include "widgets/theme.h"
 
 namespace norv {
@@ -13,9 +14,12 @@ constexpr double kFoldedAngle = -90;
 constexpr int kSide = 14;
 }  // namespace
 
-SliceEntryArrow::SliceEntryArrow(QWidget* parent) : QWidget(parent) {
+SliceEntryArrow::SliceEntryArrow(const QString& sliceName, QWidget* parent)
+    : QAbstractButton(parent), sliceName_(sliceName) {
     setFixedSize(kSide, kSide);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName("Fold " + sliceName_);
 }
 
 QSize SliceEntryArrow::sizeHint() const { return {kSide, kSide}; }
@@ -23,6 +27,7 @@ QSize SliceEntryArrow::sizeHint() const { return {kSide, kSide}; }
 void SliceEntryArrow::setFolded(bool folded, bool animated) {
     if (folded == folded_) return;  // already there, or turning there
     folded_ = folded;
+    setAccessibleName((folded ? "Unfold " : "Fold ") + sliceName_);
     const double target = folded ? kFoldedAngle : 0;
     if (!animated) {
         if (turn_) turn_->stop();
@@ -49,6 +54,7 @@ void SliceEntryArrow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    if (hasFocus()) drawFocusRing(painter, QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), FocusRingShape::Rounded);
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(angle_);
     QFont f = font();

@@ -15,8 +15,8 @@ constexpr int kReadoutWidth = 54;
 }  // namespace
 
 SliceSliderRow::SliceSliderRow(const QString& caption, double minimum, double maximum, double step,
-                               QWidget* parent)
-    : QWidget(parent) {
+                               double shownFactor, QWidget* parent)
+    : QWidget(parent), shownFactor_(shownFactor) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
@@ -33,6 +33,7 @@ SliceSliderRow::SliceSliderRow(const QString& caption, double minimum, double ma
 void SliceSliderRow::makeSlider(double minimum, double maximum, double step) {
     auto* slider = new ValueSlider(minimum, maximum, step, minimum);
     slider->setAccessibleName(static_cast<QLabel*>(layout()->itemAt(0)->widget())->text());
+    slider->setShownScale(shownFactor_);
     slider->setFocusPolicy(Qt::StrongFocus);
     connect(slider, &ValueSlider::sliderPressed, this, [this, slider] { pressedValue_ = slider->realValue(); });
     connect(slider, &ValueSlider::realValueChanged, this, [this, slider](double value) {

@@ -16,7 +16,9 @@ class ValueSlider;
 
 class SliceSliderRow : public QWidget {
 public:
-    SliceSliderRow(const QString& caption, double minimum, double maximum, double step,
+    // The read-out shows the value times `shownFactor` (volume as a
+    // percentage, edges in milliseconds).
+    SliceSliderRow(const QString& caption, double minimum, double maximum, double step, double shownFactor = 1,
                    QWidget* parent = nullptr);
 
     std::function<void(double)> onMoved;
@@ -35,6 +37,7 @@ private:
 
     ValueSlider* slider_ = nullptr;
     QLabel* readout_;
+    double shownFactor_;
     double pressedValue_ = 0;
 };
 

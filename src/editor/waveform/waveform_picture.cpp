@@ -45,7 +45,13 @@ const QFont& sliceLabelFont() {
     return font;
 }
 
-QPointF sliceLabelBaseline(const WaveformMarker& m) { return {m.x + kLabelOffset, kLabelBaseline}; }
+QPointF sliceLabelBaseline(const WaveformMarker& m) {
+    const double x = m.x + kLabelOffset;
+    // A label that would start within reach of the Play and Stop squares is
+    // written just below them, where the squares cannot hide it.
+    const bool underButtons = x < kStopSquare.right() + kButtonOutline / 2;
+    return {x, underButtons ? kStopSquare.bottom() + kLabelBaseline : kLabelBaseline};
+}
 
 void drawWaveformButtons(QPainter& p, bool previewRunning) {
     drawButton(p, kPlaySquare, rgba(0, 255, 136, previewRunning ? 0.4 : 0.15), rgba(0, 255, 136, 0.8));

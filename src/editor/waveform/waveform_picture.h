@@ -56,7 +56,9 @@ void drawWaveformButtons(QPainter& painter, bool previewRunning);
 void drawSliceBand(QPainter& painter, const WaveformMarker& marker, int height);
 void drawSliceLine(QPainter& painter, const WaveformMarker& marker, double x, int height);
 void drawSliceLabel(QPainter& painter, const WaveformMarker& marker);
-// The label's face and where its baseline starts.
+// The label's face and where its baseline starts: 5 px right of the start
+// edge, 15 px from the top, or 15 px below the Play and Stop squares for a
+// label that would start beside them.
 const QFont& sliceLabelFont();
 QPointF sliceLabelBaseline(const WaveformMarker& marker);
 

@@ -31,6 +31,12 @@ namespace norv {
 namespace {
 
 constexpr int kMinWaveformHeight = 200;
+// Spacing of the column and vertical margin of the control bar, normal and
+// compact.
+constexpr int kSpacing = 10;
+constexpr int kCompactSpacing = 4;
+constexpr int kBarMargin = 6;
+constexpr int kCompactBarMargin = 3;
 constexpr int kFrameMs = 16;
 constexpr int kScrollAnimationMs = 300;
 
@@ -73,19 +79,16 @@ void setSurfaceCursor(WaveformSurface* surface, WaveformCursor cursor) {
     surface->setCursor(cursor == WaveformCursor::ColResize ? Qt::SplitHCursor : Qt::CrossCursor);
 }
 
-// Redraws when the area's visible height changes under the surface, as when
-// the horizontal scroll bar comes or goes.
-class AreaHeightWatcher : public QObject {
+// Redraws when the area's visible size changes under the surface: once the
+// layout has settled after a resize of the window, or when the horizontal
+// scroll bar comes or goes.
+class AreaSizeWatcher : public QObject {
 public:
-    explicit AreaHeightWatcher(WaveformSection* section) : QObject(section), section_(section) {}
+    explicit AreaSizeWatcher(WaveformSection* section) : QObject(section), section_(section) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) {
-            const WaveformSurface* surface = section_->surface();
-            const auto* viewport = static_cast<QWidget*>(watched);
-            if (surface->picture() && surface->picture()->height != viewport->height()) section_->redraw();
-        }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize && !section_->pictureFitsArea()) section_->redraw();
         return false;
     }
 
@@ -99,7 +102,7 @@ WaveformSection::WaveformSection() : surface_(new WaveformSurface) {
     setObjectName("waveformSection");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(kSpacing);
     column->addWidget(makeSectionTitle("Waveform"));
 
     surface_->setObjectName("waveform");
@@ -110,7 +113,7 @@ WaveformSection::WaveformSection() : surface_(new WaveformSurface) {
     column->addWidget(area_, 1);
     column->addWidget(buildControlBar());
 
-    watchAreaHeight();
+    watchAreaSize();
     wirePointer();
     installEditingWheel(this);
     followChanges(this,
@@ -132,15 +135,23 @@ QWidget* WaveformSection::buildControlBar() {
     volume_ = new ValueSlider(0, 1, 0.01, masterVolume());
     volume_->setObjectName("masterVolume");
     volume_->setAccessibleName("Volume");
+    volume_->setShownScale(100);
     volumeValue_ = makeLabel("volumeValue", volumeReadout(), "readout");
     connect(volume_, &ValueSlider::realValueChanged, this, [](double value) { setMasterVolume(value); });
 
     auto* bar = makeContainer("controlBar", "box", true, 24);
-    bar->layout()->setContentsMargins(12, 6, 12, 6);
+    bar->layout()->setContentsMargins(12, kBarMargin, 12, kBarMargin);
+    controlBar_ = bar;
     auto* row = static_cast<QBoxLayout*>(bar->layout());
     row->addWidget(controlBarHalf("Zoom", zoom_, zoomValue_, "x"), 1);
     row->addWidget(controlBarHalf("Volume", volume_, volumeValue_, "%"), 1);
     return bar;
+}
+
+void WaveformSection::setCompact(bool compact) {
+    layout()->setSpacing(compact ? kCompactSpacing : kSpacing);
+    const int margin = compact ? kCompactBarMargin : kBarMargin;
+    controlBar_->layout()->setContentsMargins(12, margin, 12, margin);
 }
 
 void WaveformSection::follow(Change change) {
@@ -152,6 +163,9 @@ void WaveformSection::follow(Change change) {
             }
             break;
         case Change::EditingSliceShown: scrollToEditingSlice(); return;
+        // The area takes its new size once the layout has settled, which may
+        // be after this announcement.
+        case Change::WindowResized: redrawAtNextFrame(); return;
         case Change::Zoom: zoomValue_->setText(QString::number(state.zoom, 'f', 1)); break;
         case Change::MasterVolume:
             volume_->setRealValue(masterVolume());
@@ -162,7 +176,15 @@ void WaveformSection::follow(Change change) {
     redraw();
 }
 
-void WaveformSection::watchAreaHeight() { area_->viewport()->installEventFilter(new AreaHeightWatcher(this)); }
+void WaveformSection::watchAreaSize() { area_->viewport()->installEventFilter(new AreaSizeWatcher(this)); }
+
+bool WaveformSection::pictureFitsArea() const {
+    const std::optional<WaveformPicture>& picture = surface_->picture();
+    if (!picture) return true;
+    const QSize visible = visibleAreaSize(*area_);
+    return picture->width == waveformSurfaceWidth(visible.width(), state.zoom) &&
+           picture->height == area_->viewport()->height();
+}
 
 void WaveformSection::wirePointer() {
     static DoubleTapDetector doubleTaps;  // lasts for the whole run of the program

@@ -32,16 +32,23 @@ public:
     void redraw();
     // Scrolls smoothly so that the editing slice is centred.
     void scrollToEditingSlice();
+    // Whether the drawn picture has the size a redraw would give it now
+    // (true when nothing is drawn).
+    bool pictureFitsArea() const;
+    // Closer spacing, for a window of little height: the area keeps its
+    // minimum height without the control bar covering it.
+    void setCompact(bool compact);
 
 private:
     QWidget* buildControlBar();
-    void watchAreaHeight();
+    void watchAreaSize();
     void wirePointer();
     void follow(Change change);
     void redrawAtNextFrame();
 
     WaveformSurface* surface_;
     QScrollArea* area_;
+    QWidget* controlBar_ = nullptr;
     ValueSlider* zoom_ = nullptr;
     QLabel* zoomValue_ = nullptr;
     ValueSlider* volume_ = nullptr;

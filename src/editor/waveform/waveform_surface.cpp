@@ -38,9 +38,10 @@ void WaveformSurface::mousePressEvent(QMouseEvent* event) {
     emit pressed(event->position(), event->button() == Qt::LeftButton);
 }
 
-// The second press of a double click has already arrived as a press; the
-// double-click event that follows it is not a press of its own.
-void WaveformSurface::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+// The platform delivers a second press at the same spot within its
+// double-click interval as a double-click event instead of a press: it is
+// that press.
+void WaveformSurface::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 void WaveformSurface::mouseMoveEvent(QMouseEvent* event) { emit moved(event->position()); }
 

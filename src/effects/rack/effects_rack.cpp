@@ -171,7 +171,12 @@ void buildEffectPedal(const EffectPedal& def) {
     led->setLit(true);
     const std::string effectName = def.effectName;
     const QString ledId = def.ledId;
-    QObject::connect(led, &Led::clicked, led, [effectName, ledId] { toggleEffect(effectName, ledId); });
+    // A flip of the lamp, by a click or by assistive technology, is a request:
+    // the lamp goes back and toggleEffect decides what it shows.
+    QObject::connect(led, &Led::toggled, led, [led, effectName, ledId](bool lit) {
+        led->setLit(!lit);
+        toggleEffect(effectName, ledId);
+    });
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -193,7 +198,9 @@ void buildBypassPedal() {
     auto* footswitch = new Footswitch;
     footswitch->setObjectName("bypassFootswitch");
     footswitch->setAccessibleName("Bypass");
-    QObject::connect(footswitch, &Footswitch::clicked, bypass, &QCheckBox::toggle);
+    // Toggled, not clicked: the accessible Toggle action flips the switch
+    // without a click.
+    QObject::connect(footswitch, &Footswitch::toggled, bypass, &QCheckBox::setChecked);
     QObject::connect(bypass, &QCheckBox::toggled, footswitch, [footswitch](bool on) {
         footswitch->setChecked(on);
         applyBypassChange(on);

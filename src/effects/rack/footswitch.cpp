@@ -3,12 +3,15 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "widgets/focus_ring.h"
+
 namespace norv {
 
 Footswitch::Footswitch(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
     setText("ON");
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(kDiameter, kDiameter);
 }
 
@@ -43,6 +46,7 @@ void Footswitch::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(QColor(pressed ? "#d4d4d8" : "#1a1f2a"));
     p.drawText(cap, Qt::AlignCenter, text());
+    if (hasFocus()) drawFocusRing(p, outer, FocusRingShape::Round);
 }
 
 }  // namespace norv

@@ -1,8 +1,9 @@
 #pragma once
 // The bypass pedal's round 60 px footswitch, labelled "ON" whatever its state,
-// that looks pressed while the pointer holds it. A toggle for assistive
-// technology whose checked state mirrors the bypass; a click does not flip it
-// by itself: the bypass control does.
+// that looks pressed while the pointer holds it. A checkable button whose
+// checked state is the bypass: a click or the accessible Toggle action flips
+// it and reports toggled. Tab reaches it (Space flips it) and it shows a ring
+// while focused.
 #include <QAbstractButton>
 
 namespace norv {
@@ -16,7 +17,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
 };
 
 }  // namespace norv

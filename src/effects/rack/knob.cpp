@@ -8,11 +8,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "widgets/focus_ring.h"
 
 namespace norv {
 namespace {
@@ -45,6 +48,7 @@ Knob::Knob(const KnobSpec& spec, QColor accent, QWidget* parent)
     setAccessibleName(spec.accessibleName);
     setFixedSize(kKnobSize, kKnobSize);
     setCursor(Qt::SizeVerCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 Knob::~Knob() { endDrag(); }
@@ -110,6 +114,22 @@ void Knob::wheelEvent(QWheelEvent* event) {
     event->ignore();
 }
 
+void Knob::keyPressEvent(QKeyEvent* event) {
+    const double page = (spec_.maximum - spec_.minimum) / 10;
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Right: changeTo(knobWheelValue(spec_, knobValue_, true)); break;
+        case Qt::Key_Down:
+        case Qt::Key_Left: changeTo(knobWheelValue(spec_, knobValue_, false)); break;
+        case Qt::Key_PageUp: changeTo(knobValue_ + page); break;
+        case Qt::Key_PageDown: changeTo(knobValue_ - page); break;
+        case Qt::Key_Home: changeTo(spec_.minimum); break;
+        case Qt::Key_End: changeTo(spec_.maximum); break;
+        default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
 void Knob::hideEvent(QHideEvent* event) {
     endDrag();
     QWidget::hideEvent(event);
@@ -161,6 +181,8 @@ void Knob::paintEvent(QPaintEvent*) {
     const double radius = cap.width() / 2;
     p.setPen(QPen(QColor("#f4f4f5"), 2.5, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(polar(centre, radius * 0.25, angle), polar(centre, radius * 0.85, angle));
+
+    if (hasFocus()) drawFocusRing(p, QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), FocusRingShape::Round);
 }
 
 namespace {

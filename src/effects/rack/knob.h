@@ -3,6 +3,9 @@
 // setting (objectName as in the knob table) and keeps its own value beside the
 // control's: drags and wheel turns start from its own value, and every change
 // made on the knob is written to the control and announced by valueChanged.
+// Focused (by Tab or a click), it turns with the arrow keys (a wheel step),
+// Page Up and Page Down (a tenth of the range), Home and End (the bounds), and
+// shows a ring in the brand colour.
 #include <QColor>
 #include <QWidget>
 
@@ -48,6 +51,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 

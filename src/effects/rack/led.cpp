@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <QRadialGradient>
+#include <QSignalBlocker>
+
+#include "widgets/focus_ring.h"
 
 namespace norv {
 
@@ -9,8 +12,13 @@ Led::Led(LampColours colours, int lampSize, QWidget* parent)
     : QAbstractButton(parent), colours_(colours), lampSize_(lampSize) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(lampSize + 2 * kGlowMargin, lampSize + 2 * kGlowMargin);
+}
+
+void Led::setLit(bool lit) {
+    const QSignalBlocker quiet(this);
+    setChecked(lit);
 }
 
 QRect Led::lampRect() const { return {kGlowMargin, kGlowMargin, lampSize_, lampSize_}; }
@@ -44,6 +52,7 @@ void Led::paintEvent(QPaintEvent*) {
         p.setPen(QPen(QColor("#1a1a1a"), 1));
     }
     p.drawEllipse(lamp.adjusted(0.5, 0.5, -0.5, -0.5));
+    if (hasFocus()) drawFocusRing(p, lamp.adjusted(-3.5, -3.5, 3.5, 3.5), FocusRingShape::Round);
 }
 
 }  // namespace norv

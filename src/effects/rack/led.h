@@ -1,8 +1,10 @@
 #pragma once
 // A pedal's lamp: a 10 px round light, lit in its pedal's colours (centre,
-// rim and glow) or dark grey. It is a toggle for assistive technology whose
-// checked state is whether it is lit; a click does not flip it by itself:
-// whoever handles clicked decides (see toggleEffect).
+// rim and glow) or dark grey. A checkable button whose checked state is
+// whether it is lit: a click or the accessible Toggle action flips it and
+// reports toggled, which asks for the effect to be switched; setLit only shows
+// a state and reports nothing. Tab reaches it (Space flips it) and it shows a
+// ring while focused.
 #include <QAbstractButton>
 #include <QColor>
 
@@ -20,7 +22,7 @@ public:
     Led(LampColours colours, int lampSize, QWidget* parent = nullptr);
 
     bool isLit() const { return isChecked(); }
-    void setLit(bool lit) { setChecked(lit); }
+    void setLit(bool lit);
 
     // The widget is larger than the lamp, to hold its glow.
     static constexpr int kGlowMargin = 6;
@@ -28,7 +30,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override {}
 
 private:
     LampColours colours_;
