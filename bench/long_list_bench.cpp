@@ -36,7 +36,7 @@ constexpr double kSensitivity = kSensitivityStart;
 // A ten-minute drum loop at 48 kHz: a hit every 0.3 s, each a step to 0.9
 // that rings down as a 180 Hz tone, smooth enough for its region to close
 // 0.2 s later. Auto Detect at the start sensitivity finds 2,000 slices.
-std::shared_ptr<engine::AudioBuffer> drumLoop() {
+std::shared_ptr<engine::AudioBuffer> makeDrumLoop() {
     const auto frames = static_cast<std::size_t>(kMinutes * 60 * kRate);
     auto sample = engine::AudioBuffer::create(1, frames, kRate);
     float* x = sample->getChannelData(0);
@@ -48,6 +48,16 @@ std::shared_ptr<engine::AudioBuffer> drumLoop() {
         x[i] = static_cast<float>(0.9 * std::exp(-t * 20) * std::cos(2 * std::numbers::pi * 180 * t));
     }
     return sample;
+}
+
+// The loop and its peak cache, made once for all cases.
+struct DrumLoop {
+    std::shared_ptr<engine::AudioBuffer> sample = makeDrumLoop();
+    std::shared_ptr<WaveformCache> cache = generateWaveformCache(*sample, kWaveformPixelsPerLevel, kStartWidth);
+};
+const DrumLoop& drumLoop() {
+    static const DrumLoop loop;
+    return loop;
 }
 
 // Whatever the change left for the event loop: layouts, the repaint of what
@@ -64,9 +74,8 @@ std::unique_ptr<MainWindow> windowWithDrumLoop() {
     auto window = startNorv(nullptr);
     window->resize(kStartWidth, kStartHeight);
     window->show();
-    auto sample = drumLoop();
-    state.waveformCache = generateWaveformCache(*sample, kWaveformPixelsPerLevel, kStartWidth);
-    state.audioBuffer = sample;
+    state.waveformCache = drumLoop().cache;
+    state.audioBuffer = drumLoop().sample;
     announce(Change::SampleReplaced);
     settle();
     return window;
