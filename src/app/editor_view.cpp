@@ -26,6 +26,7 @@ namespace {
 // Where the sound goes, following the output device.
 QLabel* buildAudioStatus() {
     QLabel* status = makeLabel("audioStatus", QString::fromStdString(audioStatusText()), "hint");
+    status->setWordWrap(true);
     followChanges(status, {Change::AudioDevice}, [status](Change) {
         status->setText(QString::fromStdString(audioStatusText()));
     });

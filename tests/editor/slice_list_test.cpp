@@ -1,97 +1,26 @@
-#include "editor/slice_list/slice_list_panel.h"
-
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 
-#include <gtest/gtest.h>
-
-#include "widgets/theme.h"
-#include "widgets/value_slider.h"
-#include "model/changes.h"
-#include "app/window_fixture.h"
-#include "audio/engine/audio_buffer.h"
-#include "editor/slice_list/slice_entry.h"
 #include "editor/slice_list/slice_entry_arrow.h"
 #include "editor/slice_list/slice_slider_row.h"
-#include "editor_fixture.h"
+#include "slice_list_fixture.h"
 #include "support/accessible_actions.h"
 #include "support/scripted_dialogs.h"
+#include "widgets/theme.h"
 
 using namespace norv;
-using norv::test::makeSlice;
-using norv::test::ScopedScriptedDialogs;
-
-namespace {
-
-enum Row { Pitch, Vol, Pan, Start, End, FadeIn, FadeOut };
-
-class SliceList : public norv::test::WindowTest {
-protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        start();
-        state.audioBuffer = engine::AudioBuffer::create(1, 10000, 1000);  // 10 s
-    }
-    void TearDown() override {
-        state = State{};
-        WindowTest::TearDown();
-    }
-
-    // n slices of one second each, all folded unless said otherwise.
-    void makeSlices(int n) {
-        for (int i = 0; i < n; ++i) state.slices.push_back(makeSlice(i * 0.5, i * 0.5 + 0.25));
-    }
-
-    std::vector<SliceEntry*> sliceEntries() const { return window->findChild<SliceListPanel*>()->entries(); }
-    // The list rebuilt as an edit of the slices rebuilds it.
-    static void updateSlicesList() { announce(Change::SliceSettings); }
-
-    SliceEntry* entry(int i) {
-        auto entries = sliceEntries();
-        return i < static_cast<int>(entries.size()) ? entries[i] : nullptr;
-    }
-
-    // Unfolds slice i and returns its entry.
-    SliceEntry* unfolded(int i) {
-        state.slices[i]->expanded = true;
-        updateSlicesList();
-        return entry(i);
-    }
-
-    // A drag of a row's handle to `value`, step by step, without releasing.
-    static void dragTo(SliceSliderRow* row, double value) {
-        ValueSlider* slider = row->slider();
-        slider->setSliderDown(true);
-        const int target = static_cast<int>(std::lround((value - slider->realMinimum()) / slider->realStep()));
-        const int step = target > slider->value() ? 1 : -1;
-        while (slider->value() != target) slider->setSliderPosition(slider->value() + step);
-    }
-    static void release(SliceSliderRow* row) { row->slider()->setSliderDown(false); }
-
-    static void click(QWidget* widget) {
-        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
-    }
-    static void clickBlankOf(SliceEntry* e) { QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(e->width() - 4, 4)); }
-
-    QColor shownColourAt(QWidget* w, QPoint p) {
-        QApplication::processEvents();
-        const QImage image = window->grab().toImage();
-        return image.pixelColor(w->mapTo(window.get(), p) * image.devicePixelRatio());
-    }
-};
-
-}  // namespace
+using namespace norv::test;
 
 TEST_F(SliceList, OneEntryPerSliceWithNameBadgeAndCount) {
     makeSlices(21);
     updateSlicesList();
 
-    ASSERT_EQ(sliceEntries().size(), 21u);
+    for (int i = 0; i < 21; ++i) {
+        ASSERT_TRUE(entry(i)) << i;
+        EXPECT_EQ(entry(i)->nameLabel()->text(), "Slice " + QString::number(i));
+        EXPECT_TRUE(entry(i)->isVisible()) << i;
+    }
     EXPECT_EQ(controls().sliceCount->text(), "21");
-    EXPECT_EQ(entry(0)->nameLabel()->text(), "Slice 0");
-    EXPECT_EQ(entry(20)->nameLabel()->text(), "Slice 20");
     EXPECT_EQ(entry(0)->badge()->text(), "A (C4)");
     EXPECT_EQ(entry(13)->badge()->text(), "O (C#5)");
     EXPECT_EQ(entry(18)->badge()->text(), "ª (F#5)");
@@ -99,7 +28,6 @@ TEST_F(SliceList, OneEntryPerSliceWithNameBadgeAndCount) {
     EXPECT_EQ(entry(0)->playButton()->text(), "▶ PLAY");
     EXPECT_EQ(entry(0)->stopButton()->text(), "■ STOP");
     EXPECT_EQ(entry(0)->parentWidget(), controls().slicesList);
-    EXPECT_TRUE(entry(20)->isVisible());
 }
 
 TEST_F(SliceList, NewSlicesShowFoldedRestoredOnesUnfolded) {

@@ -58,16 +58,15 @@ SliceEntry::SliceEntry(int position, QWidget* parent) : QFrame(parent), position
     column->setSpacing(8);
 
     auto* header = new ClickArea;
-    header->onClick = [position] { clickSliceHeader(position); };
+    header->onClick = [this] { clickSliceHeader(position_); };
     header->setCursor(Qt::PointingHandCursor);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(6);
-    const QString sliceName = "Slice " + QString::number(position);
-    arrow_ = new SliceEntryArrow(sliceName);
-    connect(arrow_, &SliceEntryArrow::clicked, this, [position] { clickSliceHeader(position); });
-    name_ = makeLabel({}, sliceName, "sliceName");
-    name_->setStyleSheet(QString("color: %1;").arg(text(sliceColor(position))));
+    arrow_ = new SliceEntryArrow;
+    connect(arrow_, &SliceEntryArrow::clicked, this, [this] { clickSliceHeader(position_); });
+    name_ = makeLabel({}, {}, "sliceName");
+    setPosition(position);
     badge_ = makeLabel({}, {}, "sliceBadge");
     headerRow->addWidget(arrow_);
     headerRow->addWidget(name_);
@@ -78,8 +77,8 @@ SliceEntry::SliceEntry(int position, QWidget* parent) : QFrame(parent), position
 
     play_ = entryButton("▶ PLAY", "slicePlay");
     stop_ = entryButton("■ STOP", "sliceStop");
-    connect(play_, &QPushButton::clicked, this, [position] { clickSlicePlay(position); });
-    connect(stop_, &QPushButton::clicked, this, [position] { clickSliceStop(position); });
+    connect(play_, &QPushButton::clicked, this, [this] { clickSlicePlay(position_); });
+    connect(stop_, &QPushButton::clicked, this, [this] { clickSliceStop(position_); });
     auto* playRow = new QHBoxLayout;
     playRow->setSpacing(6);
     playRow->addWidget(play_);
@@ -94,7 +93,6 @@ void SliceEntry::buildControls() {
     auto* column = new QVBoxLayout(controls_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    const int i = position_;
 
     struct Spec {
         const char* caption;
@@ -112,14 +110,14 @@ void SliceEntry::buildControls() {
         rows_[r] = new SliceSliderRow(spec.caption, spec.minimum, spec.maximum, spec.step, spec.shownFactor);
         column->addWidget(rows_[r]);
     }
-    rows_[PitchRow]->onCommitted = [i](double v) { commitSlicePitch(i, v); };
-    rows_[VolRow]->onCommitted = [i](double v) { commitSliceSetting(i, SliceParam::Volume, v); };
-    rows_[PanRow]->onCommitted = [i](double v) { commitSliceSetting(i, SliceParam::Pan, v); };
-    rows_[FadeInRow]->onCommitted = [i](double v) { commitSliceSetting(i, SliceParam::FadeIn, v); };
-    rows_[FadeOutRow]->onCommitted = [i](double v) { commitSliceSetting(i, SliceParam::FadeOut, v); };
+    rows_[PitchRow]->onCommitted = [this](double v) { commitSlicePitch(position_, v); };
+    rows_[VolRow]->onCommitted = [this](double v) { commitSliceSetting(position_, SliceParam::Volume, v); };
+    rows_[PanRow]->onCommitted = [this](double v) { commitSliceSetting(position_, SliceParam::Pan, v); };
+    rows_[FadeInRow]->onCommitted = [this](double v) { commitSliceSetting(position_, SliceParam::FadeIn, v); };
+    rows_[FadeOutRow]->onCommitted = [this](double v) { commitSliceSetting(position_, SliceParam::FadeOut, v); };
     for (auto [row, edge] : {std::pair{StartRow, SliceParam::Start}, std::pair{EndRow, SliceParam::End}}) {
-        rows_[row]->onMoved = [i, edge](double v) { moveSliceEdge(i, edge, v); };
-        rows_[row]->onCommitted = [i, edge](double v) { commitSliceEdge(i, edge, v); };
+        rows_[row]->onMoved = [this, edge](double v) { moveSliceEdge(position_, edge, v); };
+        rows_[row]->onCommitted = [this, edge](double v) { commitSliceEdge(position_, edge, v); };
     }
 
     shot_ = entryButton(QString("Shot").toUpper(), "segment", "Shot");
@@ -128,12 +126,12 @@ void SliceEntry::buildControls() {
         button->setCheckable(true);
         // Any flip, by a click or by the accessible Toggle action, is a click
         // on the mode; the list then shows the stored mode.
-        connect(button, &QPushButton::toggled, this, [i, mode] { clickSliceMode(i, mode); });
+        connect(button, &QPushButton::toggled, this, [this, mode] { clickSliceMode(position_, mode); });
     }
     export_ = entryButton("Export", nullptr);
     delete_ = entryButton("Delete", "danger");
-    connect(export_, &QPushButton::clicked, this, [i] { clickSliceExport(i); });
-    connect(delete_, &QPushButton::clicked, this, [i] { deleteSlice(i); });
+    connect(export_, &QPushButton::clicked, this, [this] { clickSliceExport(position_); });
+    connect(delete_, &QPushButton::clicked, this, [this] { deleteSlice(position_); });
     for (auto [left, right] : {std::pair{shot_, loop_}, std::pair{export_, delete_}}) {
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
@@ -147,8 +145,11 @@ void SliceEntry::buildControls() {
 
 void SliceEntry::present(const SliceEntryLook& look) {
     const bool first = !shown_;
+    // Handed to another slice: its arrow shows the new slice's fold at once.
+    const bool sameSlice = !first && look.position == position_;
+    if (!sameSlice) setPosition(look.position);
     if (first || look.badge != shown_->badge) badge_->setText(text(look.badge));
-    if (first || look.expanded != shown_->expanded) arrow_->setFolded(!look.expanded, !first);
+    if (first || look.expanded != shown_->expanded) arrow_->setFolded(!look.expanded, sameSlice);
     const char* entryLook = look.editing ? "editing" : look.highlighted ? "highlighted" : "";
     if (first || look.editing != shown_->editing || look.highlighted != shown_->highlighted) setLook(entryLook);
     if (look.expanded) {
@@ -175,6 +176,14 @@ void SliceEntry::presentControls(const SliceEntryLook& look) {
     rows_[EndRow]->showValue(look.end, text(millisecondsReadout(look.end)));
     rows_[FadeInRow]->showValue(look.fadeIn, text(fadeReadout(look.fadeIn)));
     rows_[FadeOutRow]->showValue(look.fadeOut, text(fadeReadout(look.fadeOut)));
+}
+
+void SliceEntry::setPosition(int position) {
+    const bool recoloured = name_->text().isEmpty() || sliceColor(position) != sliceColor(position_);
+    position_ = position;
+    name_->setText("Slice " + QString::number(position));
+    arrow_->setSliceName(name_->text());
+    if (recoloured) name_->setStyleSheet(QString("color: %1;").arg(text(sliceColor(position))));
 }
 
 void SliceEntry::setLook(const char* look) {

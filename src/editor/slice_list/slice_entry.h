@@ -1,10 +1,11 @@
 #pragma once
-// One entry of the slice list, for the slice at a fixed position: header
-// (fold arrow, "Slice i", key badge), the play row, and, while unfolded, the
-// seven parameter sliders, the mode buttons and the actions. An entry is
-// reused from one rebuild to the next and shows whatever `present` gives it;
-// only what differs from the last look is touched. The controls below the
-// play row are built the first time the entry unfolds.
+// One entry of the slice list, for the slice at one position: header (fold
+// arrow, "Slice i", key badge), the play row, and, while unfolded, the seven
+// parameter sliders, the mode buttons and the actions. An entry is reused
+// from one rebuild to the next, and from one slice to another as the list
+// scrolls, and shows whatever `present` gives it, the position included; only
+// what differs from the last look is touched. The controls below the play
+// row are built the first time the entry unfolds.
 #include <QFrame>
 
 #include <array>
@@ -50,6 +51,7 @@ private:
     void buildControls();
     void presentControls(const SliceEntryLook& look);
     void setLook(const char* look);
+    void setPosition(int position);
 
     int position_;
     QWidget* header_;

@@ -14,12 +14,15 @@ constexpr double kFoldedAngle = -90;
 constexpr int kSide = 14;
 }  // namespace
 
-SliceEntryArrow::SliceEntryArrow(const QString& sliceName, QWidget* parent)
-    : QAbstractButton(parent), sliceName_(sliceName) {
+SliceEntryArrow::SliceEntryArrow(QWidget* parent) : QAbstractButton(parent) {
     setFixedSize(kSide, kSide);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleName("Fold " + sliceName_);
+}
+
+void SliceEntryArrow::setSliceName(const QString& sliceName) {
+    sliceName_ = sliceName;
+    setAccessibleName((folded_ ? "Unfold " : "Fold ") + sliceName_);
 }
 
 QSize SliceEntryArrow::sizeHint() const { return {kSide, kSide}; }

@@ -13,7 +13,10 @@ namespace norv {
 
 class SliceEntryArrow : public QAbstractButton {
 public:
-    explicit SliceEntryArrow(const QString& sliceName, QWidget* parent = nullptr);
+    explicit SliceEntryArrow(QWidget* parent = nullptr);
+
+    // The slice the arrow folds, as its accessible name says ("Fold Slice 2").
+    void setSliceName(const QString& sliceName);
 
     void setFolded(bool folded, bool animated);
     bool isFolded() const { return folded_; }

@@ -1,7 +1,10 @@
 #include "editor/slice_list/slice_list_panel.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
+#include <QScrollBar>
 
 #include "editor/slice_list/slice_entry.h"
 #include "editor/slice_params.h"
@@ -11,7 +14,45 @@
 
 namespace norv {
 namespace {
+
 constexpr int kEntrySpacing = 8;
+
+// The heights of a folded and an unfolded entry in the list's style,
+// measured on an entry made for the purpose and dropped again.
+SliceRowHeights measureRowHeights(QWidget* list) {
+    SliceEntry probe(0, list);
+    SliceEntryLook look = sliceEntryLook(state, 0);
+    SliceRowHeights heights{.gap = kEntrySpacing};
+    for (const bool unfolded : {false, true}) {
+        look.expanded = unfolded;
+        probe.present(look);
+        probe.ensurePolished();
+        (unfolded ? heights.unfolded : heights.folded) = probe.sizeHint().height();
+    }
+    return heights;
+}
+
+bool holdsFocus(const QWidget* entry) {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && entry->isAncestorOf(focus);
+}
+
+// An entry no row needs any more: possibly the one whose Delete button is
+// reporting its click, so it goes once that is done.
+void retire(SliceEntry* entry) {
+    entry->hide();
+    entry->setParent(nullptr);
+    entry->deleteLater();
+}
+
+// The widgets of an entry that Tab stops at, in the entry's own order.
+std::vector<QWidget*> tabStops(SliceEntry* entry) {
+    std::vector<QWidget*> stops;
+    for (QWidget* w = entry->nextInFocusChain(); w != entry; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && entry->isAncestorOf(w)) stops.push_back(w);
+    return stops;
+}
+
 }  // namespace
 
 SliceListPanel::SliceListPanel() {
@@ -25,40 +66,151 @@ SliceListPanel::SliceListPanel() {
     auto* column = static_cast<QBoxLayout*>(content->layout());
     column->setContentsMargins(12, 16, 12, 12);
     column->addWidget(makeSectionTitle("Slices"));
-    list_ = makeContainer("slicesList", nullptr, false, kEntrySpacing);
+    list_ = new QWidget;
+    list_->setObjectName("slicesList");
+    list_->setFixedHeight(0);
+    list_->installEventFilter(this);
     column->addWidget(list_);
     column->addStretch(1);
     content->setAutoFillBackground(false);  // the content's own style paints it
     setWidget(content);
 
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeEntries(false); });
     followChanges(this, {Change::SampleReplaced, Change::SlicesReplaced, Change::SliceEdited, Change::SliceSettings},
                   [this](Change) { rebuild(); });
+    followChanges(this, {Change::EditingSliceShown}, [this](Change) {
+        if (const auto position = slicePosition(state, state.selectedSliceForEditing)) bringIntoView(*position);
+    });
+}
+
+std::vector<SliceEntry*> SliceListPanel::entries() const {
+    std::vector<SliceEntry*> made;
+    made.reserve(entries_.size());
+    for (const auto& [position, entry] : entries_) made.push_back(entry);
+    return made;
+}
+
+SliceEntry* SliceListPanel::entryFor(int position) const {
+    const auto it = entries_.find(position);
+    return it == entries_.end() ? nullptr : it->second;
+}
+
+SliceEntry* SliceListPanel::bringIntoView(int position) {
+    if (position < 0 || position >= rows_.count()) return nullptr;
+    const int head = list_->y() + rows_.top(position);
+    const int headBottom = head + heights_->folded;
+    QScrollBar* bar = verticalScrollBar();
+    const int viewHeight = viewport()->height();
+    if (head < bar->value())
+        bar->setValue(head);
+    else if (headBottom > bar->value() + viewHeight)
+        bar->setValue(headBottom - viewHeight);
+    return entryFor(position);
+}
+
+void SliceListPanel::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    placeEntries(false);
+}
+
+bool SliceListPanel::eventFilter(QObject* watched, QEvent* event) {
+    // The list's width or its place in the column changed.
+    if (watched == list_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeEntries(false);
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void SliceListPanel::rebuild() {
-    auto* column = static_cast<QBoxLayout*>(list_->layout());
-    const auto count = state.slices.size();
-    while (entries_.size() > count) {
-        // Possibly the entry whose Delete button is reporting its click.
-        SliceEntry* gone = entries_.back();
-        entries_.pop_back();
-        column->removeWidget(gone);
-        gone->hide();
-        gone->setParent(nullptr);
-        gone->deleteLater();
+    layOutRows();
+    placeEntries(true);
+    if (heightsFollowEntries()) {
+        layOutRows();
+        placeEntries(false);
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        const SliceEntryLook look = sliceEntryLook(state, static_cast<int>(i));
-        if (i < entries_.size()) {
-            entries_[i]->present(look);
+}
+
+void SliceListPanel::layOutRows() {
+    const int count = static_cast<int>(state.slices.size());
+    if (count > 0 && !heights_) heights_ = measureRowHeights(list_);
+    std::vector<bool> unfolded(count);
+    for (int i = 0; i < count; ++i) unfolded[i] = sliceEntryLook(state, i).expanded;
+    rows_.layOut(unfolded, heights_.value_or(SliceRowHeights{}));
+    if (list_->height() == rows_.totalHeight()) return;
+    list_->setFixedHeight(rows_.totalHeight());
+    syncScrollRange();
+}
+
+void SliceListPanel::placeEntries(bool presentAll) {
+    const int margin = heights_ ? heights_->folded + heights_->gap : 0;
+    const int top = verticalScrollBar()->value() - list_->y();
+    const auto [first, last] = rows_.rowsMeeting(top - margin, top + viewport()->height() + margin);
+
+    std::vector<SliceEntry*> spare;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        const int position = it->first;
+        const bool inView = position >= first && position < last;
+        if (inView || (position < rows_.count() && holdsFocus(it->second))) {
+            ++it;
             continue;
         }
-        auto* entry = new SliceEntry(static_cast<int>(i), list_);
-        entry->present(look);
-        column->addWidget(entry);
-        entry->show();
-        entries_.push_back(entry);
+        spare.push_back(it->second);
+        it = entries_.erase(it);
     }
+    std::vector<int> handed;
+    for (int position = first; position < last; ++position) {
+        auto [it, added] = entries_.try_emplace(position, nullptr);
+        if (!added) continue;
+        handed.push_back(position);
+        if (spare.empty()) {
+            it->second = new SliceEntry(position, list_);
+        } else {
+            it->second = spare.back();
+            spare.pop_back();
+        }
+    }
+    for (SliceEntry* gone : spare) retire(gone);
+
+    if (presentAll) {
+        for (const auto& [position, entry] : entries_) entry->present(sliceEntryLook(state, position));
+    } else {
+        for (const int position : handed) entries_[position]->present(sliceEntryLook(state, position));
+    }
+    for (const auto& [position, entry] : entries_) {
+        entry->setGeometry(0, rows_.top(position), list_->width(), rows_.height(position));
+        entry->show();
+    }
+    if (!handed.empty()) orderTabs();
+}
+
+// The heights measured once hold while the style does; when an entry on
+// screen asks for another height, the rows follow it.
+bool SliceListPanel::heightsFollowEntries() {
+    if (!heights_) return false;
+    SliceRowHeights seen = *heights_;
+    for (const auto& [position, entry] : entries_)
+        (rows_.unfolded(position) ? seen.unfolded : seen.folded) = entry->sizeHint().height();
+    if (seen.folded == heights_->folded && seen.unfolded == heights_->unfolded) return false;
+    heights_ = seen;
+    return true;
+}
+
+// Tab goes through the entries in list order, and through each entry in its
+// own order.
+void SliceListPanel::orderTabs() {
+    QWidget* previous = nullptr;
+    for (const auto& [position, entry] : entries_) {
+        for (QWidget* stop : tabStops(entry)) {
+            if (previous) QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
+}
+
+// The content takes the list's new height now rather than at the next pass
+// of the event loop, so that the scroll bar's range fits the rows at once.
+void SliceListPanel::syncScrollRange() {
+    widget()->layout()->activate();
+    QCoreApplication::sendPostedEvents(viewport(), QEvent::LayoutRequest);
 }
 
 }  // namespace norv

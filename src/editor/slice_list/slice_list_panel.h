@@ -1,11 +1,19 @@
 #pragma once
-// The slice list of the Editor view's right column: one entry per slice, in
-// list order, drawn from the record whenever the slices, their settings, the
-// highlight or the editing slice change. Entries are kept from one rebuild to
-// the next and only what changed on them is redrawn.
+// The slice list of the Editor view's right column, drawn from the record
+// whenever the slices, their settings, the highlight or the editing slice
+// change. It holds any number of slices at the cost of what is on screen:
+// every slice has its row at its place in the list (a folded or an unfolded
+// entry's height), but entries exist only for the rows in view and one row's
+// height either side of it, and are handed from row to row as the list
+// scrolls. The entry holding the keyboard focus stays with its slice. When
+// the editing slice is chosen (by the wheel, say), its entry comes into view.
 #include <QScrollArea>
 
+#include <map>
+#include <optional>
 #include <vector>
+
+#include "editor/slice_list/slice_rows.h"
 
 namespace norv {
 
@@ -16,14 +24,31 @@ class SliceListPanel : public QScrollArea {
 public:
     SliceListPanel();
 
-    // The entries now shown, in list order.
-    const std::vector<SliceEntry*>& entries() const { return entries_; }
+    // The entries made now, in list order.
+    std::vector<SliceEntry*> entries() const;
+    // The entry of the slice at `position`; null while its row is out of view.
+    SliceEntry* entryFor(int position) const;
+    // Scrolls as little as needed for the head of the slice's entry (what a
+    // folded entry shows) to be in view; returns the entry, or null when
+    // there is no such slice.
+    SliceEntry* bringIntoView(int position);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
+    void layOutRows();
+    void placeEntries(bool presentAll);
+    bool heightsFollowEntries();
+    void orderTabs();
+    void syncScrollRange();
 
     QWidget* list_;
-    std::vector<SliceEntry*> entries_;
+    SliceRows rows_;
+    std::optional<SliceRowHeights> heights_;
+    std::map<int, SliceEntry*> entries_;  // by slice position
 };
 
 }  // namespace norv

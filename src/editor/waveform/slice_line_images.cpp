@@ -5,15 +5,12 @@
 #include <cmath>
 
 #include "editor/waveform/device_pixel_images.h"
-#include "editor/waveform/row_strips.h"
 
 namespace norv {
 
 namespace {
 // Images kept beyond twice the number one paint used.
 constexpr std::size_t kSpareImages = 64;
-// A line up to 3 pixels wide touches at most four columns of a row.
-constexpr int kLineSpansPerRow = 4;
 }  // namespace
 
 void SliceLineImages::draw(QPainter& painter, const WaveformMarker& marker, double x, int height,
@@ -26,18 +23,20 @@ void SliceLineImages::draw(QPainter& painter, const WaveformMarker& marker, doub
     if (!area.intersects(exposed)) return;
 
     const double pixelRatio = devicePixelRatioOf(painter);
-    Entry& entry = images_[Key{marker.color.rgba64(), marker.lineWidth, x - left, height, pixelRatio}];
+    Entry& entry = images_[Key{marker.color.rgba64(), marker.lineWidth, x - left, pixelRatio}];
     if (entry.image.isNull()) {
-        entry.image = imageForDevicePixels(area.size(), pixelRatio);
+        // The line's top row: the image is one row high.
+        entry.image = imageForDevicePixels(QSize(area.width(), 1), pixelRatio);
         entry.image.fill(Qt::transparent);
         QPainter p(&entry.image);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.translate(-left, 0);
-        paintInRowStrips(p, area, kLineSpansPerRow, [&] { drawSliceLine(p, marker, x, height); });
+        drawSliceLine(p, marker, x, height);
     }
     if (!entry.used) ++usedSinceEnd_;
     entry.used = true;
-    painter.drawImage(area.topLeft(), entry.image);
+    // Stretched without smoothing: the row repeats, pixel for pixel.
+    painter.drawImage(QRectF(area), entry.image);
 }
 
 void SliceLineImages::endPaint() {

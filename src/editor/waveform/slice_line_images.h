@@ -1,9 +1,11 @@
 #pragma once
-// The slices' edge lines as images: a full-height line drawn once per colour,
-// width, height and position within its pixel column, then copied wherever
-// it is needed. Copying an image of the line blends exactly as drawing the
-// line does, but costs a fraction of it; with dozens of slices an edge drag
-// would otherwise spend most of each update drawing lines that did not move.
+// The slices' edge lines as images: every row of a full-height line is the
+// same, so one row is drawn once per colour, width and position within its
+// pixel column, then stretched over the height wherever it is needed.
+// Copying the row blends exactly as drawing the line does, but costs a
+// fraction of it and takes a few bytes; with dozens of slices an edge drag
+// would otherwise spend most of each update drawing lines that did not move,
+// and with thousands the images would otherwise take megabytes.
 #include <QImage>
 
 #include <compare>
@@ -30,7 +32,6 @@ private:
         quint64 color = 0;  // QRgba64
         double width = 0;
         double offset = 0;  // x from the image's left edge
-        int height = 0;
         double pixelRatio = 1;  // of the device painted on
 
         auto operator<=>(const Key&) const = default;

@@ -1,0 +1,194 @@
+// Costs of a long sample cut into many slices: Auto Detect with everything
+// that follows it on the UI thread, a theme switch, one scroll step of the
+// slice list, and the memory the slices take.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "audio/engine/audio_buffer.h"
+#include "editor/editor_actions.h"
+#include "editor/transient_detection.h"
+#include "editor/waveform_cache.h"
+#include "model/changes.h"
+#include "model/state.h"
+#include "widgets/theme.h"
+
+namespace {
+
+using namespace norv;
+
+constexpr double kRate = 48000;
+constexpr double kMinutes = 10;
+constexpr double kHitSpacing = 0.3;  // seconds: 2,000 hits in ten minutes
+constexpr double kSensitivity = kSensitivityStart;
+
+// A ten-minute drum loop at 48 kHz: a hit every 0.3 s, each a step to 0.9
+// that rings down as a 180 Hz tone, smooth enough for its region to close
+// 0.2 s later. Auto Detect at the start sensitivity finds 2,000 slices.
+std::shared_ptr<engine::AudioBuffer> makeDrumLoop() {
+    const auto frames = static_cast<std::size_t>(kMinutes * 60 * kRate);
+    auto sample = engine::AudioBuffer::create(1, frames, kRate);
+    float* x = sample->getChannelData(0);
+    const auto hit = static_cast<std::size_t>(kHitSpacing * kRate);
+    const auto firstHit = static_cast<std::size_t>(0.05 * kRate);
+    for (std::size_t i = 0; i < frames; ++i) {
+        if (i < firstHit) continue;
+        const double t = static_cast<double>((i - firstHit) % hit) / kRate;
+        x[i] = static_cast<float>(0.9 * std::exp(-t * 20) * std::cos(2 * std::numbers::pi * 180 * t));
+    }
+    return sample;
+}
+
+// The loop and its peak cache, made once for all cases.
+struct DrumLoop {
+    std::shared_ptr<engine::AudioBuffer> sample = makeDrumLoop();
+    std::shared_ptr<WaveformCache> cache = generateWaveformCache(*sample, kWaveformPixelsPerLevel, kStartWidth);
+};
+const DrumLoop& drumLoop() {
+    static const DrumLoop loop;
+    return loop;
+}
+
+// Whatever the change left for the event loop: layouts, the repaint of what
+// changed and deferred deletes (which processEvents alone leaves while no
+// event loop runs).
+void settle() {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A shown 1280 x 800 window in the Editor view with the drum loop as its
+// sample and no slices.
+std::unique_ptr<MainWindow> windowWithDrumLoop() {
+    auto window = startNorv(nullptr);
+    window->resize(kStartWidth, kStartHeight);
+    window->show();
+    state.waveformCache = drumLoop().cache;
+    state.audioBuffer = drumLoop().sample;
+    announce(Change::SampleReplaced);
+    settle();
+    return window;
+}
+
+// `count` even slices over the sample, the list and the views rebuilt.
+void cutEvenly(int count) {
+    state.slices.clear();
+    const double length = state.audioBuffer->duration() / count;
+    for (int i = 0; i < count; ++i) {
+        auto slice = std::make_shared<Slice>();
+        slice->start = i * length;
+        slice->end = slice->start + length * 0.8;
+        state.slices.push_back(slice);
+    }
+    announce(Change::SlicesReplaced);
+    settle();
+}
+
+void endWindow(std::unique_ptr<MainWindow>& window) {
+    window.reset();
+    state = State{};
+    settle();
+}
+
+// Auto Detect from an empty list: detection, the slice list, the header, the
+// on-screen keyboard and the waveform with its markers, until the window has
+// repainted.
+void AutoDetectToList(benchmark::State& bench) {
+    auto window = windowWithDrumLoop();
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        clearAllSlices();
+        settle();
+        bench.ResumeTiming();
+        detectTransients(kSensitivity);
+        settle();
+    }
+    bench.counters["slices"] = static_cast<double>(state.slices.size());
+    endWindow(window);
+}
+
+// Resident memory of this process in MB: now, and at its peak since the
+// last reset of the peak.
+double statusMegabytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
+    return 0;
+}
+void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// What 2,000 slices cost in memory beyond the sample and its peak cache: the
+// resident size before the first Auto Detect and after it, and the peak
+// during it.
+void DetectMemory(benchmark::State& bench) {
+    auto window = windowWithDrumLoop();
+    double before = 0, after = 0, peak = 0;
+    for (auto _ : bench) {
+        clearAllSlices();
+        settle();
+        before = statusMegabytes("VmRSS");
+        resetPeakResident();
+        detectTransients(kSensitivity);
+        settle();
+        after = statusMegabytes("VmRSS");
+        peak = statusMegabytes("VmHWM");
+    }
+    bench.counters["rss_before_MB"] = before;
+    bench.counters["rss_after_MB"] = after;
+    bench.counters["peak_MB"] = peak;
+    bench.counters["growth_MB"] = after - before;
+    bench.counters["slices"] = static_cast<double>(state.slices.size());
+    endWindow(window);
+}
+
+// The theme switched back and forth with `count` slices in the list: the
+// restyling and everything that follows Change::Theme, until repainted.
+void ThemeSwitch(benchmark::State& bench) {
+    auto window = windowWithDrumLoop();
+    cutEvenly(static_cast<int>(bench.range(0)));
+    const Theme start = currentTheme();
+    for (auto _ : bench) {
+        applyTheme(currentTheme() == Theme::Dark ? Theme::Light : Theme::Dark);
+        announce(Change::Theme);
+        settle();
+    }
+    applyTheme(start);
+    endWindow(window);
+}
+
+// One wheel notch's scroll of the slice list (three lines of the scroll bar),
+// down to the end and back up, with the update and repaint that follow.
+void SliceListScroll(benchmark::State& bench) {
+    auto window = windowWithDrumLoop();
+    cutEvenly(static_cast<int>(bench.range(0)));
+    QScrollBar* bar = window->findChild<QScrollArea*>("rightColumn")->verticalScrollBar();
+    const int notch = 3 * bar->singleStep();
+    int direction = 1;
+    for (auto _ : bench) {
+        if (bar->value() + direction * notch > bar->maximum() || bar->value() + direction * notch < 0)
+            direction = -direction;
+        bar->setValue(bar->value() + direction * notch);
+        settle();
+    }
+    bench.counters["range_px"] = bar->maximum();
+    endWindow(window);
+}
+
+}  // namespace
+
+BENCHMARK(AutoDetectToList)->Name("AutoDetectToList/10min")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(DetectMemory)->Name("DetectMemory/10min")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ThemeSwitch)->Arg(4)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SliceListScroll)->Arg(2000)->Unit(benchmark::kMillisecond);
