@@ -12,7 +12,11 @@
 #include "widgets/theme.h"
 #include "widgets/value_slider.h"
 #include "audio/engine/audio_buffer.h"
+#include "editor/slice_list/slice_entry.h"
+#include "editor/slice_list/slice_list_panel.h"
+#include "editor/slice_list/slice_slider_row.h"
 #include "editor/waveform/waveform_palette.h"
+#include "model/changes.h"
 #include "editor_window_fixture.h"
 
 using namespace norv;
@@ -308,6 +312,29 @@ TEST_F(EditorWindowTest, WheelAnywhereStepsTheEditingSliceAndScrollsToIt) {
     const double centre = (xAt(state.slices[1]->start) + xAt(state.slices[1]->end)) / 2.0;
     const int expected = static_cast<int>(std::lround(centre - controls().waveformArea->viewport()->width() / 2.0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(bar->value() - expected) <= 1; }, 2000)) << bar->value();
+}
+
+// Without an editing slice a wheel passing over a slider leaves it alone;
+// once the slider has the focus the wheel moves it.
+TEST_F(EditorWindowTest, SlidersTakeTheWheelOnlyWhenFocused) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    importBursts();
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    state.slices[0]->expanded = true;
+    announce(Change::SliceSettings);
+    ValueSlider* vol = window->findChild<SliceListPanel*>()->entries().at(0)->sliderRow(1)->slider();
+    for (ValueSlider* slider : {controls().masterVolume, controls().zoom, controls().sensitivity, vol}) {
+        SCOPED_TRACE(slider->accessibleName().toStdString());
+        const double before = slider->realValue();
+        const QPoint notch(0, slider->value() == slider->maximum() ? -120 : 120);  // away from its end
+        turnWheel(slider, notch);
+        EXPECT_EQ(slider->realValue(), before) << "moved by a wheel passing over it";
+        slider->setFocus(Qt::TabFocusReason);
+        turnWheel(slider, notch);
+        EXPECT_NE(slider->realValue(), before);
+    }
+    EXPECT_LT(state.slices[0]->volume, 1) << "the focused row stores what the wheel set";
 }
 
 TEST_F(EditorWindowTest, WheelScrollsAsUsualOnlyWhenThereIsNothingToStep) {
