@@ -1,11 +1,13 @@
 // The Editor view with a real sample: import through the button, detection,
 // the drawn waveform, and editing with real pointer and wheel events.
+#include <QDialog>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QScrollBar>
 
 #include <cmath>
+#include <functional>
 
 #include "app/view_builders.h"
 #include "io/log.h"
@@ -269,6 +271,61 @@ TEST_F(EditorWindowTest, DraggedEdgesKeepTheMinimumLengthAndFollowThePointerOuts
     // The markers show the final edges.
     const QImage image = drawn();
     expectColour(image, {0, 3}, QColor("#ff006e"), "start marker at 0");
+}
+
+// The release of a drag may never come: a second button, a dialog opening,
+// the window losing activation or the editor being hidden end the drag, and
+// the edge no longer follows the pointer.
+TEST_F(EditorWindowTest, DragEndsWhenItsReleaseIsLost) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    importBursts();
+    doubleTap(surfaceWidth() / 2);
+    ASSERT_EQ(state.slices.size(), 1u);
+    const Slice& slice = *state.slices[0];
+    const int y = surfaceHeight() / 2;
+
+    struct Loss {
+        const char* what;
+        std::function<void()> lose;
+        std::function<void()> restore;
+    };
+    QDialog dialog(window.get());
+    QWidget elsewhere;
+    const Loss losses[] = {
+        {"second button",
+         [&] {
+             QMouseEvent right(QEvent::MouseButtonPress, QPointF(xAt(1.5), y), surface().mapToGlobal(QPointF(xAt(1.5), y)),
+                               Qt::RightButton, Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+             QApplication::sendEvent(&surface(), &right);
+         },
+         [] {}},
+        {"dialog", [&] { dialog.open(); }, [&] { dialog.close(); }},
+        {"another window active",
+         [&] {
+             elsewhere.show();
+             elsewhere.activateWindow();
+         },
+         [&] { elsewhere.hide(); }},
+        {"editor hidden", [&] { window->showView(View::Sequencer); }, [&] { window->showView(View::Editor); }},
+    };
+    for (const Loss& loss : losses) {
+        SCOPED_TRACE(loss.what);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QApplication::processEvents();
+        QTest::qWait(static_cast<int>(kDoubleTapMs) + 20);
+        press({xAt(slice.end) + 2, y});
+        ASSERT_EQ(state.dragMode, SliceEdge::End);
+        moveHeld({xAt(1.2), y});
+        ASSERT_NEAR(slice.end, 1.2, 0.01);
+        loss.lose();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !state.draggingSlice; }, 1000));  // activation changes come later
+        moveHeld({xAt(1.8), y});
+        EXPECT_NEAR(slice.end, 1.2, 0.01) << "the edge still follows the pointer";
+        loss.restore();
+        release({xAt(1.8), y});
+    }
 }
 
 TEST_F(EditorWindowTest, HoverNearAnEdgeShowsTheResizeCursor) {
