@@ -19,6 +19,14 @@ bool isListPosition(const State& s, int position) {
 
 }  // namespace
 
+void placeSliceEdge(Slice& slice, SliceEdge edge, double t) {
+    if (edge == SliceEdge::Start)
+        // Held at 0 too: an end below 0.01 s from a project must not pull the start before the sample.
+        slice.start = std::max(0.0, std::min(t, slice.end - kMinimumDraggedSliceSeconds));
+    else
+        slice.end = std::max(t, slice.start + kMinimumDraggedSliceSeconds);
+}
+
 std::optional<int> editingSlicePosition(const State& s) { return slicePosition(s, s.selectedSliceForEditing); }
 
 SliceRef insertSliceAt(State& s, double t) {
@@ -80,12 +88,7 @@ DragMove dragEdgeTo(State& s, double x, double surfaceWidth, double nowMs) {
     const double duration = sampleDuration(s);
     const double t = std::clamp(waveformTimeAt(x, surfaceWidth, duration), 0.0, duration);
 
-    Slice& slice = *s.dragSliceRef;
-    if (s.dragMode == SliceEdge::Start)
-        // Held at 0 too: an end set below 0.01 s by other means must not pull the start before the sample.
-        slice.start = std::max(0.0, std::min(t, slice.end - kMinimumDraggedSliceSeconds));
-    else
-        slice.end = std::max(t, slice.start + kMinimumDraggedSliceSeconds);
+    placeSliceEdge(*s.dragSliceRef, s.dragMode.value_or(SliceEdge::End), t);
 
     DragMove move;
     move.dragging = true;

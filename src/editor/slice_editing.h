@@ -14,6 +14,11 @@ constexpr double kNewSliceMaxSeconds = 0.5;
 constexpr double kMinimumDraggedSliceSeconds = 0.01;
 constexpr double kDragRestartIntervalMs = 100;
 
+// Moves one edge of a slice to time t, as an edge drag and the Start and End
+// sliders do: the slice stays at least 0.01 s long and starts at or after 0;
+// the other edge never moves.
+void placeSliceEdge(Slice& slice, SliceEdge edge, double t);
+
 // Position of the editing slice, or none when there is none or it left the list.
 std::optional<int> editingSlicePosition(const State& s);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/engine/audio_buffer.h"
+#include "editor/slice_editing.h"
 #include "input/note_names.h"
 
 namespace norv {
@@ -18,8 +19,8 @@ void updateSliceParam(State& s, int i, SliceParam name, double value) {
     const SliceRef slice = sliceAt(s, i);
     if (!slice) return;
     switch (name) {
-        case SliceParam::Start: slice->start = value; break;
-        case SliceParam::End: slice->end = value; break;
+        case SliceParam::Start: placeSliceEdge(*slice, SliceEdge::Start, value); break;
+        case SliceParam::End: placeSliceEdge(*slice, SliceEdge::End, value); break;
         case SliceParam::Volume: slice->volume = value; break;
         case SliceParam::Pan: slice->pan = value; break;
         case SliceParam::FadeIn: slice->fadeIn = static_cast<int>(roundedWhole(value)); break;

@@ -9,7 +9,8 @@
 namespace norv {
 
 // The parameters the entry's sliders store. Fades are stored as whole
-// milliseconds, the rest as given.
+// milliseconds; Start and End keep the slice at least 0.01 s long, as an edge
+// drag does (placeSliceEdge); the rest are stored as given.
 enum class SliceParam { Start, End, Volume, Pan, FadeIn, FadeOut };
 
 void updateSliceParam(State& s, int i, SliceParam name, double value);

@@ -77,7 +77,9 @@ KeyboardKey::KeyboardKey(int position, bool upperRow, QWidget* parent)
         litForClick_ = false;
         restyle();
     });
-    connect(this, &QPushButton::clicked, this, [this] {
+    // On the press, not the click: the slice sounds when the key goes down.
+    // The release does nothing.
+    connect(this, &QPushButton::pressed, this, [this] {
         if (!playable(position_)) return;
         flash();
         playSlice(position_);

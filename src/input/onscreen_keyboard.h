@@ -1,7 +1,8 @@
 #pragma once
 // The on-screen keyboard in the footer: the keys of slice positions 0 to 15 in
-// two rows laid out like a piano. A click plays the key's slice when it has an
-// enabled one. Sampler mode dims both rows and lets no click through.
+// two rows laid out like a piano. Pressing a key plays its slice when it has
+// an enabled one; releasing it does nothing. Sampler mode dims both rows and
+// lets no click through.
 #include <QPushButton>
 #include <QTimer>
 

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,7 @@ ValueSlider::ValueSlider(double minimum, double maximum, double step, double sta
     setRange(0, static_cast<int>(std::lround((maximum - minimum) / step)));
     setSingleStep(1);
     setPageStep(1);
+    setFocusPolicy(Qt::StrongFocus);  // Tab and click; never the wheel
     setRealValue(start);
     connect(this, &QSlider::valueChanged, this, [this] { emit realValueChanged(realValue()); });
 }
@@ -81,6 +83,14 @@ double ValueSlider::realValue() const {
 
 void ValueSlider::setRealValue(double value) {
     setValue(static_cast<int>(std::lround((value - minimum_) / step_)));
+}
+
+void ValueSlider::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QSlider::wheelEvent(event);
 }
 
 void ValueSlider::setShownScale(double factor, double offset) {

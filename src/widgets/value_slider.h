@@ -3,6 +3,8 @@
 // maps them onto [minimum, maximum] in steps of `step` and reports the real
 // value. Assistive technology reads and sets it in the units its read-out
 // shows: shown = offset + factor × real value (a volume of 0.7 read as 70).
+// The wheel moves it only while it has the focus: a wheel turned over it on
+// the way elsewhere goes on to what lies under it (a scrolling column).
 #include <QSlider>
 
 namespace norv {
@@ -26,6 +28,9 @@ public:
 
 signals:
     void realValueChanged(double value);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     double minimum_;

@@ -1,19 +1,25 @@
 // The Editor view with a real sample: import through the button, detection,
 // the drawn waveform, and editing with real pointer and wheel events.
+#include <QDialog>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QScrollBar>
 
 #include <cmath>
+#include <functional>
 
 #include "app/view_builders.h"
 #include "io/log.h"
 #include "widgets/theme.h"
 #include "widgets/value_slider.h"
 #include "audio/engine/audio_buffer.h"
+#include "editor/slice_list/slice_entry.h"
+#include "editor/slice_list/slice_list_panel.h"
+#include "editor/slice_list/slice_slider_row.h"
 #include "editor/waveform/waveform_palette.h"
 #include "editor/sample_import.h"
+#include "model/changes.h"
 #include "editor_window_fixture.h"
 #include "audio/voices.h"
 #include "effects/dsp/slice_effects.h"
@@ -271,6 +277,61 @@ TEST_F(EditorWindowTest, DraggedEdgesKeepTheMinimumLengthAndFollowThePointerOuts
     expectColour(image, {0, 3}, QColor("#ff006e"), "start marker at 0");
 }
 
+// The release of a drag may never come: a second button, a dialog opening,
+// the window losing activation or the editor being hidden end the drag, and
+// the edge no longer follows the pointer.
+TEST_F(EditorWindowTest, DragEndsWhenItsReleaseIsLost) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    importBursts();
+    doubleTap(surfaceWidth() / 2);
+    ASSERT_EQ(state.slices.size(), 1u);
+    const Slice& slice = *state.slices[0];
+    const int y = surfaceHeight() / 2;
+
+    struct Loss {
+        const char* what;
+        std::function<void()> lose;
+        std::function<void()> restore;
+    };
+    QDialog dialog(window.get());
+    QWidget elsewhere;
+    const Loss losses[] = {
+        {"second button",
+         [&] {
+             QMouseEvent right(QEvent::MouseButtonPress, QPointF(xAt(1.5), y), surface().mapToGlobal(QPointF(xAt(1.5), y)),
+                               Qt::RightButton, Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+             QApplication::sendEvent(&surface(), &right);
+         },
+         [] {}},
+        {"dialog", [&] { dialog.open(); }, [&] { dialog.close(); }},
+        {"another window active",
+         [&] {
+             elsewhere.show();
+             elsewhere.activateWindow();
+         },
+         [&] { elsewhere.hide(); }},
+        {"editor hidden", [&] { window->showView(View::Sequencer); }, [&] { window->showView(View::Editor); }},
+    };
+    for (const Loss& loss : losses) {
+        SCOPED_TRACE(loss.what);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QApplication::processEvents();
+        QTest::qWait(static_cast<int>(kDoubleTapMs) + 20);
+        press({xAt(slice.end) + 2, y});
+        ASSERT_EQ(state.dragMode, SliceEdge::End);
+        moveHeld({xAt(1.2), y});
+        ASSERT_NEAR(slice.end, 1.2, 0.01);
+        loss.lose();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !state.draggingSlice; }, 1000));  // activation changes come later
+        moveHeld({xAt(1.8), y});
+        EXPECT_NEAR(slice.end, 1.2, 0.01) << "the edge still follows the pointer";
+        loss.restore();
+        release({xAt(1.8), y});
+    }
+}
+
 TEST_F(EditorWindowTest, HoverNearAnEdgeShowsTheResizeCursor) {
     importBursts();
     doubleTap(surfaceWidth() / 2);
@@ -312,6 +373,29 @@ TEST_F(EditorWindowTest, WheelAnywhereStepsTheEditingSliceAndScrollsToIt) {
     const double centre = (xAt(state.slices[1]->start) + xAt(state.slices[1]->end)) / 2.0;
     const int expected = static_cast<int>(std::lround(centre - controls().waveformArea->viewport()->width() / 2.0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(bar->value() - expected) <= 1; }, 2000)) << bar->value();
+}
+
+// Without an editing slice a wheel passing over a slider leaves it alone;
+// once the slider has the focus the wheel moves it.
+TEST_F(EditorWindowTest, SlidersTakeTheWheelOnlyWhenFocused) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    importBursts();
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    state.slices[0]->expanded = true;
+    announce(Change::SliceSettings);
+    ValueSlider* vol = window->findChild<SliceListPanel*>()->entries().at(0)->sliderRow(1)->slider();
+    for (ValueSlider* slider : {controls().masterVolume, controls().zoom, controls().sensitivity, vol}) {
+        SCOPED_TRACE(slider->accessibleName().toStdString());
+        const double before = slider->realValue();
+        const QPoint notch(0, slider->value() == slider->maximum() ? -120 : 120);  // away from its end
+        turnWheel(slider, notch);
+        EXPECT_EQ(slider->realValue(), before) << "moved by a wheel passing over it";
+        slider->setFocus(Qt::TabFocusReason);
+        turnWheel(slider, notch);
+        EXPECT_NE(slider->realValue(), before);
+    }
+    EXPECT_LT(state.slices[0]->volume, 1) << "the focused row stores what the wheel set";
 }
 
 TEST_F(EditorWindowTest, WheelScrollsAsUsualOnlyWhenThereIsNothingToStep) {

@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "editor/slice_list/slice_entry_arrow.h"
 #include "editor/slice_list/slice_rows.h"
 #include "slice_list_fixture.h"
 
@@ -178,8 +179,12 @@ TEST_F(LongSliceList, TabFollowsTheRowsAndTheFocusedEntryStaysWithItsSlice) {
     scrollTo(bar()->maximum() / 2);
     scrollTo(0);
     entry(2)->stopButton()->setFocus();
+    // The next row begins with its fold arrow, then its Play button.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), entry(3)->findChild<SliceEntryArrow*>());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), entry(3)->playButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), entry(2)->stopButton());
 

@@ -131,19 +131,27 @@ TEST_F(SliceList, StartAndEndStoreAtEveryMoveAndShowOnRelease) {
     makeSlices(2);
     SliceEntry* e = unfolded(1);  // 0.5 .. 0.75 s
 
-    dragTo(e->sliderRow(Start), 0.9);  // past the end: kept as it is
-    EXPECT_DOUBLE_EQ(state.slices[1]->start, 0.9);
+    dragTo(e->sliderRow(Start), 0.6);
+    EXPECT_DOUBLE_EQ(state.slices[1]->start, 0.6);
     EXPECT_EQ(e->sliderRow(Start)->readout()->text(), "500ms");
     release(e->sliderRow(Start));
-    EXPECT_EQ(e->sliderRow(Start)->readout()->text(), "900ms");
-    EXPECT_DOUBLE_EQ(state.slices[1]->start, 0.9);
+    EXPECT_EQ(e->sliderRow(Start)->readout()->text(), "600ms");
+
+    // Past the end the start stops 0.01 s before it, as an edge drag does.
+    dragTo(e->sliderRow(Start), 0.9);
+    EXPECT_DOUBLE_EQ(state.slices[1]->start, 0.74);
+    release(e->sliderRow(Start));
+    EXPECT_EQ(e->sliderRow(Start)->readout()->text(), "740ms");
+    EXPECT_DOUBLE_EQ(e->sliderRow(Start)->slider()->realValue(), 0.74);
     EXPECT_DOUBLE_EQ(state.slices[1]->end, 0.75);
     EXPECT_DOUBLE_EQ(state.slices[0]->start, 0);  // no re-sorting
 
     dragTo(e->sliderRow(End), 0.1);
     release(e->sliderRow(End));
-    EXPECT_DOUBLE_EQ(state.slices[1]->end, 0.1);
-    EXPECT_EQ(e->sliderRow(End)->readout()->text(), "100ms");
+    EXPECT_DOUBLE_EQ(state.slices[1]->end, 0.75);
+    EXPECT_EQ(e->sliderRow(End)->readout()->text(), "750ms");
+    QTest::keyClick(e->sliderRow(End)->slider(), Qt::Key_Left);  // from the keyboard too
+    EXPECT_DOUBLE_EQ(state.slices[1]->end, 0.75);
 }
 
 TEST_F(SliceList, ModeButtonsStoreTheModeShowItAndHighlight) {

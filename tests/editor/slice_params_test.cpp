@@ -23,13 +23,36 @@ TEST(SliceParams, PitchStoresPowersOfTwoAndShowsRoundedSemitones) {
     EXPECT_EQ(pitchSemitones(-2), 0);
 }
 
+// Start and End keep the slice 0.01 s long, as an edge drag does.
+TEST(SliceParams, StartAndEndKeepTheMinimumLength) {
+    const struct {
+        const char* what;
+        SliceParam edge;
+        double value;
+        double start, end;
+    } cases[] = {
+        {"start past the end", SliceParam::Start, 2.5, 0.99, 1},
+        {"start onto the end", SliceParam::Start, 1, 0.99, 1},
+        {"start just inside", SliceParam::Start, 0.98, 0.98, 1},
+        {"end before the start", SliceParam::End, 0.2, 0.5, 0.51},
+        {"end onto the start", SliceParam::End, 0.5, 0.5, 0.51},
+        {"end just inside", SliceParam::End, 0.52, 0.5, 0.52},
+    };
+    for (const auto& c : cases) {
+        State s = stateWithSample(4, {{0.5, 1}});
+        updateSliceParam(s, 0, c.edge, c.value);
+        EXPECT_DOUBLE_EQ(s.slices[0]->start, c.start) << c.what;
+        EXPECT_DOUBLE_EQ(s.slices[0]->end, c.end) << c.what;
+    }
+}
+
 TEST(SliceParams, FadesAreStoredWholeAndOtherParametersAsGiven) {
     State s = stateWithSample(4, {{0, 1}});
     updateSliceParam(s, 0, SliceParam::FadeIn, 12.4);
     updateSliceParam(s, 0, SliceParam::FadeOut, 0);
     updateSliceParam(s, 0, SliceParam::Volume, 0.35);
     updateSliceParam(s, 0, SliceParam::Pan, -0.3);
-    updateSliceParam(s, 0, SliceParam::Start, 2.5);  // after the end: stored unchanged
+    updateSliceParam(s, 0, SliceParam::Start, 0.25);
     updateSliceParam(s, 0, SliceParam::End, 0.75);
     updateSliceMode(s, 0, SliceMode::Loop);
     const Slice& slice = *s.slices[0];
@@ -37,7 +60,7 @@ TEST(SliceParams, FadesAreStoredWholeAndOtherParametersAsGiven) {
     EXPECT_EQ(slice.fadeOut, 0);
     EXPECT_EQ(slice.volume, 0.35);
     EXPECT_EQ(slice.pan, -0.3);
-    EXPECT_EQ(slice.start, 2.5);
+    EXPECT_EQ(slice.start, 0.25);
     EXPECT_EQ(slice.end, 0.75);
     EXPECT_EQ(slice.mode, SliceMode::Loop);
 

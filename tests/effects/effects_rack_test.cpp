@@ -96,6 +96,25 @@ TEST_F(RackTest, ADragShowsTheVerticalResizePointerUntilReleased) {
     EXPECT_EQ(state.effects.decimator.mix, 10);
 }
 
+// A dialog or another window taking the activation mid-drag: the release
+// will not come, so the drag ends there.
+TEST_F(RackTest, ADragEndsWhenTheWindowLosesActivation) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Knob* mix = knob(KnobId::DecimMix);
+    QTest::mousePress(mix, Qt::LeftButton, {}, mix->rect().center());
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isActiveWindow(); }, 1000));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QMouseEvent move(QEvent::MouseMove, QPointF(mix->rect().center()) - QPointF(0, 75),
+                     mix->mapToGlobal(QPointF(mix->rect().center()) - QPointF(0, 75)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(mix, &move);
+    EXPECT_EQ(state.effects.decimator.mix, 0) << "the knob still follows the pointer";
+}
+
 TEST_F(RackTest, RatioMovesInWholeStepsShownWithOneDecimal) {
     dragKnob(KnobId::CompRatio, 22);  // 22 px of 150 for a range of 7: 2.03
     EXPECT_EQ(display(KnobId::CompRatio), "2.0");

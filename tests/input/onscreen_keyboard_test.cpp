@@ -68,16 +68,21 @@ TEST_F(OnscreenKeyboardTest, RebuildingKeepsTheKeyWidgets) {
     EXPECT_EQ(noteText("W"), "C#4");
 }
 
-TEST_F(OnscreenKeyboardTest, AClickPlaysTheSliceAndLightsTheKeyFor100Ms) {
-    addSlices(2);
+// The slice sounds at the press; the key is lit for 100 ms however long it
+// is held, and its release stops nothing (a loop goes on).
+TEST_F(OnscreenKeyboardTest, APressPlaysTheSliceAndLightsTheKeyFor100Ms) {
+    addSlices(2, SliceMode::Loop);
     rebuildKeyboard();
-    KeyboardKey* s = key("W");
-    QTest::mouseClick(s, Qt::LeftButton);
-    EXPECT_TRUE(sounding(1));
-    EXPECT_TRUE(s->isLit());
-    EXPECT_FALSE(held(1)) << "a click is no held note";
+    KeyboardKey* w = key("W");
+    QTest::mousePress(w, Qt::LeftButton);
+    EXPECT_TRUE(sounding(1)) << "nothing at the press";
+    EXPECT_TRUE(w->isLit());
+    const auto voice = state.playingSources.at(1);
     QTest::qWait(KeyboardKey::kFlashMs + 60);
-    EXPECT_FALSE(s->isLit());
+    EXPECT_FALSE(w->isLit()) << "lit while held";
+    QTest::mouseRelease(w, Qt::LeftButton);
+    EXPECT_EQ(state.playingSources.at(1), voice) << "the release restarted or stopped the slice";
+    EXPECT_FALSE(held(1)) << "a click is no held note";
 }
 
 TEST_F(OnscreenKeyboardTest, AClickOnASliceDisabledSinceTheRebuildPlaysNothing) {

@@ -34,7 +34,6 @@ void SliceSliderRow::makeSlider(double minimum, double maximum, double step) {
     auto* slider = new ValueSlider(minimum, maximum, step, minimum);
     slider->setAccessibleName(static_cast<QLabel*>(layout()->itemAt(0)->widget())->text());
     slider->setShownScale(shownFactor_);
-    slider->setFocusPolicy(Qt::StrongFocus);
     connect(slider, &ValueSlider::sliderPressed, this, [this, slider] { pressedValue_ = slider->realValue(); });
     connect(slider, &ValueSlider::realValueChanged, this, [this, slider](double value) {
         if (onMoved) onMoved(value);

@@ -189,7 +189,13 @@ bool WaveformSection::pictureFitsArea() const {
 void WaveformSection::wirePointer() {
     static DoubleTapDetector doubleTaps;  // lasts for the whole run of the program
     WaveformSurface* surface = surface_;
-    connect(surface, &WaveformSurface::pressed, this, [surface](QPointF p, bool primary) {
+    const auto endDrag = [surface] {
+        if (auto restart = releaseEdgeDrag()) updatePlayingSliceAudio(*restart);
+        setSurfaceCursor(surface, WaveformCursor::Crosshair);
+    };
+    connect(surface, &WaveformSurface::pressed, this, [surface, endDrag](QPointF p, bool primary) {
+        // A second button pressed during a drag ends it, as its release would.
+        if (state.draggingSlice) return endDrag();
         switch (pressWaveform(doubleTaps, p.x(), p.y(), surface->width(), monotonicMs(), primary)) {
             case WaveformPress::EdgeGrabbed: setSurfaceCursor(surface, WaveformCursor::ColResize); break;
             case WaveformPress::PlayFullSample: playFullAudio(); break;
@@ -206,9 +212,9 @@ void WaveformSection::wirePointer() {
         }
         setSurfaceCursor(surface, waveformHoverCursor(state, p.x(), surface->width()));
     });
-    connect(surface, &WaveformSurface::released, this, [surface] {
-        if (auto restart = releaseEdgeDrag()) updatePlayingSliceAudio(*restart);
-        setSurfaceCursor(surface, WaveformCursor::Crosshair);
+    connect(surface, &WaveformSurface::released, this, endDrag);
+    connect(surface, &WaveformSurface::cancelled, this, [endDrag] {
+        if (state.draggingSlice) endDrag();
     });
 }
 

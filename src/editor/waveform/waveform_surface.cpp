@@ -50,4 +50,16 @@ void WaveformSurface::mouseReleaseEvent(QMouseEvent* event) {
     emit released();
 }
 
+void WaveformSurface::hideEvent(QHideEvent* event) {
+    emit cancelled();
+    QWidget::hideEvent(event);
+}
+
+// The window's deactivation reaches its children (a change of activation
+// reaches only the window itself).
+bool WaveformSurface::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate) emit cancelled();
+    return QWidget::event(event);
+}
+
 }  // namespace norv

@@ -2,7 +2,10 @@
 // The waveform's drawing surface: shows the picture of the last redraw and
 // reports pointer presses, movements and releases in surface pixels. While a
 // button is held the surface keeps receiving the pointer, also outside itself,
-// so a drag goes on wherever the pointer moves in the window.
+// so a drag goes on wherever the pointer moves in the window. When the pointer
+// is lost instead (the window loses activation, a dialog blocks it, the
+// surface is hidden) the surface reports a cancellation, since no release
+// will come.
 #include <QWidget>
 
 #include <optional>
@@ -30,6 +33,7 @@ signals:
     void pressed(QPointF position, bool primaryButton);
     void moved(QPointF position);
     void released();
+    void cancelled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +41,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     std::optional<WaveformPicture> picture_;

@@ -135,9 +135,11 @@ void Knob::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
-void Knob::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) endDrag();
-    QWidget::changeEvent(event);
+// The window's deactivation reaches its children (a change of activation
+// reaches only the window itself): the release of a drag will not come.
+bool Knob::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate) endDrag();
+    return QWidget::event(event);
 }
 
 void Knob::endDrag() {
