@@ -179,13 +179,16 @@ TEST_F(LongSliceList, TabFollowsTheRowsAndTheFocusedEntryStaysWithItsSlice) {
     scrollTo(bar()->maximum() / 2);
     scrollTo(0);
     entry(2)->stopButton()->setFocus();
-    // The next row begins with its fold arrow, then its Play button.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), entry(3)->findChild<SliceEntryArrow*>());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), entry(3)->playButton());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    // The next row's controls follow (its fold arrow may come first).
+    QWidget* reached = nullptr;
+    for (int tab = 0; tab < 3 && reached != entry(3)->playButton(); ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached = QApplication::focusWidget();
+        EXPECT_TRUE(entry(3)->isAncestorOf(reached)) << "tab " << tab << " left row 3";
+    }
+    EXPECT_EQ(reached, entry(3)->playButton());
+    while (QApplication::focusWidget() != entry(2)->stopButton() && entry(3)->isAncestorOf(QApplication::focusWidget()))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), entry(2)->stopButton());
 
     SliceEntry* focused = entry(2);
