@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -128,12 +129,17 @@ void CreditsModal::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-// Follows the window's size while open.
+// Follows the window's size while open, and closes on an Escape that no
+// control took, wherever the focus is.
 bool CreditsModal::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
+    if (watched != parentWidget() || !isVisible()) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
         rise_->stop();
         layoutBox();
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        close();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

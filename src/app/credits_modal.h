@@ -1,7 +1,7 @@
 #pragma once
 // The credits dialog: a box centred over the whole window on a dimmed,
-// slightly blurred backdrop. A click on the backdrop or on "Close" closes it;
-// a click inside the box does not.
+// slightly blurred backdrop. A click on the backdrop or on "Close", or the
+// Escape key, closes it; a click inside the box does not.
 #include <QPixmap>
 #include <QWidget>
 

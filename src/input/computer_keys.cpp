@@ -1,6 +1,7 @@
 #include "input/computer_keys.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +19,12 @@ namespace {
 constexpr int kKeyVelocity = 127;
 
 bool sliceKeyCounts(int position) { return position < static_cast<int>(state.slices.size()); }
+
+// "1" to "8" without Ctrl, Alt or Meta: a scene.
+bool isSceneDigit(const QString& character, Qt::KeyboardModifiers modifiers) {
+    return character.size() == 1 && character >= "1" && character <= "8" &&
+           !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
 }  // namespace
 
 SequencerShortcuts& sequencerShortcuts() {
@@ -45,7 +52,10 @@ bool ComputerKeys::eventFilter(QObject* watched, QEvent* event) {
             if (!widget || widget->window() != window_) return false;
             const auto& key = static_cast<const QKeyEvent&>(*event);
             if (seenBefore(key)) return last_.consumed;
-            last_.consumed = event->type() == QEvent::KeyPress ? keyPress(key) : (keyRelease(key), false);
+            if (event->type() == QEvent::KeyPress)
+                last_.consumed = keyPress(key) || selectorWouldTake(widget, key);
+            else
+                keyRelease(key);
             return last_.consumed;
         }
         case QEvent::ApplicationStateChange:
@@ -72,6 +82,14 @@ bool ComputerKeys::seenBefore(const QKeyEvent& event) {
     return false;
 }
 
+// A selector with the focus would take a letter or a digit as the start of
+// one of its entries ("S" for "Short"): the window's keys stay the window's.
+bool ComputerKeys::selectorWouldTake(QWidget* focused, const QKeyEvent& event) {
+    if (!qobject_cast<QComboBox*>(focused) || event.isAutoRepeat()) return false;
+    const QString character = typedCharacter(event);
+    return bindingPosition(character) || isSceneDigit(character, event.modifiers());
+}
+
 bool ComputerKeys::keyPress(const QKeyEvent& event) {
     if (event.isAutoRepeat()) return false;
     if (event.key() == Qt::Key_Escape) {
@@ -86,9 +104,7 @@ bool ComputerKeys::keyPress(const QKeyEvent& event) {
         return true;
     }
     const QString character = typedCharacter(event);
-    const auto modifiers = event.modifiers();
-    if (character.size() == 1 && character >= "1" && character <= "8" &&
-        !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (isSceneDigit(character, event.modifiers())) {
         sequencerShortcuts().queueScene(character.at(0).digitValue() - 1);
         return false;
     }

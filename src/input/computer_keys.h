@@ -1,7 +1,8 @@
 #pragma once
 // The computer keyboard: slice keys, Space, the scene digits and Escape (which
 // silences every voice and the preview), for the whole window whatever control
-// has the focus. Runs on the user-interface thread.
+// has the focus. A focused selector does not also take the slice keys and the
+// digits as the first letters of its entries. Runs on the user-interface thread.
 #include <QObject>
 #include <QString>
 
@@ -41,6 +42,7 @@ protected:
 private:
     // True when the press is taken from the focused control.
     bool keyPress(const QKeyEvent& event);
+    static bool selectorWouldTake(QWidget* focused, const QKeyEvent& event);
     void keyRelease(const QKeyEvent& event);
     void releaseCharacter(const QString& character);
     // One event goes through the filter once for each widget it propagates to.

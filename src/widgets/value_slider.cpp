@@ -1,12 +1,11 @@
 #include "widgets/value_slider.h"
 
-#include <QAccessible>
-#include <QAccessibleValueInterface>
-#include <QAccessibleWidget>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+
+#include "widgets/accessible_value.h"
 
 namespace norv {
 namespace {
@@ -18,14 +17,9 @@ double roundedToMillionths(double v) {
 
 // A slider for assistive technology: its value, bounds and step in the units
 // of its read-out; setting a value there moves the slider as a key step does.
-class ValueSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class ValueSliderAccessible : public AccessibleValueWidget {
 public:
-    explicit ValueSliderAccessible(ValueSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
+    explicit ValueSliderAccessible(ValueSlider* slider) : AccessibleValueWidget(slider, QAccessible::Slider) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return QString::number(currentValue().toDouble());
@@ -49,25 +43,11 @@ private:
     }
 };
 
-QAccessibleInterface* valueSliderAccessibleFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String(ValueSlider::staticMetaObject.className()) && object && object->isWidgetType())
-        return new ValueSliderAccessible(static_cast<ValueSlider*>(object));
-    return nullptr;
-}
-
-void installValueSliderAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(valueSliderAccessibleFactory);
-        return true;
-    }();
-    (void)installed;
-}
-
 }  // namespace
 
 ValueSlider::ValueSlider(double minimum, double maximum, double step, double start, QWidget* parent)
     : QSlider(Qt::Horizontal, parent), minimum_(minimum), maximum_(maximum), step_(step) {
-    installValueSliderAccessibility();
+    installAccessibleInterface<ValueSlider, ValueSliderAccessible>();
     setRange(0, static_cast<int>(std::lround((maximum - minimum) / step)));
     setSingleStep(1);
     setPageStep(1);

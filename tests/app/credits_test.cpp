@@ -24,6 +24,25 @@ TEST_F(CreditsTest, ClosedAtStartOpenedByTheTitle) {
     EXPECT_EQ(modal->findChild<QLabel*>("creditsTagline")->text(), "Professional Sample Slicer & 16-Step Sequencer");
 }
 
+// Escape closes it, from its Close button (where the focus goes when it
+// opens) or from a control behind it that kept the focus.
+TEST_F(CreditsTest, EscapeClosesIt) {
+    MainWindow& w = start();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    CreditsModal* modal = w.credits();
+    for (QWidget* focus : {static_cast<QWidget*>(modal->closeButton()), static_cast<QWidget*>(controls().detectBtn)}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        QTest::mouseClick(controls().appTitle, Qt::LeftButton);
+        ASSERT_TRUE(modal->isOpen());
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(modal->isOpen());
+    }
+    QTest::keyClick(controls().detectBtn, Qt::Key_Escape);  // closed: nothing to do
+    EXPECT_FALSE(modal->isOpen());
+}
+
 TEST_F(CreditsTest, BoxIsAtMost500WideAnd80PercentHighAndCentred) {
     MainWindow& w = start();
     w.resize(1024, 640);

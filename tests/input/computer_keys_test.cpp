@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -149,6 +150,35 @@ TEST_F(ComputerKeysTest, EscapeSilencesEverythingEvenALoopWhoseSliceIsGone) {
     QTest::keyClick(bpm, Qt::Key_Escape);
     EXPECT_TRUE(state.playingSources.empty());
     EXPECT_FALSE(state.fullAudioSource);
+}
+
+// A selector with the focus would take S and L as the first letters of its
+// entries ("Short", "Long"), a digit as the start of a step count: they stay
+// the window's keys and leave it as it is. Its arrow keys still work.
+TEST_F(ComputerKeysTest, AFocusedSelectorLeavesTheSliceKeysToTheSlices) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    addSlices(15, SliceMode::Loop);
+    auto* mode = window->findChild<QComboBox*>("reverbMode");
+    ASSERT_NE(mode, nullptr);
+    mode->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(mode, Qt::Key_L);
+    EXPECT_TRUE(sounding(14));
+    QTest::keyRelease(mode, Qt::Key_L);
+    QTest::keyPress(mode, Qt::Key_S);
+    EXPECT_TRUE(sounding(2));
+    QTest::keyRelease(mode, Qt::Key_S);
+    EXPECT_EQ(mode->currentText(), "Short");
+    EXPECT_EQ(state.effects.reverb.mode, ReverbMode::Short);
+    QTest::keyClick(mode, Qt::Key_Down);
+    EXPECT_EQ(state.effects.reverb.mode, ReverbMode::Long);
+
+    window->showView(View::Sequencer);
+    QComboBox* steps = controls().stepCountSelect;
+    steps->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(steps, Qt::Key_2);
+    EXPECT_EQ(queuedScenes, (std::vector<int>{1}));
+    EXPECT_EQ(steps->currentText(), "16 — 4/4");
 }
 
 TEST_F(ComputerKeysTest, DigitsTypedIntoTheTempoFieldQueueScenesAndStillType) {

@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +14,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "widgets/accessible_value.h"
 #include "widgets/focus_ring.h"
 
 namespace norv {
@@ -191,14 +191,9 @@ namespace {
 
 // Assistive technology sees a knob as a dial with a settable value; setting
 // it there is a change made on the knob.
-class KnobAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class KnobAccessible : public AccessibleValueWidget {
 public:
-    explicit KnobAccessible(Knob* knob) : QAccessibleWidget(knob, QAccessible::Dial) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
+    explicit KnobAccessible(Knob* knob) : AccessibleValueWidget(knob, QAccessible::Dial) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value)
@@ -220,20 +215,8 @@ private:
     Knob* knob() const { return static_cast<Knob*>(widget()); }
 };
 
-QAccessibleInterface* knobAccessibleFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String(Knob::staticMetaObject.className()) && object && object->isWidgetType())
-        return new KnobAccessible(static_cast<Knob*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
-void installKnobAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(knobAccessibleFactory);
-        return true;
-    }();
-    (void)installed;
-}
+void installKnobAccessibility() { installAccessibleInterface<Knob, KnobAccessible>(); }
 
 }  // namespace norv
