@@ -1,6 +1,7 @@
 #include "widgets/theme.h"
 
 #include "widgets/fonts.h"
+#include "widgets/theme_restyle.h"
 #include "widgets/theme_style.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ void applyTheme(Theme theme) {
     activeTheme = theme;
     QApplication::setFont(baseFont());
     QApplication::setPalette(buildPalette(theme));
-    qApp->setStyleSheet(buildStyleSheet(theme));
+    restyle(buildStyleSheet(theme));
 }
 
 QString themeIcon(Theme theme) {

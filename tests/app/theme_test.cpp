@@ -7,6 +7,7 @@
 #include "model/changes.h"
 #include "model/state.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -89,6 +90,34 @@ TEST_F(ThemeTest, ThemedPartsFollowASwitchAtOnce) {
         const QImage key = keyA->grab().toImage();
         EXPECT_EQ(key.pixelColor(0, key.height() / 2), tokenColor(theme, Token::Stroke1));
     }
+}
+
+// Windows apart from the main one, shown for the first time after a switch
+// or hidden during it, show the theme in force.
+TEST_F(ThemeTest, OtherWindowsShowTheThemeInForce) {
+    start();
+    auto boxColour = [](QWidget& box) {
+        box.resize(40, 40);
+        box.show();
+        QApplication::processEvents();
+        return box.grab().toImage().pixelColor(20, 20);
+    };
+    QWidget seenBefore;
+    seenBefore.setProperty("role", "box");
+    seenBefore.setAttribute(Qt::WA_StyledBackground);
+    EXPECT_EQ(boxColour(seenBefore), tokenColor(Theme::Dark, Token::Bg3));
+    seenBefore.hide();
+
+    QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+    QWidget seenAfter;
+    seenAfter.setProperty("role", "box");
+    seenAfter.setAttribute(Qt::WA_StyledBackground);
+    EXPECT_EQ(boxColour(seenAfter), tokenColor(Theme::Light, Token::Bg3));
+    EXPECT_EQ(boxColour(seenBefore), tokenColor(Theme::Light, Token::Bg3));
+
+    QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+    EXPECT_EQ(boxColour(seenAfter), tokenColor(Theme::Dark, Token::Bg3)) << "on screen during the switch";
+    EXPECT_EQ(editorBackground(*window), QColor("#141414"));
 }
 
 TEST_F(ThemeTest, UnknownStoredValueReadsAsDark) {

@@ -191,6 +191,18 @@ TEST_F(LongSliceList, TabFollowsTheRowsAndTheFocusedEntryStaysWithItsSlice) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), entry(2)->stopButton());
 
+    // An unfolded entry's controls come after its play row, before the next entry.
+    unfolded(2);
+    entry(2)->stopButton()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), entry(2)->sliderRow(Pitch)->slider());
+    entry(2)->deleteButton()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), entry(3)->playButton());
+    state.slices[2]->expanded = false;
+    updateSlicesList();
+
+    entry(2)->stopButton()->setFocus();
     SliceEntry* focused = entry(2);
     const auto before = made().size();
     scrollTo(bar()->maximum());

@@ -145,9 +145,9 @@ void SliceEntry::buildControls() {
 
 void SliceEntry::present(const SliceEntryLook& look) {
     const bool first = !shown_;
-    // Handed to another slice: its arrow shows the new slice's fold at once.
-    const bool sameSlice = !first && look.position == position_;
-    if (!sameSlice) setPosition(look.position);
+    // An entry handed to another slice shows that slice's fold at once.
+    const bool sameSlice = !first && look.position == shown_->position;
+    if (look.position != position_) setPosition(look.position);
     if (first || look.badge != shown_->badge) badge_->setText(text(look.badge));
     if (first || look.expanded != shown_->expanded) arrow_->setFolded(!look.expanded, sameSlice);
     const char* entryLook = look.editing ? "editing" : look.highlighted ? "highlighted" : "";

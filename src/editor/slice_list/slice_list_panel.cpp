@@ -83,6 +83,12 @@ SliceListPanel::SliceListPanel() {
     });
 }
 
+SliceListPanel::~SliceListPanel() {
+    // Nothing is placed while the list goes.
+    verticalScrollBar()->disconnect(this);
+    list_->removeEventFilter(this);
+}
+
 std::vector<SliceEntry*> SliceListPanel::entries() const {
     std::vector<SliceEntry*> made;
     made.reserve(entries_.size());
@@ -179,7 +185,9 @@ void SliceListPanel::placeEntries(bool presentAll) {
         entry->setGeometry(0, rows_.top(position), list_->width(), rows_.height(position));
         entry->show();
     }
-    if (!handed.empty()) orderTabs();
+    // New entries, and controls an entry built as it unfolded, join the end
+    // of the window's tab order until put in place.
+    if (presentAll || !handed.empty()) orderTabs();
 }
 
 // The heights measured once hold while the style does; when an entry on

@@ -23,6 +23,7 @@ class SliceListPanel : public QScrollArea {
     Q_OBJECT
 public:
     SliceListPanel();
+    ~SliceListPanel() override;
 
     // The entries made now, in list order.
     std::vector<SliceEntry*> entries() const;
