@@ -16,7 +16,6 @@ public:
     explicit SliceEntryArrow(const QString& sliceName, QWidget* parent = nullptr);
 
     void setFolded(bool folded, bool animated);
-    bool isFolded() const { return folded_; }
     double angle() const { return angle_; }  // degrees: 0 down, -90 right
 
     QSize sizeHint() const override;
