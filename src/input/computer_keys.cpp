@@ -52,10 +52,12 @@ bool ComputerKeys::eventFilter(QObject* watched, QEvent* event) {
             if (!widget || widget->window() != window_) return false;
             const auto& key = static_cast<const QKeyEvent&>(*event);
             if (seenBefore(key)) return last_.consumed;
-            if (event->type() == QEvent::KeyPress)
+            if (event->type() == QEvent::KeyPress) {
                 last_.consumed = keyPress(key) || selectorWouldTake(widget, key);
-            else
+            } else {
                 keyRelease(key);
+                last_.consumed = false;
+            }
             return last_.consumed;
         }
         case QEvent::ApplicationStateChange:

@@ -38,7 +38,6 @@ public:
     static constexpr int kFlashMs = 100;
 
 private:
-
     int position_;
     bool upperRow_;
     bool playable_ = false;

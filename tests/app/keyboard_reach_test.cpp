@@ -174,7 +174,7 @@ TEST_F(KeyboardReachTest, SlidersExposeTheValuesTheirReadOutsShow) {
 // A label's name for assistive technology is the text it shows now.
 TEST_F(KeyboardReachTest, NamesFollowTheTextsOnScreen) {
     // After the start-up's own answer, whatever it was.
-    QTest::qWaitFor([&] { return controls().midiStatusText->text() != "MIDI: Disconnected"; }, 2000);
+    (void)QTest::qWaitFor([&] { return controls().midiStatusText->text() != "MIDI: Disconnected"; }, 2000);
     showMidiStatus(midiStatusView(MidiAccess::Granted, {"Keys"}));
     addSlices();
     controls().zoom->setRealValue(4);

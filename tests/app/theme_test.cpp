@@ -72,7 +72,7 @@ TEST_F(ThemeTest, ThemedPartsFollowASwitchAtOnce) {
     state.slices.push_back(std::make_shared<Slice>());
     announce(Change::SlicesReplaced);
     // After the start-up's own MIDI answer, whatever it was: no devices.
-    QTest::qWaitFor([&] { return controls().midiStatusText->text() != "MIDI: Disconnected"; }, 2000);
+    (void)QTest::qWaitFor([&] { return controls().midiStatusText->text() != "MIDI: Disconnected"; }, 2000);
     showMidiStatus(midiStatusView(MidiAccess::Granted, {}));
     QWidget* keyA = window->findChild<QWidget*>("key_A");
     ASSERT_NE(keyA, nullptr);

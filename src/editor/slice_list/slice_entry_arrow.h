@@ -19,7 +19,6 @@ public:
     void setSliceName(const QString& sliceName);
 
     void setFolded(bool folded, bool animated);
-    bool isFolded() const { return folded_; }
     double angle() const { return angle_; }  // degrees: 0 down, -90 right
 
     QSize sizeHint() const override;
