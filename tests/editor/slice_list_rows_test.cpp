@@ -198,6 +198,8 @@ TEST_F(LongSliceList, TabFollowsTheRowsAndTheFocusedEntryStaysWithItsSlice) {
     EXPECT_EQ(QApplication::focusWidget(), entry(2)->sliderRow(Pitch)->slider());
     entry(2)->deleteButton()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (dynamic_cast<SliceEntryArrow*>(QApplication::focusWidget()))  // the row's fold arrow first
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), entry(3)->playButton());
     state.slices[2]->expanded = false;
     updateSlicesList();
