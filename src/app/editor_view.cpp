@@ -36,8 +36,9 @@ QLabel* buildAudioStatus() {
 // Import and record side by side, the microphone, the sample panel.
 QWidget* buildAudioFileSection() {
     QWidget* box = makeSection("Audio File");
-    box->layout()->addWidget(makeButtonRow({makeImportButton(), makeRecordButton()}, 40));
-    box->layout()->addWidget(makeMicSelect());
+    const RecordingControls recording = makeRecordingControls();
+    box->layout()->addWidget(makeButtonRow({makeImportButton(), recording.button}, 40));
+    box->layout()->addWidget(recording.select);
     box->layout()->addWidget(new SamplePanel);
     return box;
 }

@@ -7,6 +7,7 @@
 #include "io/log.h"
 #include "io/native_dialogs.h"
 #include "model/state.h"
+#include "recording/recording_controls.h"
 #include "sequencer/sequencer_actions.h"
 #include "widgets/theme.h"
 
@@ -26,9 +27,11 @@ std::unique_ptr<MainWindow> startNorv(Application* app) {
     initAudioContext();
     // 5. Keys and MIDI; MIDI access answers later.
     startPerformanceInput(window.get());
-    // 6. Scene 0 into the sequencer.
+    // 6. The microphones, listed once they answer.
+    populateMicList();
+    // 7. Scene 0 into the sequencer.
     loadScene(0);
-    // 7. Last-resort error handler.
+    // 8. Last-resort error handler.
     if (app) app->installLastResortHandler();
     return window;
 }

@@ -129,6 +129,15 @@ void updateReverbMix() {
     if (stage.reverbConvolverNode) applyReverbSends(stage);
 }
 
+std::optional<OutputSoundSystem> outputSoundSystem() {
+    const engine::AudioContext* realTime = realTimeContext();
+    if (!realTime) return std::nullopt;
+    const engine::OutputDeviceState device = realTime->outputDevice();
+    const std::optional<engine::DeviceApi> api = device.real ? engine::apiNamed(device.api) : std::nullopt;
+    if (!api) return std::nullopt;
+    return OutputSoundSystem{*api, realTime->clientName()};
+}
+
 void resumeAudioContext() {
     if (engine::AudioContext* context = realTimeContext(); context && context->state() == "suspended") context->resume();
 }

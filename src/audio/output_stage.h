@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "audio/engine/device/rtaudio_device.h"
+
 namespace norv::engine {
 class AudioBuffer;
 class BaseAudioContext;
@@ -54,6 +56,14 @@ void updateReverbMix();
 // clock and a real one is looked for. Change::AudioDevice is announced when it
 // changes.
 std::string audioStatusText();
+
+// The sound system the output plays to, and the output's own name there:
+// where microphones are looked for. None while no real device plays.
+struct OutputSoundSystem {
+    engine::DeviceApi api;
+    std::string clientName;
+};
+std::optional<OutputSoundSystem> outputSoundSystem();
 
 // Lets a context that the platform holds suspended run again (the sequencer
 // and the multi-tempo players call it before they schedule sound).

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "audio/engine/base_audio_context.h"
-#include "audio/engine/decoding/decoder.h"
 #include "audio/output_stage.h"
 #include "editor/editor_actions.h"
 #include "io/file_service.h"
@@ -18,23 +17,15 @@
 namespace norv {
 namespace {
 
-struct DecodeResult {
-    std::shared_ptr<engine::AudioBuffer> sample;
-    engine::DecodeReport report;
-    std::string error;
-};
-
-// The import asked for last: only its result may replace the sample.
-std::uint64_t latestImport = 0;
+// The decode asked for last: only its result may replace the sample.
+std::uint64_t latestDecode = 0;
 
 }  // namespace
 
-void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double windowWidth,
-                              std::function<void(bool)> done) {
+void decodeSampleInBackground(ByteBuffer bytes, std::function<void(DecodedSample&, bool latest)> done) {
     const double rate = initAudioContext().sampleRate();
-
-    const std::uint64_t import = ++latestImport;
-    auto result = std::make_shared<DecodeResult>();
+    const std::uint64_t decode = ++latestDecode;
+    auto result = std::make_shared<DecodedSample>();
     QThread* worker = QThread::create([result, rate, bytes = std::move(bytes)] {
         try {
             result->sample = engine::decodeAudio(bytes.data(), bytes.size(), rate, &result->report);
@@ -46,24 +37,31 @@ void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double 
     QObject::connect(worker, &QThread::finished, qApp, [=, done = std::move(done)] {
         worker->deleteLater();
         QApplication::restoreOverrideCursor();
-        if (import != latestImport) {
+        done(*result, decode == latestDecode);
+    });
+    worker->start();
+}
+
+void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double windowWidth,
+                              std::function<void(bool)> done) {
+    decodeSampleInBackground(std::move(bytes), [=, done = std::move(done)](DecodedSample& result, bool latest) {
+        if (!latest) {
             if (done) done(false);  // a later import was asked for: it decides
             return;
         }
-        const bool decoded = result->sample != nullptr;
+        const bool decoded = result.sample != nullptr;
         if (decoded) {
-            adoptImportedSample(std::move(result->sample), filename.toStdString(), windowWidth);
-            if (result->report.partial) {
-                logError("Audio decode warning:", filename.toStdString() + ": " + result->report.reason);
-                alert(partialImportNotice(filename, QString::fromStdString(result->report.reason)));
+            adoptImportedSample(std::move(result.sample), filename.toStdString(), windowWidth);
+            if (result.report.partial) {
+                logError("Audio decode warning:", filename.toStdString() + ": " + result.report.reason);
+                alert(partialImportNotice(filename, QString::fromStdString(result.report.reason)));
             }
         } else {
-            logError("Audio decode error:", filename.toStdString() + ": " + result->error);
-            alert(importFailureNotice(filename, QString::fromStdString(result->error)));
+            logError("Audio decode error:", filename.toStdString() + ": " + result.error);
+            alert(importFailureNotice(filename, QString::fromStdString(result.error)));
         }
         if (done) done(decoded);
     });
-    worker->start();
 }
 
 QString partialImportNotice(const QString& filename, const QString& reason) {

@@ -3,10 +3,26 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <string>
 
+#include "audio/engine/decoding/decoder.h"
 #include "io/byte_buffer.h"
 
 namespace norv {
+
+struct DecodedSample {
+    std::shared_ptr<engine::AudioBuffer> sample;  // null when decoding failed
+    engine::DecodeReport report;
+    std::string error;
+};
+
+// Decodes audio held in memory off the user-interface thread (a busy cursor
+// shows meanwhile) at the output context's rate. `done` runs on the
+// user-interface thread with the outcome; `latest` is false when another
+// decode was asked for since, whichever ends first: only the sample asked
+// for last may replace the sample.
+void decodeSampleInBackground(ByteBuffer bytes, std::function<void(DecodedSample&, bool latest)> done);
 
 // Decodes a whole audio file held in memory, off the user-interface thread
 // (a busy cursor shows meanwhile), at the output context's rate. On success

@@ -25,27 +25,38 @@ void putTag(ByteBuffer& out, std::size_t at, const char (&tag)[5]) {
     std::copy(tag, tag + 4, out.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-// Allocates the whole file and fills in the header; samples follow at offset 44.
-ByteBuffer withHeader(std::size_t frames, unsigned channels, std::uint32_t sampleRate) {
-    const std::uint32_t dataSize = wavDataSize(frames, channels);
-    const std::uint64_t byteRate = std::uint64_t{sampleRate} * channels * 2;
+enum class SampleFormat : std::uint16_t { IntegerPcm = 1, Float = 3 };
+
+// The header of a file with `dataSize` bytes of samples.
+ByteBuffer wavHeader(std::uint32_t dataSize, SampleFormat format, unsigned bitsPerSample, unsigned channels,
+                     std::uint32_t sampleRate) {
+    const unsigned bytesPerFrame = channels * bitsPerSample / 8;
+    const std::uint64_t byteRate = std::uint64_t{sampleRate} * bytesPerFrame;
     if (byteRate > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("WAV sample rate " + std::to_string(sampleRate) + " is too high for the format");
 
-    ByteBuffer out(kHeaderSize + dataSize);
+    ByteBuffer out(kHeaderSize);
     putTag(out, 0, "RIFF");
     put32(out, 4, 36 + dataSize);
     putTag(out, 8, "WAVE");
     putTag(out, 12, "fmt ");
     put32(out, 16, 16);
-    put16(out, 20, 1);  // integer PCM
+    put16(out, 20, static_cast<std::uint16_t>(format));
     put16(out, 22, static_cast<std::uint16_t>(channels));
     put32(out, 24, sampleRate);
     put32(out, 28, static_cast<std::uint32_t>(byteRate));
-    put16(out, 32, static_cast<std::uint16_t>(channels * 2));
-    put16(out, 34, 16);
+    put16(out, 32, static_cast<std::uint16_t>(bytesPerFrame));
+    put16(out, 34, static_cast<std::uint16_t>(bitsPerSample));
     putTag(out, 36, "data");
     put32(out, 40, dataSize);
+    return out;
+}
+
+// Allocates the whole 16-bit file and fills in the header; samples follow at offset 44.
+ByteBuffer withHeader(std::size_t frames, unsigned channels, std::uint32_t sampleRate) {
+    const std::uint32_t dataSize = wavDataSize(frames, channels);
+    ByteBuffer out = wavHeader(dataSize, SampleFormat::IntegerPcm, 16, channels, sampleRate);
+    out.resize(kHeaderSize + dataSize);
     return out;
 }
 
@@ -64,6 +75,12 @@ std::int16_t pcm16FromSample(double x) {
     const double clipped = std::max(std::min(x, 1.0), -1.0);
     const double scaled = clipped < 0 ? clipped * 32768.0 : clipped * 32767.0;
     return static_cast<std::int16_t>(scaled);  // truncates toward zero
+}
+
+ByteBuffer floatWavHeader(std::size_t dataBytes, unsigned channels, std::uint32_t sampleRate) {
+    if (dataBytes > kMaxRiffSize - 36)
+        throw std::length_error("WAV data of " + std::to_string(dataBytes) + " bytes exceeds the format's 4 GiB size limit");
+    return wavHeader(static_cast<std::uint32_t>(dataBytes), SampleFormat::Float, 32, channels, sampleRate);
 }
 
 std::uint32_t wavDataSize(std::size_t frames, unsigned channels) {

@@ -1,5 +1,5 @@
 #pragma once
-// The WAV writers: canonical 16-bit PCM files with a 44-byte header and no other
+// The WAV writers: canonical 16-bit PCM files (and a float header) with a 44-byte header and no other
 // chunks, built whole in memory. Samples are clipped to [-1, 1], scaled by
 // 32768 below zero and 32767 above, truncated toward zero; NaN is written as 0.
 // Data that does not fit the format's 32-bit size fields is refused with
@@ -26,6 +26,10 @@ ByteBuffer encodeWAVStereo(const std::vector<std::vector<float>>& buffersL,
 // Joins blocks one after another from position 0 into `totalLength` samples;
 // positions no block reaches stay 0 and samples beyond `totalLength` are dropped.
 std::vector<float> mergeBuffers(const std::vector<std::vector<float>>& chunks, std::size_t totalLength);
+
+// The 44-byte header of a file of 32-bit float samples, channels interleaved,
+// whose `dataBytes` bytes of samples follow it.
+ByteBuffer floatWavHeader(std::size_t dataBytes, unsigned channels, std::uint32_t sampleRate);
 
 // The 16-bit value a sample is written as.
 std::int16_t pcm16FromSample(double x);

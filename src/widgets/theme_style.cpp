@@ -84,11 +84,14 @@ QPushButton[role="primary"], QPushButton[role="segment"]:checked {
   background: var(--f-brand); border-color: var(--f-brand); color: #ffffff;
 }
 QPushButton[role="primary"]:hover { background: var(--f-brand-h); border-color: var(--f-brand-h); }
-QPushButton[role="danger"], QPushButton[role="transportStop"], QPushButton[role="record"] {
+QPushButton[role="danger"], QPushButton[role="transportStop"] {
   color: var(--f-danger);
 }
-QPushButton[role="danger"]:hover, QPushButton[role="transportStop"]:hover,
-QPushButton[role="record"]:hover { border-color: var(--f-danger); }
+QPushButton[role="danger"]:hover, QPushButton[role="transportStop"]:hover { border-color: var(--f-danger); }
+QPushButton[role="record"] { color: #ff3366; border-color: #ff3366; }
+QPushButton[role="record"][recording="true"] {
+  background: var(--f-danger); border-color: var(--f-danger); color: #ffffff;
+}
 QPushButton[role="transport"], QPushButton[role="transportStop"] { min-width: 20px; }
 [role="sideColumn"] QPushButton { padding: 6px 4px; font-size: 12px; }
 [role="sideColumn"] [role="caption"], [role="sideColumn"] [role="value"] { font-size: 12px; }

@@ -6,6 +6,7 @@
 #include "input/midi/midi_status_display.h"
 #include "model/changes.h"
 #include "model/state.h"
+#include "recording/record_button_look.h"
 
 #include <QApplication>
 #include <QImage>
@@ -141,5 +142,25 @@ TEST(ThemeTokens, StyleSheetHasNoUnresolvedReference) {
         QString sheet = buildStyleSheet(t);
         EXPECT_FALSE(sheet.contains("var(")) << themeName(t).toStdString();
         EXPECT_TRUE(sheet.contains(tokenColor(t, Token::Bg1).name()));
+    }
+}
+
+TEST_F(ThemeTest, TheRecordButtonIsRedWhenIdleAndFilledWithTheDangerColourWhileRecording) {
+    start();
+    QPushButton* rec = controls().recBtn;
+    for (Theme theme : {Theme::Light, Theme::Dark}) {
+        SCOPED_TRACE(themeName(theme).toStdString());
+        QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+        ASSERT_EQ(currentTheme(), theme);
+        showRecordingLook(rec);
+        QApplication::processEvents();
+        QImage look = rec->grab().toImage();
+        EXPECT_EQ(look.pixelColor(look.width() / 2, 3), tokenColor(theme, Token::Danger));
+        EXPECT_EQ(rec->text(), "⏹ STOP");
+        showIdleLook(rec);
+        QApplication::processEvents();
+        look = rec->grab().toImage();
+        EXPECT_EQ(look.pixelColor(look.width() / 2, 0), QColor("#ff3366"));
+        EXPECT_EQ(look.pixelColor(look.width() / 2, 3), tokenColor(theme, Token::Bg2));
     }
 }

@@ -138,9 +138,6 @@ TEST_F(WindowControlsTest, StartStateOfTheEditor) {
     EXPECT_FALSE(controls().sampleInfo->isVisible());
     EXPECT_TRUE(controls().midiModeTrigger->isChecked());
     EXPECT_FALSE(controls().midiModeSampler->isChecked());
-    ASSERT_EQ(controls().micSelect->count(), 1);
-    EXPECT_EQ(controls().micSelect->itemText(0), QString("🎙 Default Microphone"));
-    EXPECT_EQ(controls().micSelect->itemData(0).toString(), QString());
 }
 
 TEST_F(WindowControlsTest, TooltipsAndTheRoundThemeSwitch) {

@@ -17,7 +17,6 @@
 #include "model/state.h"
 #include "sequencer/loop_export.h"
 #include "sequencer/scenes.h"
-#include "support/captured_sound.h"
 #include "support/jack_output.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_env.h"
@@ -111,15 +110,8 @@ TEST_F(LoopExportBesideLive, LiveLoopSoundsOnUntouchedWhileTheBarRendersAndSaves
     EXPECT_GT(atSave, atClick) << "the live output ran on while the bar rendered";
 
     const double level = kLiveValue * 0.8 * 0.5 * std::cos(std::numbers::pi / 4);
-    for (unsigned c = 0; c < 2; ++c) {
-        SCOPED_TRACE(c == 0 ? "live left" : "live right");
-        HeldSound sound;
-        ASSERT_NO_FATAL_FAILURE(checkHeldThenFaded(output.capture->channel(c), level, output.frames(0.001),
-                                                   output.frames(0.05), sound));
-        // Held at one level from before the click until after the save.
-        EXPECT_LT(sound.onset + output.frames(0.001), atClick);
-        EXPECT_GE(sound.fall, atSave);
-    }
+    // Held at one level from before the click until after the save.
+    ASSERT_NO_FATAL_FAILURE(output.checkHeldAcross(level, atClick, atSave));
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "audio/sound_target.h"
 #include "audio/voices.h"
 #include "integration/voices_jack_fixture.h"
-#include "support/captured_sound.h"
 #include "support/envelope.h"
 
 namespace norv::test {
@@ -125,15 +124,8 @@ TEST_F(RenderBesideLive, LiveLoopSoundsOnUntouchedWhileSlicesRenderOffline) {
     }
 
     const double level = kLiveValue * 0.8 * kMaster * panGain(0, 0);
-    for (unsigned c = 0; c < 2; ++c) {
-        SCOPED_TRACE(c == 0 ? "live left" : "live right");
-        HeldSound sound;
-        ASSERT_NO_FATAL_FAILURE(checkHeldThenFaded(output.capture->channel(c), level, output.frames(0.001),
-                                                   output.frames(0.05), sound));
-        // Held at one level from before the render began until after it ended.
-        EXPECT_LT(sound.onset + output.frames(0.001), beforeRender);
-        EXPECT_GE(sound.fall, afterRender);
-    }
+    // Held at one level from before the render began until after it ended.
+    ASSERT_NO_FATAL_FAILURE(output.checkHeldAcross(level, beforeRender, afterRender));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "audio/output_stage.h"
+#include "support/captured_sound.h"
 #include "support/wait_until.h"
 
 namespace norv::test {
@@ -29,6 +30,16 @@ void JackOutputCapture::open(const std::string& name, double captureSeconds) {
 
 bool JackOutputCapture::captureUntil(std::size_t count, std::chrono::milliseconds limit) const {
     return waitUntil([&] { return capture->recordedFrames() >= count; }, limit);
+}
+
+void JackOutputCapture::checkHeldAcross(double level, std::size_t from, std::size_t until) const {
+    for (unsigned c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c == 0 ? "left" : "right");
+        HeldSound sound;
+        ASSERT_NO_FATAL_FAILURE(checkHeldThenFaded(capture->channel(c), level, frames(0.001), frames(0.05), sound));
+        EXPECT_LT(sound.onset + frames(0.001), from);
+        EXPECT_GE(sound.fall, until);
+    }
 }
 
 }  // namespace norv::test

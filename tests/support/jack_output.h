@@ -23,6 +23,11 @@ struct JackOutputCapture {
 
     std::size_t frames(double seconds) const { return static_cast<std::size_t>(seconds * rate); }
 
+    // Checks that both captured channels hold one held-then-released voice at
+    // `level` (a rise within 1 ms, a 50 ms fade) that sounded from before frame
+    // `from` until at least frame `until`. Call inside ASSERT_NO_FATAL_FAILURE.
+    void checkHeldAcross(double level, std::size_t from, std::size_t until) const;
+
     std::shared_ptr<engine::AudioContext> context;
     std::unique_ptr<JackCapture> capture;
     double rate = 0;

@@ -62,6 +62,8 @@ public:
     // The device in use, e.g. `JACK "system", 48000 Hz, 256-frame buffer, 2 channel(s)`.
     std::string deviceDescription() const;
     OutputDeviceState outputDevice() const;
+    // The name the context gives itself on the sound system (its JACK client name).
+    const std::string& clientName() const { return options_.clientName; }
     // Called from dispatchEvents(), on the control thread, after the device in use changed.
     void setOnOutputDeviceChange(std::function<void(const OutputDeviceState&)> handler);
 

@@ -1,46 +1,14 @@
 #include "audio/engine/device/rtaudio_device.h"
 
-#include <alsa/asoundlib.h>
 #include <rtaudio/RtAudio.h>
 
 #include <algorithm>
-#include <mutex>
 
-#include "audio/engine/engine_log.h"
+#include "audio/engine/device/rtaudio_api.h"
 
 namespace norv::engine {
 
 namespace {
-
-// RtAudio reports stream errors through a plain function; they are logged
-// (the watchdog of the context notices a stream that stopped).
-void onRtAudioError(RtAudioError::Type type, const std::string& text) {
-    if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) return;
-    log("audio device error: " + text);
-}
-
-// ALSA prints its own complaints (no sound card, ...) at every attempt to open
-// a device, which is every second while none is found; why a device did not
-// open is logged by the context instead, once.
-void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-
-RtAudio::Api toRtApi(DeviceApi api) {
-    switch (api) {
-    case DeviceApi::Jack: return RtAudio::UNIX_JACK;
-    case DeviceApi::PulseAudio: return RtAudio::LINUX_PULSE;
-    case DeviceApi::Alsa: return RtAudio::LINUX_ALSA;
-    }
-    return RtAudio::UNSPECIFIED;
-}
-
-const char* nameOf(DeviceApi api) {
-    switch (api) {
-    case DeviceApi::Jack: return "JACK";
-    case DeviceApi::PulseAudio: return "PulseAudio";
-    case DeviceApi::Alsa: return "ALSA";
-    }
-    return "?";
-}
 
 // JACK lists every client with ports as a device: prefer the hardware
 // ("system"), otherwise the API's default output.
@@ -58,14 +26,11 @@ unsigned chooseDevice(RtAudio& rt, DeviceApi api, unsigned count) {
 
 std::unique_ptr<RtAudioDevice> RtAudioDevice::open(DeviceApi api, unsigned bufferFrames,
                                                    const std::string& clientName, std::string& error) {
-    std::vector<RtAudio::Api> compiled;
-    RtAudio::getCompiledApi(compiled);
-    if (std::find(compiled.begin(), compiled.end(), toRtApi(api)) == compiled.end()) {
-        error = std::string(nameOf(api)) + " support is not available";
+    if (!apiCompiledIn(api)) {
+        error = std::string(engine::apiName(api)) + " support is not available";
         return nullptr;
     }
-    static std::once_flag quietAlsa;
-    std::call_once(quietAlsa, [] { snd_lib_error_set_handler(&ignoreAlsaMessage); });
+    quietAlsaMessages();
     std::unique_ptr<RtAudioDevice> device(new RtAudioDevice());
     device->api_ = api;
     try {
@@ -74,13 +39,13 @@ std::unique_ptr<RtAudioDevice> RtAudioDevice::open(DeviceApi api, unsigned buffe
         rt.showWarnings(false);
         const unsigned count = rt.getDeviceCount();
         if (count == 0) {
-            error = std::string(nameOf(api)) + ": no device";
+            error = std::string(engine::apiName(api)) + ": no device";
             return nullptr;
         }
         const unsigned id = chooseDevice(rt, api, count);
         const RtAudio::DeviceInfo info = rt.getDeviceInfo(id);
         if (!info.probed || info.outputChannels == 0) {
-            error = std::string(nameOf(api)) + ": no output device";
+            error = std::string(engine::apiName(api)) + ": no output device";
             return nullptr;
         }
         unsigned rate = info.preferredSampleRate;
@@ -96,20 +61,20 @@ std::unique_ptr<RtAudioDevice> RtAudioDevice::open(DeviceApi api, unsigned buffe
         options.streamName = clientName;
         unsigned frames = bufferFrames;
         rt.openStream(&out, nullptr, RTAUDIO_FLOAT32, rate, &frames, &RtAudioDevice::onStream, device.get(),
-                      &options, &onRtAudioError);
+                      &options, &logRtAudioError);
         if (!rt.isStreamOpen()) {
-            error = std::string(nameOf(api)) + ": the stream did not open";
+            error = std::string(engine::apiName(api)) + ": the stream did not open";
             return nullptr;
         }
         device->sampleRate_ = rt.getStreamSampleRate();
         device->channels_ = out.nChannels;
         device->bufferFrames_ = frames;
-        device->description_ = std::string(nameOf(api)) + " \"" + info.name + "\", " +
+        device->description_ = std::string(engine::apiName(api)) + " \"" + info.name + "\", " +
                                std::to_string(rt.getStreamSampleRate()) + " Hz, " + std::to_string(frames) +
                                "-frame buffer, " + std::to_string(out.nChannels) + " channel(s)";
         return device;
     } catch (const std::exception& e) {
-        error = std::string(nameOf(api)) + ": " + e.what();
+        error = std::string(engine::apiName(api)) + ": " + e.what();
         return nullptr;
     }
 }
@@ -124,7 +89,7 @@ RtAudioDevice::~RtAudioDevice() {
     }
 }
 
-std::string RtAudioDevice::apiName() const { return nameOf(api_); }
+std::string RtAudioDevice::apiName() const { return engine::apiName(api_); }
 
 void RtAudioDevice::startStream() { rt_->startStream(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Output through RtAudio on one sound-system API (JACK, PulseAudio or ALSA).
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/engine/device/audio_device.h"
@@ -10,6 +11,10 @@ class RtAudio;
 namespace norv::engine {
 
 enum class DeviceApi { Jack, PulseAudio, Alsa };
+
+// "JACK", "PulseAudio", "ALSA"; apiNamed gives the API back, none for other text.
+const char* apiName(DeviceApi api);
+std::optional<DeviceApi> apiNamed(const std::string& name);
 
 class RtAudioDevice final : public AudioDevice {
 public:

@@ -1,0 +1,172 @@
+#include "recording/microphone_recorder.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QPushButton>
+
+#include "audio/engine/base_audio_context.h"
+#include "audio/output_stage.h"
+#include "editor/editor_actions.h"
+#include "editor/sample_import.h"
+#include "io/file_service.h"
+#include "io/log.h"
+#include "model/state.h"
+#include "recording/in_background.h"
+#include "recording/microphone_list.h"
+#include "recording/record_button_look.h"
+#include "recording/recorded_wav.h"
+#include "recording/recording_texts.h"
+
+namespace norv {
+
+namespace {
+
+// A capture that has not called back for this many pieces has lost its device.
+constexpr int kStallTicks = 10;
+
+}  // namespace
+
+struct MicrophoneRecorder::OpenedInput {
+    std::unique_ptr<engine::InputStream> stream;
+    engine::InputFailure failure = engine::InputFailure::Other;
+    std::string error;
+};
+
+MicrophoneRecorder::MicrophoneRecorder(QPushButton* button, QComboBox* select)
+    : QObject(button), button_(button), select_(select) {
+    pieces_.setInterval(kPieceInterval);
+    connect(&pieces_, &QTimer::timeout, this, [this] {
+        takePiece();
+        watchMicrophone();
+    });
+    limit_.setSingleShot(true);
+    connect(&limit_, &QTimer::timeout, this, [this] { stop(); });
+}
+
+MicrophoneRecorder::~MicrophoneRecorder() {
+    if (stream_) {
+        stream_->close();
+        state.isRecording = false;
+    }
+}
+
+void MicrophoneRecorder::populateList() { refreshMicSelect(select_); }
+
+void MicrophoneRecorder::start() {
+    if (requesting_ || state.isRecording) return;
+    requesting_ = true;
+    engine::InputRequest request;
+    request.deviceId = state.micDeviceId;
+    request.sampleRate = initAudioContext().sampleRate();
+    const std::optional<OutputSoundSystem> system = outputSoundSystem();
+    if (system) {
+        request.api = system->api;
+        request.ownClient = system->clientName;
+        request.clientName = system->clientName + " input";
+    }
+    inBackground<OpenedInput>(
+        this,
+        [system, request] {
+            OpenedInput result;
+            if (!system) {
+                result.failure = engine::InputFailure::NotFound;
+                result.error = "no sound system plays the output";
+                return result;
+            }
+            result.stream = engine::InputStream::open(request, result.failure, result.error);
+            return result;
+        },
+        [this](OpenedInput& result) { opened(result); });
+}
+
+void MicrophoneRecorder::opened(OpenedInput& result) {
+    requesting_ = false;
+    if (!result.stream) {
+        logError("Microphone error:", result.error);
+        alert(microphoneFailureNotice(result.failure));
+        return;
+    }
+    populateList();
+    stream_ = std::move(result.stream);
+    channels_ = stream_->channels();
+    sampleRate_ = stream_->sampleRate();
+    logInfo("Recording from " + stream_->deviceName() + " at " + std::to_string(static_cast<long>(sampleRate_)) +
+            " Hz, " + std::to_string(channels_) + " channel(s)");
+    state.audioChunks.clear();
+    stalledTicks_ = 0;
+    lastCallbackCount_ = stream_->callbackCount();
+    state.isRecording = true;
+    pieces_.start();
+    limit_.start(timeLimit_);
+    showRecordingLook(button_);
+}
+
+void MicrophoneRecorder::takePiece() {
+    if (!stream_) return;
+    taken_.clear();
+    stream_->takeFrames(taken_);
+    if (!taken_.empty()) state.audioChunks.push_back(pieceFromSamples(taken_));
+}
+
+void MicrophoneRecorder::watchMicrophone() {
+    if (!stream_) return;
+    if (!stream_->running()) return endOnItsOwn("the microphone " + stream_->deviceName() + " went away");
+    const std::uint64_t calls = stream_->callbackCount();
+    stalledTicks_ = calls == lastCallbackCount_ ? stalledTicks_ + 1 : 0;
+    lastCallbackCount_ = calls;
+    if (stalledTicks_ >= kStallTicks) endOnItsOwn("the input stopped delivering sound");
+}
+
+void MicrophoneRecorder::endOnItsOwn(const std::string& why) {
+    logError("Recording ended:", why);
+    close();
+    finish();
+}
+
+void MicrophoneRecorder::stop() {
+    if (!state.isRecording) return;
+    close();
+    finish();
+}
+
+void MicrophoneRecorder::close() {
+    pieces_.stop();
+    limit_.stop();
+    stream_->close();
+    takePiece();  // what arrived since the last piece
+    if (const std::uint64_t lost = stream_->droppedSamples())
+        logError("Recording warning:", std::to_string(lost) + " samples were lost: the program was too busy to take them");
+    stream_.reset();
+    state.isRecording = false;
+}
+
+void MicrophoneRecorder::finish() {
+    showIdleLook(button_);
+    if (state.audioChunks.empty()) {
+        logError("Recording error:", "no audio data was captured");
+        alert(kNoAudioCapturedNotice);
+        return;
+    }
+    ByteBuffer wav;
+    try {
+        wav = joinRecordedPieces(state.audioChunks, channels_, static_cast<std::uint32_t>(sampleRate_));
+    } catch (const std::exception& e) {
+        logError("Recording error:", e.what());
+        alert(QString("Error processing recording: ") + e.what());
+        return;
+    }
+    resumeAudioContext();
+    const double windowWidth = button_->window()->width();
+    decodeSampleInBackground(std::move(wav), [windowWidth](DecodedSample& result, bool latest) {
+        if (!latest) return;  // a later import or recording decides
+        if (!result.sample) {
+            logError("decodeAudioData error:", result.error);
+            alert("Error decoding audio: " + QString::fromStdString(result.error));
+            return;
+        }
+        adoptImportedSample(std::move(result.sample),
+                            recordingName(QDateTime::currentMSecsSinceEpoch()).toStdString(), windowWidth);
+    });
+}
+
+}  // namespace norv
