@@ -1,6 +1,9 @@
 #include "recording/record_button_look.h"
 
-#include <QGraphicsDropShadowEffect>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVariantAnimation>
@@ -12,8 +15,9 @@ namespace norv {
 namespace {
 
 constexpr int kPulseCycleMs = 1500;
-constexpr double kRingSpread = 15;
+constexpr int kRingSpread = 15;
 constexpr double kRingOpacity = 0.7;
+constexpr double kCornerRadius = 4;
 const QColor kRingColour(239, 68, 68);
 
 void restyle(QPushButton* button, bool recording) {
@@ -22,23 +26,69 @@ void restyle(QPushButton* button, bool recording) {
     button->style()->polish(button);
 }
 
-void startPulse(QPushButton* button) {
-    auto* ring = new QGraphicsDropShadowEffect(button);
-    ring->setOffset(0, 0);
-    button->setGraphicsEffect(ring);  // the button owns it; removing it deletes it
-    auto* pulse = new QVariantAnimation(ring);
-    pulse->setStartValue(0.0);
-    pulse->setEndValue(1.0);
-    pulse->setDuration(kPulseCycleMs);
-    pulse->setLoopCount(-1);
-    QObject::connect(pulse, &QVariantAnimation::valueChanged, ring, [ring](const QVariant& value) {
-        const PulseRing at = pulseRingAt(value.toDouble());
+// The pulsing ring, drawn over the window around the button (the button's
+// own row has no room for it) and letting every click through.
+class PulseRingOverlay : public QWidget {
+public:
+    explicit PulseRingOverlay(QPushButton* button) : QWidget(button->window()), button_(button) {
+        setObjectName("recPulseRing");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        // The button moves with the window's layout as well as on its own.
+        button->installEventFilter(this);
+        parentWidget()->installEventFilter(this);
+        auto* pulse = new QVariantAnimation(this);
+        pulse->setStartValue(0.0);
+        pulse->setEndValue(1.0);
+        pulse->setDuration(kPulseCycleMs);
+        pulse->setLoopCount(-1);
+        connect(pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            ring_ = pulseRingAt(value.toDouble());
+            update();
+        });
+        pulse->start();
+        follow();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide ||
+            type == QEvent::LayoutRequest)
+            follow();
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (ring_.spread <= 0 || ring_.opacity <= 0) return;
+        const QRectF button = QRectF(rect()).adjusted(kRingSpread, kRingSpread, -kRingSpread, -kRingSpread);
+        const double s = ring_.spread;
+        QPainterPath ring;  // odd-even fill: the button's own area stays clear
+        ring.addRoundedRect(button.adjusted(-s, -s, s, s), kCornerRadius + s, kCornerRadius + s);
+        ring.addRoundedRect(button, kCornerRadius, kCornerRadius);
         QColor colour = kRingColour;
-        colour.setAlphaF(static_cast<float>(at.opacity));
-        ring->setColor(colour);
-        ring->setBlurRadius(at.spread);
-    });
-    pulse->start();
+        colour.setAlphaF(static_cast<float>(ring_.opacity));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(ring, colour);
+    }
+
+private:
+    void follow() {
+        if (!button_) return;
+        const QPoint at = button_->mapTo(parentWidget(), QPoint(0, 0));
+        setGeometry(QRect(at, button_->size()).adjusted(-kRingSpread, -kRingSpread, kRingSpread, kRingSpread));
+        setVisible(button_->isVisible());
+        raise();
+    }
+
+    QPointer<QPushButton> button_;
+    PulseRing ring_{0, 0};
+};
+
+PulseRingOverlay* overlayOf(QPushButton* button) {
+    return button->window()->findChild<PulseRingOverlay*>("recPulseRing", Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace
@@ -51,13 +101,15 @@ PulseRing pulseRingAt(double phase) {
 void showRecordingLook(QPushButton* button) {
     button->setText("⏹ STOP");
     restyle(button, true);
-    if (!button->graphicsEffect()) startPulse(button);
+    if (!overlayOf(button)) new PulseRingOverlay(button);
 }
 
 void showIdleLook(QPushButton* button) {
     button->setText("● REC");
     restyle(button, false);
-    button->setGraphicsEffect(nullptr);
+    delete overlayOf(button);
 }
+
+bool pulseRingShown(QPushButton* button) { return overlayOf(button) != nullptr; }
 
 }  // namespace norv

@@ -7,6 +7,7 @@ namespace norv {
 
 void showRecordingLook(QPushButton* button);
 void showIdleLook(QPushButton* button);
+bool pulseRingShown(QPushButton* button);
 
 // The ring at `phase` (0..1) of its cycle: it spreads from 0 to 15 px while
 // fading from 70 % to clear over the first half, and returns over the second.

@@ -20,6 +20,7 @@
 #include "integration/jack_thread_allocations_fixture.h"
 #include "integration/voices_jack_fixture.h"
 #include "recording/microphone_recorder.h"
+#include "recording/record_button_look.h"
 #include "recording/recording_controls.h"
 #include "support/jack_source.h"
 #include "support/scripted_dialogs.h"
@@ -119,14 +120,14 @@ TEST_F(MicrophoneOnJack, ARecordingBecomesTheSampleSampleForSample) {
     ASSERT_TRUE(recordingStarts());
     EXPECT_EQ(controls.button->text(), "⏹ STOP");
     EXPECT_EQ(controls.button->property("recording").toBool(), true);
-    EXPECT_NE(controls.button->graphicsEffect(), nullptr) << "the pulsing ring";
+    EXPECT_TRUE(pulseRingShown(controls.button)) << "the pulsing ring";
     const std::vector<std::string> listeners = source->listeners();
     ASSERT_EQ(listeners.size(), 1u);
     pumpEvents(1000ms);
     const std::size_t pieces = state.audioChunks.size();
     ASSERT_TRUE(recordingBecomesTheSample());
     EXPECT_EQ(controls.button->text(), "● REC");
-    EXPECT_EQ(controls.button->graphicsEffect(), nullptr);
+    EXPECT_FALSE(pulseRingShown(controls.button));
     EXPECT_TRUE(source->listeners().empty()) << "the microphone is released";
     EXPECT_TRUE(dialogs->notices.empty());
 

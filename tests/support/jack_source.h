@@ -41,7 +41,7 @@ private:
     std::string error_;
 };
 
-// A signal no stretch of which repeats within its length: values in
+// A pseudo-random signal, so a stretch of it shows where it came from: values in
 // ±[0.1, 0.9] on a 1/65536 grid (exact in float, never 0).
 std::vector<float> distinctSignal(std::size_t frames, std::uint32_t seed);
 
