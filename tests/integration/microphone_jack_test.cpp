@@ -225,13 +225,7 @@ TEST_F(MicrophoneOnJack, TheLiveOutputPlaysOnUntouchedWhileRecording) {
     setMasterVolume(0.5);
     std::size_t atStart = 0, atStop = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        loadSample(2, [](std::size_t) { return 0.5; });
-        auto slice = std::make_shared<Slice>();
-        slice->start = 0.25;
-        slice->end = 1.25;
-        slice->volume = 0.8;
-        slice->mode = SliceMode::Loop;
-        state.slices = {slice};
+        loadHeldLoop(0.5f);
         state.sampleName.clear();
         output.capture->start();
         playSlice(0);

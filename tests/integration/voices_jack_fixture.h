@@ -40,6 +40,18 @@ protected:
         state.audioBuffer = sample;
     }
 
+    // A sample holding `value` throughout and one looping slice over
+    // 0.25..1.25 at volume 0.8: a voice held at one level while it sounds.
+    void loadHeldLoop(float value) {
+        loadSample(2, [value](std::size_t) { return value; });
+        auto slice = std::make_shared<Slice>();
+        slice->start = 0.25;
+        slice->end = 1.25;
+        slice->volume = 0.8;
+        slice->mode = SliceMode::Loop;
+        state.slices = {slice};
+    }
+
     JackOutputCapture output;
     double rate = 0;
 };

@@ -19,13 +19,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(openOutput("norv-voices", 4));
         if (IsSkipped()) return;
-        loadSample(2, [](std::size_t) { return kSampleValue; });
-        auto slice = std::make_shared<Slice>();
-        slice->start = 0.25;
-        slice->end = 1.25;
-        slice->volume = 0.8;
-        slice->mode = SliceMode::Loop;
-        state.slices = {slice};
+        loadHeldLoop(kSampleValue);
         setMasterVolume(0.5);
     }
 
