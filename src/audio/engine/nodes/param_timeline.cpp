@@ -71,6 +71,26 @@ float ParamRenderState::computeAt(std::int64_t frame) {
     return clamp(segmentValue(timeline_.events(), next_, timeline_.baseValue(), frame, timeline_.sampleRate()));
 }
 
+void ParamRenderState::fillRamp(std::int64_t from, std::int64_t to, float* values) const {
+    const auto& events = timeline_.events();
+    const double rate = timeline_.sampleRate();
+    const double first = segmentValue(events, next_, timeline_.baseValue(), from, rate);
+    const ParamEvent& previous = events[next_ - 1];
+    const ParamEvent& ramp = events[next_];
+    // The ramp is linear in the frame: its first value plus a fixed step per
+    // frame, instead of two divisions at every frame.
+    const double step = (static_cast<double>(ramp.value) - previous.value) / ((ramp.time - previous.time) * rate);
+    const std::int64_t count = to - from;
+    if (!std::isfinite(first) || !std::isfinite(step)) {
+        for (std::int64_t k = 0; k < count; ++k)
+            values[k] = clamp(segmentValue(events, next_, timeline_.baseValue(), from + k, rate));
+        return;
+    }
+    const auto lo = static_cast<double>(min_), hi = static_cast<double>(max_);
+    for (std::int64_t k = 0; k < count; ++k)
+        values[k] = static_cast<float>(std::clamp(first + step * static_cast<double>(k), lo, hi));
+}
+
 bool ParamRenderState::compute(std::int64_t frame0, float* values) {
     const auto& events = timeline_.events();
     const double rate = timeline_.sampleRate();
@@ -89,7 +109,8 @@ bool ParamRenderState::compute(std::int64_t frame0, float* values) {
         const std::int64_t segmentEnd = next_ < events.size() ? std::min(events[next_].frame, frameEnd) : frameEnd;
         const bool ramp = next_ < events.size() && next_ > 0 && events[next_].type == ParamEvent::Type::LinearRamp;
         if (ramp) {
-            for (; n < segmentEnd; ++n) values[n - frame0] = clamp(segmentValue(events, next_, base, n, rate));
+            fillRamp(n, segmentEnd, values + (n - frame0));
+            n = segmentEnd;
         } else {
             const float v = clamp(segmentValue(events, next_, base, n, rate));
             for (; n < segmentEnd; ++n) values[n - frame0] = v;
