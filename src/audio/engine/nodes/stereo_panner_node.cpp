@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "audio/engine/render/context_core.h"
+#include "audio/engine/render/quantum_math.h"
 
 namespace norv::engine {
 
@@ -56,8 +57,8 @@ void StereoPannerRenderer::process(const QuantumInfo& q, const AudioBus* input) 
         if (constant) {
             const PanGains g = gainsAt(monoAngle(values_[0]));
             const auto gl = static_cast<float>(g.left), gr = static_cast<float>(g.right);
-            for (int i = 0; i < kQuantumFrames; ++i) l[i] = in[i] * gl;
-            for (int i = 0; i < kQuantumFrames; ++i) r[i] = in[i] * gr;
+            scaleQuantum(in, l, gl);
+            scaleQuantum(in, r, gr);
         } else {
             for (int i = 0; i < kQuantumFrames; ++i) panMono(in, l, r, i, gainsAt(monoAngle(values_[i])));
         }
@@ -69,11 +70,11 @@ void StereoPannerRenderer::process(const QuantumInfo& q, const AudioBus* input) 
         const PanGains g = gainsAt(stereoAngle(values_[0]));
         const auto near = static_cast<float>(g.left), far = static_cast<float>(g.right);
         if (values_[0] <= 0) {
-            for (int i = 0; i < kQuantumFrames; ++i) l[i] = inL[i] + inR[i] * near;
-            for (int i = 0; i < kQuantumFrames; ++i) r[i] = inR[i] * far;
+            addScaledQuantum(inL, inR, l, near);
+            scaleQuantum(inR, r, far);
         } else {
-            for (int i = 0; i < kQuantumFrames; ++i) l[i] = inL[i] * near;
-            for (int i = 0; i < kQuantumFrames; ++i) r[i] = inR[i] + inL[i] * far;
+            scaleQuantum(inL, l, near);
+            addScaledQuantum(inR, inL, r, far);
         }
     } else {
         for (int i = 0; i < kQuantumFrames; ++i)
