@@ -52,6 +52,7 @@ struct Topology {
     std::uint32_t destination = 0;
     // Render-side scratch, sized with the graph.
     std::vector<std::uint64_t> mark;
+    std::vector<std::uint32_t> activeInputs;  // per marked node: how many of its inputs are marked
     std::vector<std::uint32_t> work, stack;
     // Nodes removed by this change, freed with the topology it replaces.
     std::vector<std::unique_ptr<Retirable>> retired;
