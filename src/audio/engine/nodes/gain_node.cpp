@@ -12,7 +12,7 @@ constexpr float kLargest = 3.4028235e38f;
 }
 
 GainRenderer::GainRenderer(double sampleRate)
-    : NodeRenderer(2, ChannelCountMode::Max, true), gain(1.0f, -kLargest, kLargest, sampleRate) {}
+    : NodeRenderer(2, ChannelCountMode::Max), gain(1.0f, -kLargest, kLargest, sampleRate) {}
 
 void GainRenderer::process(const QuantumInfo& q, const AudioBus* input) {
     AudioBus& out = output();

@@ -35,7 +35,7 @@ void panStereo(const float* inL, const float* inR, float* l, float* r, int i, do
 }  // namespace
 
 StereoPannerRenderer::StereoPannerRenderer(double sampleRate)
-    : NodeRenderer(2, ChannelCountMode::ClampedMax, true), pan(0.0f, -1.0f, 1.0f, sampleRate) {}
+    : NodeRenderer(2, ChannelCountMode::ClampedMax), pan(0.0f, -1.0f, 1.0f, sampleRate) {}
 
 StereoPannerRenderer::PanGains StereoPannerRenderer::gainsAt(double angle) {
     if (angle != lastAngle_) {

@@ -119,7 +119,7 @@ const AudioBus* RenderState::gatherInput(std::uint32_t index) {
     }
     const int channels = computedChannels(largest, node->channelCount(), node->channelCountMode());
     if (active == 1 && only->channels() == channels) return only;
-    AudioBus& mixed = *node->inputScratch();
+    AudioBus& mixed = mixScratch_;
     // Many mono voices into a stereo input: sum them once, then copy the sum.
     const bool monoUpmix = largest == 1 && channels == 2;
     mixed.setChannels(monoUpmix ? 1 : channels);

@@ -110,6 +110,9 @@ private:
     ScheduledSourceRenderer* activeHead_ = nullptr;
     SpscQueue<Command*> commands_;
     SpscQueue<ReturnItem> returns_;
+    // The mix of a node's inputs, used by that node's process() alone: nodes
+    // run one after another, so one bus serves them all.
+    AudioBus mixScratch_;
 };
 
 }  // namespace norv::engine
