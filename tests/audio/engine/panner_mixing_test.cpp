@@ -169,7 +169,8 @@ TEST(Mixing, ANodeSumsExactlyTheInputsSoundingInEachQuantum) {
     for (std::size_t n = 0; n < kLength; ++n) {
         float expected = 0;
         for (std::size_t i = 0; i < std::size(windows); ++i)
-            if (n >= windows[i].start && n < windows[i].start + windows[i].length) expected += static_cast<float>(1 << i);
+            if (n >= windows[i].start && n < windows[i].start + windows[i].length)
+                expected += static_cast<float>(1 << i);
         ASSERT_EQ(out->getChannelData(0)[n], expected) << "frame " << n;
     }
 }
