@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "effects/dsp/inline_tanh.h"
 #include "effects/dsp/scratch.h"
 
 namespace norv {
@@ -76,7 +77,7 @@ void applyCompressorInPlace(std::span<double> data, double ratio, double mix) {
 
 void applyOverdriveInPlace(std::span<double> data, double drive, double mix) {
     const double inputGain = 1 + (drive / 100) * 10;
-    shapeAndBlend(data, mix, [inputGain](double x) { return std::tanh(inputGain * x); });
+    shapeAndBlend(data, mix, [inputGain](double x) { return inlineTanh(inputGain * x); });
 }
 
 void applyDecimatorInPlace(std::span<double> data, double bits, double mix) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "audio/engine/errors.h"
 #include "render_fixture.h"
@@ -141,6 +142,36 @@ TEST(Mixing, FanOutAndSummingWithMixedChannelCounts) {
         const float m = signal(n);
         ASSERT_NEAR(out->getChannelData(0)[n], 0.5f * m + 0.25f * (m + signal(n)), 1e-6) << n;
         ASSERT_NEAR(out->getChannelData(1)[n], 0.5f * m + 0.25f * (m + other(n)), 1e-6) << n;
+    }
+}
+
+TEST(Mixing, ANodeSumsExactlyTheInputsSoundingInEachQuantum) {
+    // Six sources into one gain, source i a constant 2^i from its start for
+    // its length: any sum says which sources it holds. The sounding ones are
+    // at the front, the middle, the end or apart in the connection order.
+    struct Window {
+        std::size_t start, length;
+    };
+    const Window windows[] = {{0, 128}, {200, 200}, {300, 400}, {0, 1}, {500, 400}, {260, 764}};
+    constexpr std::size_t kLength = 1024;
+    OfflineAudioContext context(1, kLength, kRate);
+    auto sum = context.createGain();
+    sum->connect(context.destination());
+    std::vector<std::shared_ptr<AudioBufferSourceNode>> sources;
+    for (std::size_t i = 0; i < std::size(windows); ++i) {
+        auto source = context.createBufferSource();
+        source->setBuffer(constantBuffer(windows[i].length, static_cast<float>(1 << i)));
+        source->connect(sum);
+        source->start(frameTime(static_cast<double>(windows[i].start)));
+        sources.push_back(source);
+    }
+    const auto out = context.startRendering();
+    for (std::size_t n = 0; n < kLength; ++n) {
+        float expected = 0;
+        for (std::size_t i = 0; i < std::size(windows); ++i)
+            if (n >= windows[i].start && n < windows[i].start + windows[i].length)
+                expected += static_cast<float>(1 << i);
+        ASSERT_EQ(out->getChannelData(0)[n], expected) << "frame " << n;
     }
 }
 

@@ -8,7 +8,7 @@ namespace norv::engine {
 
 class DestinationRenderer final : public NodeRenderer {
 public:
-    explicit DestinationRenderer(int channels) : NodeRenderer(channels, ChannelCountMode::Explicit, true) {
+    explicit DestinationRenderer(int channels) : NodeRenderer(channels, ChannelCountMode::Explicit) {
         output().setChannels(channels);
     }
     void process(const QuantumInfo& q, const AudioBus* input) override;

@@ -30,7 +30,7 @@ float convolverNormalizationScale(const AudioBuffer& impulse);
 
 class ConvolverRenderer final : public NodeRenderer {
 public:
-    ConvolverRenderer() : NodeRenderer(2, ChannelCountMode::ClampedMax, true) {}
+    ConvolverRenderer() : NodeRenderer(2, ChannelCountMode::ClampedMax) {}
     void process(const QuantumInfo& q, const AudioBus* input) override;
     bool canRunWithoutInput() const override { return true; }
     bool wantsToRun(std::int64_t frame0) const override { return kernel && frame0 < tailEnd_; }

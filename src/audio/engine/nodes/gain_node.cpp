@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "audio/engine/render/context_core.h"
+#include "audio/engine/render/quantum_math.h"
 
 namespace norv::engine {
 
@@ -11,7 +12,7 @@ constexpr float kLargest = 3.4028235e38f;
 }
 
 GainRenderer::GainRenderer(double sampleRate)
-    : NodeRenderer(2, ChannelCountMode::Max, true), gain(1.0f, -kLargest, kLargest, sampleRate) {}
+    : NodeRenderer(2, ChannelCountMode::Max), gain(1.0f, -kLargest, kLargest, sampleRate) {}
 
 void GainRenderer::process(const QuantumInfo& q, const AudioBus* input) {
     AudioBus& out = output();
@@ -29,16 +30,12 @@ void GainRenderer::process(const QuantumInfo& q, const AudioBus* input) {
             if (g == 1.0f) {
                 std::memcpy(o, in, sizeof(float) * kQuantumFrames);
             } else {
-                for (int i = 0; i < kQuantumFrames; ++i) o[i] = in[i] * g;
+                scaleQuantum(in, o, g);
             }
         }
         return;
     }
-    for (int c = 0; c < channels; ++c) {
-        const float* in = input->channel(c);
-        float* o = out.channel(c);
-        for (int i = 0; i < kQuantumFrames; ++i) o[i] = in[i] * values_[i];
-    }
+    for (int c = 0; c < channels; ++c) multiplyQuantum(input->channel(c), values_, out.channel(c));
 }
 
 GainNode::GainNode(std::shared_ptr<ContextCore> core)

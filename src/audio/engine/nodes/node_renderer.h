@@ -2,7 +2,6 @@
 // The render half of a node: lives on the render thread once registered,
 // made and destroyed on the control thread.
 #include <cstdint>
-#include <memory>
 
 #include "audio/engine/render/audio_bus.h"
 
@@ -19,8 +18,7 @@ struct QuantumInfo {
 
 class NodeRenderer {
 public:
-    NodeRenderer(int channelCount, ChannelCountMode mode, bool hasInput)
-        : channelCount_(channelCount), mode_(mode), input_(hasInput ? std::make_unique<AudioBus>() : nullptr) {}
+    NodeRenderer(int channelCount, ChannelCountMode mode) : channelCount_(channelCount), mode_(mode) {}
     virtual ~NodeRenderer() = default;
     NodeRenderer(const NodeRenderer&) = delete;
     NodeRenderer& operator=(const NodeRenderer&) = delete;
@@ -39,7 +37,6 @@ public:
     int channelCount() const { return channelCount_; }
     ChannelCountMode channelCountMode() const { return mode_; }
     AudioBus& output() { return output_; }
-    AudioBus* inputScratch() { return input_.get(); }
 
     // Render-side position in the current graph order (-1: not in it).
     int topoIndex = -1;
@@ -51,7 +48,6 @@ protected:
     ChannelCountMode mode_;
 
 private:
-    std::unique_ptr<AudioBus> input_;
     AudioBus output_;
 };
 
@@ -62,7 +58,7 @@ class ScheduledSourceRenderer : public NodeRenderer {
 public:
     enum class Phase { Idle, Pending, Playing, Finished };
 
-    ScheduledSourceRenderer() : NodeRenderer(1, ChannelCountMode::Max, false) {}
+    ScheduledSourceRenderer() : NodeRenderer(1, ChannelCountMode::Max) {}
 
     // Frame at which the render state must look at this source next.
     std::int64_t activationFrame() const { return stopFrame < startFrame ? stopFrame : startFrame; }

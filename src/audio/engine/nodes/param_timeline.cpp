@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace norv::engine {
 namespace {
@@ -20,6 +21,15 @@ double segmentValue(const std::vector<ParamEvent>& events, std::size_t next, flo
         return previous.value + (static_cast<double>(ramp.value) - previous.value) * (t - previous.time) / span;
     }
     return previous.value;
+}
+
+// out[k] = first + step * k, clamped to [lo, hi]. Kept out of line: with
+// the count a compile-time constant (a whole quantum) the loop becomes
+// vector code, which it does not once inlined into its caller.
+template <class Count>
+[[gnu::noinline]] void fillLine(float* __restrict out, Count count, double first, double step, double lo,
+                                double hi) {
+    for (int k = 0; k < count; ++k) out[k] = static_cast<float>(std::min(std::max(first + step * k, lo), hi));
 }
 
 }  // namespace
@@ -71,6 +81,29 @@ float ParamRenderState::computeAt(std::int64_t frame) {
     return clamp(segmentValue(timeline_.events(), next_, timeline_.baseValue(), frame, timeline_.sampleRate()));
 }
 
+void ParamRenderState::fillRamp(std::int64_t from, std::int64_t to, float* values) const {
+    const auto& events = timeline_.events();
+    const double rate = timeline_.sampleRate();
+    const double first = segmentValue(events, next_, timeline_.baseValue(), from, rate);
+    const ParamEvent& previous = events[next_ - 1];
+    const ParamEvent& ramp = events[next_];
+    // The ramp is linear in the frame: its first value plus a fixed step per
+    // frame, instead of two divisions at every frame.
+    const double step = (static_cast<double>(ramp.value) - previous.value) / ((ramp.time - previous.time) * rate);
+    const auto count = static_cast<int>(to - from);
+    if (!std::isfinite(first) || !std::isfinite(step)) {
+        for (int k = 0; k < count; ++k)
+            values[k] = clamp(segmentValue(events, next_, timeline_.baseValue(), from + k, rate));
+        return;
+    }
+    const auto lo = static_cast<double>(min_), hi = static_cast<double>(max_);
+    if (count == kQuantumFrames) {
+        fillLine(values, std::integral_constant<int, kQuantumFrames>{}, first, step, lo, hi);
+    } else {
+        fillLine(values, count, first, step, lo, hi);
+    }
+}
+
 bool ParamRenderState::compute(std::int64_t frame0, float* values) {
     const auto& events = timeline_.events();
     const double rate = timeline_.sampleRate();
@@ -89,7 +122,8 @@ bool ParamRenderState::compute(std::int64_t frame0, float* values) {
         const std::int64_t segmentEnd = next_ < events.size() ? std::min(events[next_].frame, frameEnd) : frameEnd;
         const bool ramp = next_ < events.size() && next_ > 0 && events[next_].type == ParamEvent::Type::LinearRamp;
         if (ramp) {
-            for (; n < segmentEnd; ++n) values[n - frame0] = clamp(segmentValue(events, next_, base, n, rate));
+            fillRamp(n, segmentEnd, values + (n - frame0));
+            n = segmentEnd;
         } else {
             const float v = clamp(segmentValue(events, next_, base, n, rate));
             for (; n < segmentEnd; ++n) values[n - frame0] = v;

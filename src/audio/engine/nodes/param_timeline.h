@@ -61,6 +61,8 @@ public:
 
 private:
     float clamp(double v) const;
+    // Values of the ramp that ends at the next event, for frames [from, to).
+    void fillRamp(std::int64_t from, std::int64_t to, float* values) const;
     void seek(std::int64_t frame);
 
     ParamTimeline timeline_;

@@ -36,7 +36,7 @@ std::unique_ptr<CaptureBlock> makeBlock(int channels, std::size_t frames, double
 
 ScriptProcessorRenderer::ScriptProcessorRenderer(int inputChannels, int outputChannels, std::size_t bufferSize,
                                                  std::size_t poolBlocks)
-    : NodeRenderer(std::max(inputChannels, 1), ChannelCountMode::Explicit, true), outputChannels_(outputChannels),
+    : NodeRenderer(std::max(inputChannels, 1), ChannelCountMode::Explicit), outputChannels_(outputChannels),
       bufferSize_(bufferSize), free_(poolBlocks + 1) {}
 
 ScriptProcessorRenderer::~ScriptProcessorRenderer() = default;

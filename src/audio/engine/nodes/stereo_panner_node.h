@@ -14,8 +14,18 @@ public:
 
     ParamRenderState pan;
 
+    struct PanGains {
+        double left, right;
+    };
+
 private:
+    // cos and sin of the pan angle, kept for the last angle: a steady pan
+    // costs no trigonometry per quantum.
+    PanGains gainsAt(double angle);
+
     float values_[kQuantumFrames];
+    double lastAngle_ = 0;
+    PanGains lastGains_{1, 0};
 };
 
 class StereoPannerNode final : public AudioNode {

@@ -134,6 +134,7 @@ std::unique_ptr<Topology> ContextCore::buildTopology() {
     t->outputsBegin.push_back(static_cast<std::uint32_t>(t->outputs.size()));
     t->destination = position[destination_->slot];
     t->mark.assign(n, 0);
+    t->activeInputs.assign(n, 0);
     t->work.reserve(n);
     t->stack.reserve(n);
     t->retired = std::move(toRetire_);

@@ -75,9 +75,12 @@ void RenderState::activatePending(std::int64_t frameEnd) {
 }
 
 void RenderState::markFrom(std::uint32_t index) {
+    // Every marked node walks its outputs once, so each connection between
+    // marked nodes is counted once in its target's activeInputs.
     Topology& t = *topology_;
     if (t.mark[index] == epoch_) return;
     t.mark[index] = epoch_;
+    t.activeInputs[index] = 0;
     t.work.push_back(index);
     t.stack.push_back(index);
     while (!t.stack.empty()) {
@@ -85,10 +88,13 @@ void RenderState::markFrom(std::uint32_t index) {
         t.stack.pop_back();
         for (std::uint32_t k = t.outputsBegin[node]; k < t.outputsBegin[node + 1]; ++k) {
             const std::uint32_t next = t.outputs[k];
-            if (t.mark[next] == epoch_) continue;
-            t.mark[next] = epoch_;
-            t.work.push_back(next);
-            t.stack.push_back(next);
+            if (t.mark[next] != epoch_) {
+                t.mark[next] = epoch_;
+                t.activeInputs[next] = 0;
+                t.work.push_back(next);
+                t.stack.push_back(next);
+            }
+            ++t.activeInputs[next];
         }
     }
 }
@@ -96,25 +102,29 @@ void RenderState::markFrom(std::uint32_t index) {
 const AudioBus* RenderState::gatherInput(std::uint32_t index) {
     Topology& t = *topology_;
     NodeRenderer* node = t.order[index];
-    int active = 0;
+    const std::uint32_t active = t.activeInputs[index];
+    if (active == 0) return nullptr;
+    // The scans stop at the last marked input: a node fed by many voices,
+    // most of them not sounding yet, is not walked to the end every quantum.
+    const std::uint32_t last = t.inputsBegin[index + 1];
+    std::uint32_t end = t.inputsBegin[index];
     int largest = 0;
     const AudioBus* only = nullptr;
-    for (std::uint32_t k = t.inputsBegin[index]; k < t.inputsBegin[index + 1]; ++k) {
-        const std::uint32_t from = t.inputs[k];
+    for (std::uint32_t found = 0; found < active && end < last; ++end) {
+        const std::uint32_t from = t.inputs[end];
         if (t.mark[from] != epoch_) continue;
-        ++active;
+        ++found;
         only = &t.order[from]->output();
         largest = std::max(largest, only->channels());
     }
-    if (active == 0) return nullptr;
     const int channels = computedChannels(largest, node->channelCount(), node->channelCountMode());
     if (active == 1 && only->channels() == channels) return only;
-    AudioBus& mixed = *node->inputScratch();
+    AudioBus& mixed = mixScratch_;
     // Many mono voices into a stereo input: sum them once, then copy the sum.
     const bool monoUpmix = largest == 1 && channels == 2;
     mixed.setChannels(monoUpmix ? 1 : channels);
     mixed.zero();
-    for (std::uint32_t k = t.inputsBegin[index]; k < t.inputsBegin[index + 1]; ++k) {
+    for (std::uint32_t k = t.inputsBegin[index]; k < end; ++k) {
         const std::uint32_t from = t.inputs[k];
         if (t.mark[from] == epoch_) mixInto(t.order[from]->output(), mixed);
     }

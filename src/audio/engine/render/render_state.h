@@ -52,6 +52,7 @@ struct Topology {
     std::uint32_t destination = 0;
     // Render-side scratch, sized with the graph.
     std::vector<std::uint64_t> mark;
+    std::vector<std::uint32_t> activeInputs;  // per marked node: how many of its inputs are marked
     std::vector<std::uint32_t> work, stack;
     // Nodes removed by this change, freed with the topology it replaces.
     std::vector<std::unique_ptr<Retirable>> retired;
@@ -109,6 +110,9 @@ private:
     ScheduledSourceRenderer* activeHead_ = nullptr;
     SpscQueue<Command*> commands_;
     SpscQueue<ReturnItem> returns_;
+    // The mix of a node's inputs, used by that node's process() alone: nodes
+    // run one after another, so one bus serves them all.
+    AudioBus mixScratch_;
 };
 
 }  // namespace norv::engine

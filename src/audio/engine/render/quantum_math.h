@@ -1,0 +1,24 @@
+#pragma once
+// Whole-quantum arithmetic on channel arrays. The pointers are restrict and
+// the length fixed, so the compiler turns the loops into vector instructions.
+#include "audio/engine/render/render_quantum.h"
+
+namespace norv::engine {
+
+// out = in * gain
+inline void scaleQuantum(const float* __restrict in, float* __restrict out, float gain) {
+    for (int i = 0; i < kQuantumFrames; ++i) out[i] = in[i] * gain;
+}
+
+// out = in * gains, frame by frame
+inline void multiplyQuantum(const float* __restrict in, const float* __restrict gains, float* __restrict out) {
+    for (int i = 0; i < kQuantumFrames; ++i) out[i] = in[i] * gains[i];
+}
+
+// out = kept + added * gain
+inline void addScaledQuantum(const float* __restrict kept, const float* __restrict added, float* __restrict out,
+                             float gain) {
+    for (int i = 0; i < kQuantumFrames; ++i) out[i] = kept[i] + added[i] * gain;
+}
+
+}  // namespace norv::engine
