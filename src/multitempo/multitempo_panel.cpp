@@ -12,6 +12,7 @@
 #include "multitempo/multitempo_style.h"
 #include "multitempo/rec_button.h"
 #include "widgets/follow_changes.h"
+#include "widgets/restyle_when_shown.h"
 #include "widgets/widget_helpers.h"
 
 namespace norv {
@@ -55,8 +56,10 @@ QWidget* buildMultiTempoPanel() {
     followChanges(grid, {Change::SampleReplaced, Change::SlicesReplaced, Change::SliceEdited, Change::SliceSettings},
                   [grid](Change) { grid->updateMultiTempoGrid(); });
     followChanges(view, {Change::Theme}, [view, grid](Change) {
-        view->setStyleSheet(multiTempoStyleSheet());
-        grid->update();
+        restyleWhenShown(view, [view, grid] {
+            view->setStyleSheet(multiTempoStyleSheet());
+            grid->update();
+        });
     });
     return view;
 }

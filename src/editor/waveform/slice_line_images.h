@@ -19,8 +19,15 @@ namespace norv {
 
 class SliceLineImages {
 public:
+    // The columns the marker's edge line at x reaches, full height: its width
+    // and a spare column on each side for the antialiased edges.
+    static QRect lineArea(const WaveformMarker& marker, double x, int height);
+
     // Paints the marker's edge line at x, full height, where it meets `exposed`.
     void draw(QPainter& painter, const WaveformMarker& marker, double x, int height, const QRect& exposed);
+    // The line's top row over its lineArea, at `pixelRatio` device pixels a
+    // unit, made on first use; valid until endPaint.
+    const QImage& row(const WaveformMarker& marker, double x, double pixelRatio);
     // Forgets the images no paint has used since the last call when many
     // have gathered (edges that moved away).
     void endPaint();
