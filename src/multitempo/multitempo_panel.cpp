@@ -20,7 +20,6 @@ namespace norv {
 QWidget* buildMultiTempoPanel() {
     auto* view = makeContainer("multitempo-tab", "viewBackground", false, 0);
     auto* column = static_cast<QBoxLayout*>(view->layout());
-    view->setStyleSheet(multiTempoStyleSheet());
 
     auto* transport = makeContainer("multiTempoTransport", "toolbar", true, 8);
     transport->layout()->setContentsMargins(16, 10, 16, 10);
@@ -37,6 +36,13 @@ QWidget* buildMultiTempoPanel() {
     column->addWidget(transport);
 
     auto* grid = new MultiTempoGrid;
+    // The looks go to the parts that show them; the view itself takes the
+    // theme's sheet.
+    const auto restyleParts = [transport, grid] {
+        for (QWidget* part : {transport, static_cast<QWidget*>(grid)}) part->setStyleSheet(multiTempoStyleSheet());
+        grid->update();
+    };
+    restyleParts();
     auto* area = makeScrollArea(grid, Scroll::Vertical);
     area->setObjectName("multiTempoGridArea");
     column->addWidget(area, 1);
@@ -57,8 +63,7 @@ QWidget* buildMultiTempoPanel() {
                   [grid](Change) { grid->updateMultiTempoGrid(); });
     followChanges(view, {Change::Theme}, [view, grid](Change) {
         restyleWhenShown(view, [view, grid] {
-            view->setStyleSheet(multiTempoStyleSheet());
-            grid->update();
+                    grid->update();
         });
     });
     return view;
