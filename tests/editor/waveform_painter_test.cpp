@@ -223,14 +223,18 @@ TEST(WaveformPainter, CrowdedLinesLookAsPaintedOneByOne) {
     const WaveformPicture picture = pictureOf(s);
     ASSERT_GE(crowdedRunLength(picture.markers, picture.height), picture.markers.size()) << "one crowd";
 
-    WaveformPainter painter;
     const QRect whole(0, 0, picture.width, picture.height);
-    const QRect belowLabels(0, 24, picture.width, picture.height - 24);
-    const QImage blended = paintedBy(painter, picture, whole).copy(belowLabels);
-    EXPECT_LE(largestChannelDifference(blended, paintedAfresh(picture, whole, 1).copy(belowLabels)), 3);
     WaveformPicture bare = picture;
     bare.markers.clear();
-    EXPECT_GT(largestChannelDifference(blended, paintedAfresh(bare, whole, 1).copy(belowLabels)), 50) << "the lines show";
+    for (double pixelRatio : {1.0, 2.0}) {
+        SCOPED_TRACE(pixelRatio);
+        WaveformPainter painter;
+        const QRect belowLabels = QRect(QPoint(0, 24) * pixelRatio, QPoint(picture.width, picture.height) * pixelRatio);
+        const QImage blended = paintedBy(painter, picture, whole, pixelRatio).copy(belowLabels);
+        EXPECT_LE(largestChannelDifference(blended, paintedAfresh(picture, whole, pixelRatio).copy(belowLabels)), 3);
+        EXPECT_GT(largestChannelDifference(blended, paintedAfresh(bare, whole, pixelRatio).copy(belowLabels)), 50)
+            << "the lines show";
+    }
 }
 
 // Labels that would overlap: each one over the last one written is left out,

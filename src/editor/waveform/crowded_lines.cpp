@@ -3,9 +3,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "editor/waveform/device_pixel_images.h"
+#include "editor/waveform/slice_line_images.h"
 
 namespace norv {
 namespace {
@@ -16,16 +18,26 @@ bool narrow(const WaveformMarker& m, int height) {
     return overlap(SliceLineImages::lineArea(m, m.x, height), SliceLineImages::lineArea(m, m.x2, height));
 }
 
-// Premultiplied `source` over `target`, pixel by pixel.
-void blendRow(QRgb* target, const QRgb* source, int count) {
-    for (int i = 0; i < count; ++i) {
-        const QRgb s = source[i];
-        const uint keep = 255 - qAlpha(s);
-        if (keep == 255) continue;
-        const QRgb t = target[i];
-        const auto mix = [keep](uint sc, uint tc) { return sc + (tc * keep + 127) / 255; };
-        target[i] = qRgba(mix(qRed(s), qRed(t)), mix(qGreen(s), qGreen(t)), mix(qBlue(s), qBlue(t)),
-                          mix(qAlpha(s), qAlpha(t)));
+// The marker's line at x over the device pixels of `row`, whose first pixel
+// is at `rowLeft` device pixels: each pixel covered by the part of the line
+// within it, as an antialiased line covers it.
+void blendLine(QRgb* row, int rowLength, double rowLeft, const WaveformMarker& m, double x, double pixelRatio) {
+    const double left = (x - m.lineWidth / 2) * pixelRatio - rowLeft;
+    const double right = (x + m.lineWidth / 2) * pixelRatio - rowLeft;
+    const QRgb colour = m.color.rgba();
+    const double alpha = qAlpha(colour) / 255.0;
+    const int first = std::max(0, static_cast<int>(std::floor(left)));
+    const int end = std::min(rowLength, static_cast<int>(std::ceil(right)));
+    for (int i = first; i < end; ++i) {
+        const double coverage = std::min(right, i + 1.0) - std::max(left, static_cast<double>(i));
+        const double a = alpha * coverage;
+        const uint keep = 255 - static_cast<uint>(std::lround(a * 255));
+        const auto mix = [&](int channel, uint under) {
+            return static_cast<uint>(std::lround(channel * a)) + (under * keep + 127) / 255;
+        };
+        const QRgb under = row[i];
+        row[i] = qRgba(mix(qRed(colour), qRed(under)), mix(qGreen(colour), qGreen(under)),
+                       mix(qBlue(colour), qBlue(under)), mix(255, qAlpha(under)));
     }
 }
 
@@ -40,8 +52,7 @@ std::size_t crowdedRunLength(std::span<const WaveformMarker> markers, int height
     return length >= kCrowdedSlices ? length : 0;
 }
 
-void drawCrowdedLines(QPainter& painter, std::span<const WaveformMarker> run, int height, const QRect& exposed,
-                      SliceLineImages& lines) {
+void drawCrowdedLines(QPainter& painter, std::span<const WaveformMarker> run, int height, const QRect& exposed) {
     QRect area;
     for (const WaveformMarker& m : run)
         area |= SliceLineImages::lineArea(m, m.x, height) | SliceLineImages::lineArea(m, m.x2, height);
@@ -50,16 +61,11 @@ void drawCrowdedLines(QPainter& painter, std::span<const WaveformMarker> run, in
     const double pixelRatio = devicePixelRatioOf(painter);
     QImage row = imageForDevicePixels(QSize(area.width(), 1), pixelRatio);
     row.fill(Qt::transparent);
-    auto* target = reinterpret_cast<QRgb*>(row.scanLine(0));
-    for (const WaveformMarker& m : run) {
-        for (double x : {m.x, m.x2}) {
-            const QImage& line = lines.row(m, x, pixelRatio);
-            const int offset =
-                static_cast<int>(std::lround((SliceLineImages::lineArea(m, x, 1).left() - area.left()) * pixelRatio));
-            const int count = std::min(line.width(), row.width() - offset);
-            blendRow(target + offset, reinterpret_cast<const QRgb*>(line.constScanLine(0)), count);
-        }
-    }
+    auto* pixels = reinterpret_cast<QRgb*>(row.scanLine(0));
+    for (const WaveformMarker& m : run)
+        for (double x : {m.x, m.x2}) blendLine(pixels, row.width(), area.left() * pixelRatio, m, x, pixelRatio);
+    // A row high in units is several device pixels high on a dense screen.
+    for (int y = 1; y < row.height(); ++y) std::copy_n(row.constScanLine(0), row.bytesPerLine(), row.scanLine(y));
     // Stretched without smoothing: the row repeats, pixel for pixel.
     painter.drawImage(QRectF(area), row);
 }

@@ -25,9 +25,6 @@ public:
 
     // Paints the marker's edge line at x, full height, where it meets `exposed`.
     void draw(QPainter& painter, const WaveformMarker& marker, double x, int height, const QRect& exposed);
-    // The line's top row over its lineArea, at `pixelRatio` device pixels a
-    // unit, made on first use; valid until endPaint.
-    const QImage& row(const WaveformMarker& marker, double x, double pixelRatio);
     // Forgets the images no paint has used since the last call when many
     // have gathered (edges that moved away).
     void endPaint();
@@ -35,6 +32,10 @@ public:
     std::size_t size() const { return images_.size(); }
 
 private:
+    // The line's top row over its lineArea, at `pixelRatio` device pixels a
+    // unit, made on first use.
+    const QImage& row(const WaveformMarker& marker, double x, double pixelRatio);
+
     struct Key {
         quint64 color = 0;  // QRgba64
         double width = 0;

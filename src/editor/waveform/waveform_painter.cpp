@@ -27,10 +27,14 @@ public:
         : painter_(painter), exposed_(exposed), labels_(labels) {}
 
     void write(const WaveformMarker& m) {
+        // Most labels of a crowd start within the last one written, on its line.
+        const QPointF start = sliceLabelBaseline(m);
+        if (start.y() == lastBaseline_ && start.x() >= lastWritten_.left() && start.x() < lastWritten_.right()) return;
         const QRectF bounds = labels_.bounds(m);
         if (bounds.intersects(lastWritten_)) return;
         labels_.draw(painter_, m, exposed_);
         lastWritten_ = bounds;
+        lastBaseline_ = start.y();
     }
 
 private:
@@ -38,6 +42,7 @@ private:
     const QRect& exposed_;
     SliceLabelTexts& labels_;
     QRectF lastWritten_;
+    double lastBaseline_ = -1;
 };
 
 }  // namespace
@@ -54,7 +59,7 @@ void drawSlices(QPainter& p, const WaveformPicture& picture, const QRect& expose
             const std::span<const WaveformMarker> run = rest.first(crowd);
             for (const WaveformMarker& m : run)
                 if (m.band) drawBand(p, m, picture.height, exposed);
-            drawCrowdedLines(p, run, picture.height, exposed, lines);
+            drawCrowdedLines(p, run, picture.height, exposed);
             for (const WaveformMarker& m : run) writer.write(m);
             i += crowd;
             continue;
