@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "editor/waveform/device_pixel_images.h"
+#include "editor/waveform/row_strips.h"
 #include "editor/waveform/slice_line_images.h"
 
 namespace norv {
@@ -31,9 +32,9 @@ void blendLine(QRgb* row, int rowLength, double rowLeft, const WaveformMarker& m
     for (int i = first; i < end; ++i) {
         const double coverage = std::min(right, i + 1.0) - std::max(left, static_cast<double>(i));
         const double a = alpha * coverage;
-        const uint keep = 255 - static_cast<uint>(std::lround(a * 255));
+        const uint keep = 255 - static_cast<uint>(a * 255 + 0.5);
         const auto mix = [&](int channel, uint under) {
-            return static_cast<uint>(std::lround(channel * a)) + (under * keep + 127) / 255;
+            return static_cast<uint>(channel * a + 0.5) + (under * keep + 127) / 255;
         };
         const QRgb under = row[i];
         row[i] = qRgba(mix(qRed(colour), qRed(under)), mix(qGreen(colour), qGreen(under)),
@@ -66,8 +67,9 @@ void drawCrowdedLines(QPainter& painter, std::span<const WaveformMarker> run, in
         for (double x : {m.x, m.x2}) blendLine(pixels, row.width(), area.left() * pixelRatio, m, x, pixelRatio);
     // A row high in units is several device pixels high on a dense screen.
     for (int y = 1; y < row.height(); ++y) std::copy_n(row.constScanLine(0), row.bytesPerLine(), row.scanLine(y));
-    // Stretched without smoothing: the row repeats, pixel for pixel.
-    painter.drawImage(QRectF(area), row);
+    // Stretched without smoothing: the row repeats, pixel for pixel. Each
+    // row of the copy is one span.
+    paintInRowStrips(painter, area.intersected(exposed), 1, [&] { painter.drawImage(QRectF(area), row); });
 }
 
 }  // namespace norv
