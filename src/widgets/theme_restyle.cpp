@@ -10,7 +10,7 @@ namespace norv {
 namespace {
 
 // Marks a widget whose own sheet was put there by restyle, and may be replaced.
-constexpr const char* kThemedHere = "norvThemedWindow";
+constexpr const char* kThemedHere = "norvThemedHere";
 // Marks a theme region.
 constexpr const char* kThemeRegion = "norvThemeRegion";
 
