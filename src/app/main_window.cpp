@@ -9,6 +9,7 @@
 #include "model/changes.h"
 #include "multitempo/multitempo_panel.h"
 #include "sequencer/sequencer_panel.h"
+#include "widgets/theme_restyle.h"
 
 namespace norv {
 
@@ -48,6 +49,12 @@ MainWindow::MainWindow() : tabs_(buildTabBar()), editor_(buildEditorView()), vie
 
     credits_ = new CreditsModal(this);
     connect(header.appTitle, &QPushButton::clicked, credits_, &CreditsModal::open);
+
+    // The window's background is the palette's; each part takes the theme's
+    // sheet when on screen.
+    for (QWidget* region : {header.row, tabs_.row, footer_, static_cast<QWidget*>(credits_)})
+        markThemeRegion(region);
+    for (int i = 0; i < views_->count(); ++i) markThemeRegion(views_->widget(i));
 }
 
 void MainWindow::showView(View view) {

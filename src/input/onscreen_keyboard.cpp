@@ -11,7 +11,7 @@
 #include "input/note_names.h"
 #include "model/state.h"
 #include "widgets/follow_changes.h"
-#include "widgets/theme.h"
+#include "widgets/theme_style.h"
 #include "widgets/widget_helpers.h"
 
 namespace norv {
@@ -21,7 +21,6 @@ namespace {
 constexpr int kKeyWidth = 70;
 constexpr int kKeyHeight = 50;
 constexpr int kSpacerWidth = 35;
-constexpr double kDimmedOpacity = 0.3;
 const QColor kGlowColor(0, 255, 136, 153);  // rgba(0, 255, 136, 0.6)
 constexpr int kGlowRadius = 20;
 
@@ -121,15 +120,19 @@ void KeyboardKey::unlight() {
 }
 
 void KeyboardKey::restyle() {
-    const double opacity = dimmed_ || !playable_ ? kDimmedOpacity : 1.0;
+    const bool faded = dimmed_ || !playable_;
+    const double opacity = faded ? kFadedOpacity : 1.0;
     const QColor background = upperRow_ ? QColor(40, 40, 40, 230) : QColor(80, 80, 80, 204);
     const QColor text = upperRow_ ? QColor("#ccc") : QColor("#ddd");
-    const QColor border = themeColor(isLit() ? Token::Brand : Token::Stroke1);
+    // The brand or stroke colour, faded or not, by palette role: the same
+    // sheet in both themes.
+    const QString border = isLit() ? (faded ? "palette(shadow)" : "palette(highlight)")
+                                   : (faded ? "palette(midlight)" : "palette(mid)");
     const QString sheet =
         QString("QPushButton { background: %1; border: 2px solid %2; border-radius: 6px; padding: 0; }"
                 "QLabel#keyLetter { color: %3; font-weight: bold; background: transparent; }"
                 "QLabel#keyNote { color: %4; font-size: 10px; background: transparent; }")
-            .arg(rgba(background, opacity), rgba(border, opacity), rgba(text, opacity),
+            .arg(rgba(background, opacity), border, rgba(text, opacity),
                  rgba(QColor(136, 136, 136), opacity));
     // Setting a style sheet re-polishes the key and its labels: only on a change.
     if (styleSheet() != sheet) setStyleSheet(sheet);
@@ -175,9 +178,6 @@ OnscreenKeyboard::OnscreenKeyboard() : upper_(makeContainer("keyboard-black", nu
     });
     followChanges(this, {Change::WindowResized}, [this](Change) { initKeyboard(); });
     followChanges(this, {Change::HeldNotes}, [this](Change) { lightHeldNotes(); });
-    followChanges(this, {Change::Theme}, [this](Change) {
-        for (KeyboardKey* key : keys()) key->restyle();
-    });
     initKeyboard();
 }
 

@@ -12,6 +12,7 @@
 #include "multitempo/multitempo_style.h"
 #include "multitempo/rec_button.h"
 #include "widgets/follow_changes.h"
+#include "widgets/restyle_when_shown.h"
 #include "widgets/widget_helpers.h"
 
 namespace norv {
@@ -19,7 +20,6 @@ namespace norv {
 QWidget* buildMultiTempoPanel() {
     auto* view = makeContainer("multitempo-tab", "viewBackground", false, 0);
     auto* column = static_cast<QBoxLayout*>(view->layout());
-    view->setStyleSheet(multiTempoStyleSheet());
 
     auto* transport = makeContainer("multiTempoTransport", "toolbar", true, 8);
     transport->layout()->setContentsMargins(16, 10, 16, 10);
@@ -36,6 +36,13 @@ QWidget* buildMultiTempoPanel() {
     column->addWidget(transport);
 
     auto* grid = new MultiTempoGrid;
+    // The looks go to the parts that show them; the view itself takes the
+    // theme's sheet.
+    const auto restyleParts = [transport, grid] {
+        for (QWidget* part : {transport, static_cast<QWidget*>(grid)}) part->setStyleSheet(multiTempoStyleSheet());
+        grid->update();
+    };
+    restyleParts();
     auto* area = makeScrollArea(grid, Scroll::Vertical);
     area->setObjectName("multiTempoGridArea");
     column->addWidget(area, 1);
@@ -55,8 +62,9 @@ QWidget* buildMultiTempoPanel() {
     followChanges(grid, {Change::SampleReplaced, Change::SlicesReplaced, Change::SliceEdited, Change::SliceSettings},
                   [grid](Change) { grid->updateMultiTempoGrid(); });
     followChanges(view, {Change::Theme}, [view, grid](Change) {
-        view->setStyleSheet(multiTempoStyleSheet());
-        grid->update();
+        restyleWhenShown(view, [view, grid] {
+                    grid->update();
+        });
     });
     return view;
 }

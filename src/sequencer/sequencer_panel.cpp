@@ -12,6 +12,7 @@
 #include "sequencer/transport.h"
 #include "sequencer/transport_row.h"
 #include "widgets/follow_changes.h"
+#include "widgets/restyle_when_shown.h"
 #include "widgets/widget_helpers.h"
 
 namespace norv {
@@ -84,9 +85,11 @@ void SequencerPanel::refreshAll() {
 }
 
 void SequencerPanel::restyle() {
-    scenes_->restyle();
-    transport_->restyle();
-    grid_->update();
+    restyleWhenShown(this, [this] {
+        scenes_->restyle();
+        transport_->restyle();
+        grid_->update();
+    });
 }
 
 void SequencerPanel::showRunning(bool running) {

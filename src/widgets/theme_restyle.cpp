@@ -9,47 +9,75 @@
 namespace norv {
 namespace {
 
-// Marks a window whose own sheet was put there by restyle, and may be replaced.
-constexpr const char* kThemedWindow = "norvThemedWindow";
+// Marks a widget whose own sheet was put there by restyle, and may be replaced.
+constexpr const char* kThemedHere = "norvThemedHere";
+// Marks a theme region.
+constexpr const char* kThemeRegion = "norvThemeRegion";
 
 QString sheetInForce;
 
 bool parentlessWindow(const QWidget* w) { return w->isWindow() && !w->parentWidget(); }
+bool themeRegion(const QWidget* w) { return w->property(kThemeRegion).toBool(); }
 
-// A window's own sheet that restyle may set: none yet, or one it set before.
-bool themedHere(const QWidget* window) {
-    return window->styleSheet().isEmpty() || window->property(kThemedWindow).toBool();
+// A widget's own sheet that restyle may set: none yet, or one it set before.
+bool themedHere(const QWidget* widget) {
+    return widget->styleSheet().isEmpty() || widget->property(kThemedHere).toBool();
 }
 
-void bringUpToDate(QWidget* window) {
-    const QString shown = window->styleSheet().isEmpty() ? qApp->styleSheet() : window->styleSheet();
-    if (shown == sheetInForce || !themedHere(window)) return;
-    window->setProperty(kThemedWindow, true);
-    window->setStyleSheet(sheetInForce);
+void bringUpToDate(QWidget* widget) {
+    const QString shown = widget->styleSheet().isEmpty() ? qApp->styleSheet() : widget->styleSheet();
+    if (shown == sheetInForce || !themedHere(widget)) return;
+    widget->setProperty(kThemedHere, true);
+    widget->setStyleSheet(sheetInForce);
 }
 
-// A window shown after a switch takes the sheet in force as it shows.
-class WindowsAsTheyShow : public QObject {
+QList<QWidget*> regionsOf(const QWidget* window) {
+    QList<QWidget*> regions = window->findChildren<QWidget*>();
+    regions.removeIf([](const QWidget* w) { return !themeRegion(w); });
+    return regions;
+}
+
+// A window's sheet goes to its regions on screen, or to the window itself
+// when it has none.
+void bringWindowUpToDate(QWidget* window) {
+    const QList<QWidget*> regions = regionsOf(window);
+    if (regions.isEmpty()) return bringUpToDate(window);
+    for (QWidget* region : regions)
+        if (region->isVisible()) bringUpToDate(region);
+}
+
+// A window or region shown after a switch takes the sheet in force as it
+// shows (a window's regions show before the window itself).
+class ShownAfterSwitch : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
-            if (parentlessWindow(widget)) bringUpToDate(widget);
+            if (themeRegion(widget)) bringUpToDate(widget);
+            else if (parentlessWindow(widget) && regionsOf(widget).isEmpty()) bringUpToDate(widget);
         }
         return false;
     }
 };
 
+ShownAfterSwitch* showFilter() {
+    static auto* const filter = [] {
+        auto* f = new ShownAfterSwitch;
+        qApp->installEventFilter(f);
+        return f;
+    }();
+    return filter;
+}
+
 }  // namespace
 
-void restyle(const QString& sheet) {
-    static auto* const showing = [] {
-        auto* filter = new WindowsAsTheyShow;
-        qApp->installEventFilter(filter);
-        return filter;
-    }();
-    (void)showing;
+void markThemeRegion(QWidget* region) {
+    showFilter();
+    region->setProperty(kThemeRegion, true);
+}
 
+void restyle(const QString& sheet) {
+    showFilter();
     sheetInForce = sheet;
     const QWidgetList windows = QApplication::topLevelWidgets();
     const auto onScreen = [](const QWidget* w) { return parentlessWindow(w) && w->isVisible(); };
@@ -58,7 +86,7 @@ void restyle(const QString& sheet) {
         return;
     }
     for (QWidget* window : windows)
-        if (onScreen(window)) bringUpToDate(window);
+        if (onScreen(window)) bringWindowUpToDate(window);
 }
 
 }  // namespace norv

@@ -9,6 +9,7 @@
 #include "recording/record_button_look.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -162,5 +163,41 @@ TEST_F(ThemeTest, TheRecordButtonIsRedWhenIdleAndFilledWithTheDangerColourWhileR
         look = rec->grab().toImage();
         EXPECT_EQ(look.pixelColor(look.width() / 2, 0), QColor("#ff3366"));
         EXPECT_EQ(look.pixelColor(look.width() / 2, 3), tokenColor(theme, Token::Bg2));
+    }
+}
+
+namespace {
+
+// Every view of the window as the screen shows it, the credits open last,
+// once the microphones listed at start-up have arrived.
+std::vector<QImage> everyView(MainWindow& w) {
+    QComboBox* mics = norv::test::WindowControls(&w).micSelect;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mics->findText("🎙 Default Microphone") < 0; }, 5000));
+    std::vector<QImage> shots;
+    for (View view : {View::Sequencer, View::MultiTempo, View::Editor}) {
+        w.showView(view);
+        QApplication::processEvents();
+        shots.push_back(w.grab().toImage());
+    }
+    QTest::mouseClick(norv::test::WindowControls(&w).appTitle, Qt::LeftButton);
+    QApplication::processEvents();
+    shots.push_back(w.grab().toImage());
+    return shots;
+}
+
+}  // namespace
+
+// A switch restyles only what is on screen and the rest as it shows: every
+// view then looks, to the pixel, as in a window started in that theme.
+TEST_F(ThemeTest, SwitchedWindowLooksAsOneStartedInThatTheme) {
+    for (Theme theme : {Theme::Light, Theme::Dark}) {
+        SCOPED_TRACE(themeName(theme).toStdString());
+        restart();  // in the other theme
+        QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+        ASSERT_EQ(currentTheme(), theme);
+        const std::vector<QImage> switched = everyView(*window);
+        const std::vector<QImage> started = everyView(restart());
+        ASSERT_EQ(switched.size(), started.size());
+        for (std::size_t i = 0; i < switched.size(); ++i) EXPECT_TRUE(switched[i] == started[i]) << "shot " << i;
     }
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "editor/waveform_cache.h"
+#include "editor/waveform/crowded_lines.h"
 #include "editor/waveform/waveform_painter.h"
 #include "editor/waveform/waveform_palette.h"
 #include "editor_fixture.h"
@@ -192,4 +193,66 @@ TEST(WaveformPainter, ScrollingAWideSurfaceKeepsBoundedBodyImages) {
     }
     EXPECT_LE(painter.body().tilesKept(), WaveformBody::kMaxTiles);
     expectPaintedAsAfresh(painter, picture, QRect(0, 0, 700, kHeight));  // back at the start
+}
+
+namespace {
+
+// The largest difference of one colour channel between two images.
+int largestChannelDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
+                largest = std::max(largest, std::abs(d));
+        }
+    return largest;
+}
+
+}  // namespace
+
+// Zoomed out over hundreds of slices, their lines overlap many deep: blended
+// into one row first, they look as painting each one over the waveform, to
+// a rounding (the crowd's labels, written after its lines, are left aside).
+TEST(WaveformPainter, CrowdedLinesLookAsPaintedOneByOne) {
+    State s = slicedSample();
+    s.slices.clear();
+    s.selectedSliceForEditing = nullptr;
+    for (int i = 0; i < 400; ++i) s.slices.push_back(norv::test::makeSlice(0.4 + i * 0.003, 0.4 + i * 0.003 + 0.002));
+    s.selectedSlice = 7;
+    const WaveformPicture picture = pictureOf(s);
+    ASSERT_GE(crowdedRunLength(picture.markers, picture.height), picture.markers.size()) << "one crowd";
+
+    const QRect whole(0, 0, picture.width, picture.height);
+    WaveformPicture bare = picture;
+    bare.markers.clear();
+    for (double pixelRatio : {1.0, 2.0}) {
+        SCOPED_TRACE(pixelRatio);
+        WaveformPainter painter;
+        const QRect belowLabels = QRect(QPoint(0, 24) * pixelRatio, QPoint(picture.width, picture.height) * pixelRatio);
+        const QImage blended = paintedBy(painter, picture, whole, pixelRatio).copy(belowLabels);
+        EXPECT_LE(largestChannelDifference(blended, paintedAfresh(picture, whole, pixelRatio).copy(belowLabels)), 3);
+        EXPECT_GT(largestChannelDifference(blended, paintedAfresh(bare, whole, pixelRatio).copy(belowLabels)), 50)
+            << "the lines show";
+    }
+}
+
+// Labels that would overlap: each one over the last one written is left out,
+// the rest painted as ever.
+TEST(WaveformPainter, LeavesOutALabelOverTheLastOneWritten) {
+    State s = stateWithSample(2, {{0.5, 0.56}, {0.53, 0.6}, {0.58, 0.7}, {1.0, 1.2}});
+    s.waveformCache = slicedSample().waveformCache;
+    const WaveformPicture picture = pictureOf(s);
+    ASSERT_EQ(crowdedRunLength(picture.markers, picture.height), 0u);
+
+    SliceLabelTexts texts;
+    ASSERT_TRUE(texts.bounds(picture.markers[1]).intersects(texts.bounds(picture.markers[0])));
+    ASSERT_FALSE(texts.bounds(picture.markers[2]).intersects(texts.bounds(picture.markers[0])));
+    WaveformPicture expected = picture;
+    expected.markers[1].label.clear();
+
+    WaveformPainter painter;
+    const QRect whole(0, 0, picture.width, picture.height);
+    EXPECT_TRUE(samePixels(paintedBy(painter, picture, whole), paintedAfresh(expected, whole, 1)));
+    EXPECT_FALSE(samePixels(paintedBy(painter, picture, whole), paintedAfresh(picture, whole, 1)));
 }

@@ -14,8 +14,12 @@ class SliceLabelTexts {
 public:
     // Draws the marker's label as drawSliceLabel does, where it meets `exposed`.
     void draw(QPainter& painter, const WaveformMarker& marker, const QRect& exposed);
+    // The box of the label's text on the surface.
+    QRectF bounds(const WaveformMarker& marker);
 
 private:
+    const QStaticText& text(const QString& label);
+
     QHash<QString, QStaticText> texts_;
 };
 

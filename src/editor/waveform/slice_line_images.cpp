@@ -13,30 +13,36 @@ namespace {
 constexpr std::size_t kSpareImages = 64;
 }  // namespace
 
-void SliceLineImages::draw(QPainter& painter, const WaveformMarker& marker, double x, int height,
-                           const QRect& exposed) {
-    // One spare column on each side for the antialiased edges.
+QRect SliceLineImages::lineArea(const WaveformMarker& marker, double x, int height) {
     const double halfWidth = marker.lineWidth / 2;
     const int left = static_cast<int>(std::floor(x - halfWidth)) - 1;
     const int right = static_cast<int>(std::floor(x + halfWidth)) + 1;
-    const QRect area(left, 0, right - left + 1, height);
-    if (!area.intersects(exposed)) return;
+    return QRect(left, 0, right - left + 1, height);
+}
 
-    const double pixelRatio = devicePixelRatioOf(painter);
-    Entry& entry = images_[Key{marker.color.rgba64(), marker.lineWidth, x - left, pixelRatio}];
+const QImage& SliceLineImages::row(const WaveformMarker& marker, double x, double pixelRatio) {
+    const QRect area = lineArea(marker, x, 1);
+    Entry& entry = images_[Key{marker.color.rgba64(), marker.lineWidth, x - area.left(), pixelRatio}];
     if (entry.image.isNull()) {
-        // The line's top row: the image is one row high.
-        entry.image = imageForDevicePixels(QSize(area.width(), 1), pixelRatio);
+        // The image is the top row of a line reaching past it.
+        entry.image = imageForDevicePixels(area.size(), pixelRatio);
         entry.image.fill(Qt::transparent);
         QPainter p(&entry.image);
         p.setRenderHint(QPainter::Antialiasing, true);
-        p.translate(-left, 0);
-        drawSliceLine(p, marker, x, height);
+        p.translate(-area.left(), 0);
+        drawSliceLine(p, marker, x, 2);
     }
     if (!entry.used) ++usedSinceEnd_;
     entry.used = true;
+    return entry.image;
+}
+
+void SliceLineImages::draw(QPainter& painter, const WaveformMarker& marker, double x, int height,
+                           const QRect& exposed) {
+    const QRect area = lineArea(marker, x, height);
+    if (!area.intersects(exposed)) return;
     // Stretched without smoothing: the row repeats, pixel for pixel.
-    painter.drawImage(QRectF(area), entry.image);
+    painter.drawImage(QRectF(area), row(marker, x, devicePixelRatioOf(painter)));
 }
 
 void SliceLineImages::endPaint() {

@@ -19,6 +19,10 @@ namespace norv {
 
 class SliceLineImages {
 public:
+    // The columns the marker's edge line at x reaches, full height: its width
+    // and a spare column on each side for the antialiased edges.
+    static QRect lineArea(const WaveformMarker& marker, double x, int height);
+
     // Paints the marker's edge line at x, full height, where it meets `exposed`.
     void draw(QPainter& painter, const WaveformMarker& marker, double x, int height, const QRect& exposed);
     // Forgets the images no paint has used since the last call when many
@@ -28,6 +32,10 @@ public:
     std::size_t size() const { return images_.size(); }
 
 private:
+    // The line's top row over its lineArea, at `pixelRatio` device pixels a
+    // unit, made on first use.
+    const QImage& row(const WaveformMarker& marker, double x, double pixelRatio);
+
     struct Key {
         quint64 color = 0;  // QRgba64
         double width = 0;

@@ -29,7 +29,8 @@ private:
 };
 
 // The Play and Stop buttons, then every slice's band, lines and label, in
-// list order, where they meet `exposed`.
+// list order, where they meet `exposed`; crowded slices' lines blended at
+// once (crowded_lines.h), and no label over the last one written.
 void drawSlices(QPainter& painter, const WaveformPicture& picture, const QRect& exposed, SliceLineImages& lines,
                 SliceLabelTexts& labels);
 
