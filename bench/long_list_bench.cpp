@@ -190,5 +190,5 @@ void SliceListScroll(benchmark::State& bench) {
 
 BENCHMARK(AutoDetectToList)->Name("AutoDetectToList/10min")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(DetectMemory)->Name("DetectMemory/10min")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ThemeSwitch)->Arg(4)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThemeSwitch)->Arg(4)->Arg(12)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SliceListScroll)->Arg(2000)->Unit(benchmark::kMillisecond);
