@@ -3,6 +3,7 @@
 // slice list, and the memory the slices take.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QScrollArea>
@@ -62,10 +63,16 @@ const DrumLoop& drumLoop() {
 
 // Whatever the change left for the event loop: layouts, the repaint of what
 // changed and deferred deletes (which processEvents alone leaves while no
-// event loop runs).
+// event loop runs), until nothing is left, as a running event loop would do
+// before the next change. One pass can leave a relayout or repaint that the
+// first pass posted, which then mixes into the next measured change.
 void settle() {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    constexpr int kMostPasses = 10;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int pass = 0; pass < kMostPasses; ++pass) {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!dispatcher->processEvents(QEventLoop::AllEvents)) break;
+    }
 }
 
 // A shown 1280 x 800 window in the Editor view with the drum loop as its
