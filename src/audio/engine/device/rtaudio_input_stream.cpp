@@ -85,7 +85,8 @@ std::unique_ptr<InputStream> RtAudioInputStream::open(const InputRequest& reques
         in.nChannels = channels;
         RtAudio::StreamOptions options;
         options.flags = RTAUDIO_NONINTERLEAVED;
-        if (request.api == DeviceApi::Alsa) options.flags |= RTAUDIO_ALSA_USE_DEFAULT;
+        // ALSA's "default" only when no input was chosen: the flag overrides the device.
+        if (request.api == DeviceApi::Alsa && request.deviceId.empty()) options.flags |= RTAUDIO_ALSA_USE_DEFAULT;
         options.streamName = request.clientName;
         unsigned frames = request.bufferFrames;
         rt->openStream(nullptr, &in, RTAUDIO_FLOAT32, rate, &frames, &RtAudioInputStream::onStream, stream.get(),
