@@ -19,6 +19,7 @@
 #include "sequencer/scenes.h"
 #include "support/jack_output.h"
 #include "support/scripted_dialogs.h"
+#include "support/slice_over.h"
 #include "support/test_env.h"
 #include "support/wait_until.h"
 
@@ -48,9 +49,9 @@ protected:
         state.audioBuffer = sample;
 
         // Slice 0: the live loop, with no steps; the rest: a flam on every step.
-        state.slices.push_back(makeSlice(0.25, 0.75, SliceMode::Loop, 0.8));
+        state.slices.push_back(sliceOver(0.25, 0.75, SliceMode::Loop, 0.8));
         for (int i = 0; i < kExportSlices; ++i) {
-            state.slices.push_back(makeSlice(1 + i * 0.125, 1 + (i + 1) * 0.125, SliceMode::Shot, 0.05));
+            state.slices.push_back(sliceOver(1 + i * 0.125, 1 + (i + 1) * 0.125, SliceMode::Shot, 0.05));
             for (int step = 0; step < 16; ++step) (*state.sequencerPattern)[i + 1][step] = StepState::Flame;
         }
         setMasterVolume(0.5);
@@ -63,16 +64,6 @@ protected:
         setMasterVolume(kStartMasterVolume);
     }
 
-    static SliceRef makeSlice(double start, double end, SliceMode mode, double volume) {
-        auto slice = std::make_shared<Slice>();
-        slice->start = start;
-        slice->end = end;
-        slice->mode = mode;
-        slice->volume = volume;
-        return slice;
-    }
-    std::size_t captured() const { return output.capture->recordedFrames(); }
-    bool captureFor(double seconds) { return output.captureUntil(captured() + output.frames(seconds)); }
 
     JackOutputCapture output;
     QTemporaryDir dir;
@@ -88,21 +79,21 @@ TEST_F(LoopExportBesideLive, LiveLoopSoundsOnUntouchedWhileTheBarRendersAndSaves
         output.capture->start();
         playSlice(0);
         const auto liveVoice = state.playingSources.at(VoiceKey{0});
-        ASSERT_TRUE(captureFor(0.3));
+        ASSERT_TRUE(output.captureFor(0.3));
 
-        atClick = captured();
+        atClick = output.captured();
         exportSequencerLoop();
         ASSERT_TRUE(waitUntil([&] { return !dialogs->saveRequests.empty(); }, std::chrono::seconds(60)));
-        atSave = captured();
+        atSave = output.captured();
         ASSERT_EQ(state.playingSources.size(), 1u);
         ASSERT_EQ(state.playingSources.at(VoiceKey{0}), liveVoice);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.size(), 44 + 2 * static_cast<qint64>(std::ceil(240 / kBpm * output.rate)));
 
-        ASSERT_TRUE(captureFor(0.3));
+        ASSERT_TRUE(output.captureFor(0.3));
         stopSlice(0);
-        ASSERT_TRUE(captureFor(0.3));
+        ASSERT_TRUE(output.captureFor(0.3));
         output.capture->stop();
         if (output.capture->xrunsWhileRecording() == 0) break;
         if (attempt == 2) GTEST_SKIP() << "the server reported xruns during every recording";

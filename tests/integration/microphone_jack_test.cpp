@@ -230,14 +230,14 @@ TEST_F(MicrophoneOnJack, TheLiveOutputPlaysOnUntouchedWhileRecording) {
         output.capture->start();
         playSlice(0);
         ASSERT_TRUE(output.captureUntil(output.frames(0.3)));
-        atStart = output.capture->recordedFrames();
+        atStart = output.captured();
         ASSERT_TRUE(recordingStarts());
         pumpEvents(500ms);
         controls.button->click();
-        atStop = output.capture->recordedFrames();
-        ASSERT_TRUE(output.captureUntil(atStop + output.frames(0.3)));
+        atStop = output.captured();
+        ASSERT_TRUE(output.captureFor(0.3));
         stopAllSound();
-        ASSERT_TRUE(output.captureUntil(output.capture->recordedFrames() + output.frames(0.3)));
+        ASSERT_TRUE(output.captureFor(0.3));
         output.capture->stop();
         ASSERT_TRUE(waitUntil([] { return state.sampleName.rfind("rec_", 0) == 0; }, 10s));
         if (output.capture->xrunsWhileRecording() == 0) break;

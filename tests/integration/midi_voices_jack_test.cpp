@@ -67,9 +67,6 @@ protected:
     }
 
     static bool registered(const VoiceKey& key) { return state.playingSources.contains(key); }
-    std::size_t captured() const { return output.capture->recordedFrames(); }
-    // Runs the event loop until `seconds` more have been captured.
-    bool captureFor(double seconds) { return output.captureUntil(captured() + output.frames(seconds)); }
 
     JackOutputCapture output;
 };
@@ -93,12 +90,12 @@ TEST_P(TriggerNoteOnJack, NoteOnPlaysTheSliceUntilItsNoteOffFadesItOut) {
     EXPECT_EQ(voice.source->loop(), slice->mode == SliceMode::Loop);
     EXPECT_FALSE(registered(VoiceKey{1}));
 
-    ASSERT_TRUE(captureFor(0.3));
+    ASSERT_TRUE(output.captureFor(0.3));
     ASSERT_TRUE(registered(key)) << "the voice ended while its note was held";
-    const std::size_t beforeNoteOff = captured();
+    const std::size_t beforeNoteOff = output.captured();
     ASSERT_TRUE(sendUntil({0x80, 60, 64}, [&] { return !registered(key); }));
-    const std::size_t afterNoteOff = captured();
-    ASSERT_TRUE(captureFor(0.3));
+    const std::size_t afterNoteOff = output.captured();
+    ASSERT_TRUE(output.captureFor(0.3));
     output.capture->stop();
 
     const double level = kSampleValue * slice->volume * kMasterVolume * kCentreGain;
@@ -160,7 +157,7 @@ TEST_F(MidiVoicesOnJack, SamplerChordSoundsThreeVoicesAtTheirPitches) {
     };
     // Listens over 0.3 s starting 0.1 s from now, once that has been captured.
     const auto nextWindow = [&] {
-        const std::size_t from = captured() + output.frames(0.1);
+        const std::size_t from = output.captured() + output.frames(0.1);
         return output.captureUntil(from + output.frames(0.3)) ? std::optional{from} : std::nullopt;
     };
 

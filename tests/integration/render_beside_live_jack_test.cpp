@@ -35,8 +35,8 @@ protected:
         if (IsSkipped()) return;
         loadSample(2, [this](std::size_t i) { return sampleAt(i); });
         // 0: the live loop, centred; 1: a shot and 2: a loop of the ramp.
-        state.slices = {makeSlice(0.25, 0.75, 0, 0.8, SliceMode::Loop), makeSlice(1.0, 1.25, 0.5, 0.6, SliceMode::Shot),
-                        makeSlice(1.5, 1.6, -0.3, 1, SliceMode::Loop)};
+        state.slices = {sliceOver(0.25, 0.75, SliceMode::Loop, 0.8, 0), sliceOver(1.0, 1.25, SliceMode::Shot, 0.6, 0.5),
+                        sliceOver(1.5, 1.6, SliceMode::Loop, 1, -0.3)};
         state.slices[1]->fadeIn = 5;
         state.slices[1]->fadeOut = 20;
         setMasterVolume(kMaster);
@@ -46,17 +46,6 @@ protected:
         const double ramp = static_cast<double>(i) - rate;
         return ramp < 0 ? kLiveValue : 0.25 + ramp / (1 << 18);
     }
-    static SliceRef makeSlice(double start, double end, double pan, double volume, SliceMode mode) {
-        auto slice = std::make_shared<Slice>();
-        slice->start = start;
-        slice->end = end;
-        slice->pan = pan;
-        slice->volume = volume;
-        slice->mode = mode;
-        return slice;
-    }
-    std::size_t captured() const { return output.capture->recordedFrames(); }
-    bool captureFor(double seconds) { return output.captureUntil(captured() + output.frames(seconds)); }
 
     // One second rendered into a context of its own, at the sample's rate,
     // through an output stage of its own: slice 1 at 0.1 s, slice 2 at 0.2 s
@@ -102,11 +91,11 @@ TEST_F(RenderBesideLive, LiveLoopSoundsOnUntouchedWhileSlicesRenderOffline) {
         output.capture->start();
         playSlice(0);
         const auto liveVoice = state.playingSources.at(VoiceKey{0});
-        ASSERT_TRUE(captureFor(0.3));
+        ASSERT_TRUE(output.captureFor(0.3));
 
-        beforeRender = captured();
+        beforeRender = output.captured();
         const auto rendered = renderOffline();
-        afterRender = captured();
+        afterRender = output.captured();
         for (unsigned c = 0; c < 2; ++c) {
             SCOPED_TRACE(c == 0 ? "offline left" : "offline right");
             for (std::size_t n = 0; n < rendered[c].size(); ++n)
@@ -115,9 +104,9 @@ TEST_F(RenderBesideLive, LiveLoopSoundsOnUntouchedWhileSlicesRenderOffline) {
         ASSERT_EQ(state.playingSources.size(), 1u);
         ASSERT_EQ(state.playingSources.at(VoiceKey{0}), liveVoice);
 
-        ASSERT_TRUE(captureFor(0.3));
+        ASSERT_TRUE(output.captureFor(0.3));
         stopSlice(0);
-        ASSERT_TRUE(captureFor(0.3));
+        ASSERT_TRUE(output.captureFor(0.3));
         output.capture->stop();
         if (output.capture->xrunsWhileRecording() == 0) break;
         if (attempt == 2) GTEST_SKIP() << "the server reported xruns during every recording";

@@ -12,6 +12,7 @@
 #include "audio/master_volume.h"
 #include "effects/dsp/slice_effects.h"
 #include "support/jack_output.h"
+#include "support/slice_over.h"
 #include "support/test_env.h"
 
 namespace norv::test {
@@ -44,12 +45,7 @@ protected:
     // 0.25..1.25 at volume 0.8: a voice held at one level while it sounds.
     void loadHeldLoop(float value) {
         loadSample(2, [value](std::size_t) { return value; });
-        auto slice = std::make_shared<Slice>();
-        slice->start = 0.25;
-        slice->end = 1.25;
-        slice->volume = 0.8;
-        slice->mode = SliceMode::Loop;
-        state.slices = {slice};
+        state.slices = {sliceOver(0.25, 1.25, SliceMode::Loop, 0.8)};
     }
 
     JackOutputCapture output;

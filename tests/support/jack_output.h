@@ -22,6 +22,10 @@ struct JackOutputCapture {
     bool captureUntil(std::size_t frames, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
     std::size_t frames(double seconds) const { return static_cast<std::size_t>(seconds * rate); }
+    // Frames captured since capture->start().
+    std::size_t captured() const { return capture->recordedFrames(); }
+    // Runs the event loop until `seconds` more have been captured.
+    bool captureFor(double seconds) const { return captureUntil(captured() + frames(seconds)); }
 
     // Checks that both captured channels hold one held-then-released voice at
     // `level` (a rise within 1 ms, a 50 ms fade) that sounded from before frame
