@@ -53,7 +53,7 @@ MicrophoneRecorder::~MicrophoneRecorder() {
 void MicrophoneRecorder::populateList() { refreshMicSelect(select_); }
 
 void MicrophoneRecorder::start() {
-    if (requesting_ || state.isRecording) return;
+    if (requesting_ || stream_) return;
     requesting_ = true;
     engine::InputRequest request;
     request.deviceId = state.micDeviceId;
@@ -124,7 +124,7 @@ void MicrophoneRecorder::endOnItsOwn(const std::string& why) {
 }
 
 void MicrophoneRecorder::stop() {
-    if (!state.isRecording) return;
+    if (!stream_) return;
     close();
     finish();
 }
