@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include "audio/output_stage.h"
 #include "io/log.h"
 #include "model/state.h"
 #include "recording/in_background.h"
@@ -10,10 +11,16 @@
 
 namespace norv {
 
+namespace {
+
+// The inputs of `system` (the one the output plays to); none without one.
+// Blocks while the sound system answers.
 engine::InputListing listMicrophones(const std::optional<OutputSoundSystem>& system) {
     if (!system) return {};
     return engine::listInputDevices(system->api, system->clientName);
 }
+
+}  // namespace
 
 void fillMicSelect(QComboBox* select, const std::vector<engine::InputDevice>& inputs) {
     const QSignalBlocker quiet(select);

@@ -1,19 +1,13 @@
 #pragma once
 // The microphone selector (`micSelect`): filled from the sound system's
 // inputs, its choice kept in state.micDeviceId for the next recording.
-#include <optional>
 #include <vector>
 
 #include "audio/engine/device/input_devices.h"
-#include "audio/output_stage.h"
 
 class QComboBox;
 
 namespace norv {
-
-// The inputs of `system` (the one the output plays to); none without one.
-// Blocks while the sound system answers.
-engine::InputListing listMicrophones(const std::optional<OutputSoundSystem>& system);
 
 // Refills the selector with `inputs` (the choice shown is state.micDeviceId;
 // the first input becomes the choice when none was made).

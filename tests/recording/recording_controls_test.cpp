@@ -89,7 +89,7 @@ protected:
 };
 
 TEST_F(MicSelectTest, EntriesShowLabelsOrNumbersAndTheFirstBecomesTheChoice) {
-    fillMicSelect(select.get(), {{"hw:1", "", 2}, {"usb", "USB Mic", 1}, {"hw:2", "", 2}});
+    fillMicSelect(select.get(), {{"hw:1", ""}, {"usb", "USB Mic"}, {"hw:2", ""}});
     ASSERT_EQ(select->count(), 3);
     EXPECT_EQ(select->itemText(0), "Microphone 1");
     EXPECT_EQ(select->itemText(1), "USB Mic");
@@ -101,16 +101,16 @@ TEST_F(MicSelectTest, EntriesShowLabelsOrNumbersAndTheFirstBecomesTheChoice) {
 
 TEST_F(MicSelectTest, TheChoiceStaysAcrossRefillsAndAGoneChoiceShowsNoEntry) {
     state.micDeviceId = "usb";
-    fillMicSelect(select.get(), {{"hw:1", "", 2}, {"usb", "USB Mic", 1}});
+    fillMicSelect(select.get(), {{"hw:1", ""}, {"usb", "USB Mic"}});
     EXPECT_EQ(select->currentIndex(), 1);
     EXPECT_EQ(state.micDeviceId, "usb");
-    fillMicSelect(select.get(), {{"hw:1", "", 2}});
+    fillMicSelect(select.get(), {{"hw:1", ""}});
     EXPECT_EQ(select->currentIndex(), -1);
     EXPECT_EQ(state.micDeviceId, "usb") << "the choice is kept for when it comes back";
 }
 
 TEST_F(MicSelectTest, ChoosingAnEntryByKeyboardSetsTheDeviceForTheNextRecording) {
-    fillMicSelect(select.get(), {{"hw:1", "", 2}, {"usb", "USB Mic", 1}});
+    fillMicSelect(select.get(), {{"hw:1", ""}, {"usb", "USB Mic"}});
     select->show();
     QTest::keyClick(select.get(), Qt::Key_Down);
     EXPECT_EQ(state.micDeviceId, "usb");

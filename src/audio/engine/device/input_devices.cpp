@@ -21,7 +21,7 @@ InputListing listInputDevices(DeviceApi api, const std::string& ownClient) {
         for (unsigned i = 0; i < count; ++i) {
             const RtAudio::DeviceInfo info = rt.getDeviceInfo(i);
             if (!info.probed || info.inputChannels == 0) continue;
-            listing.devices.push_back({info.name, info.name, info.inputChannels});
+            listing.devices.push_back({info.name, info.name});
         }
     } catch (const std::exception& e) {
         listing.devices.clear();

@@ -10,7 +10,6 @@ namespace norv::engine {
 struct InputDevice {
     std::string id;     // stays the same while the device is there (its name)
     std::string label;  // may be empty
-    unsigned channels = 0;
 };
 
 struct InputListing {

@@ -47,7 +47,7 @@ InputListing listJackInputs(const std::string& ownClient) {
     jack_client_t* client = openClient("norv-list", listing.error);
     if (!client) return listing;
     for (const JackSourceClient& source : sourceClients(client, ownClient))
-        listing.devices.push_back({source.name, source.name, static_cast<unsigned>(source.ports.size())});
+        listing.devices.push_back({source.name, source.name});
     jack_client_close(client);
     return listing;
 }
