@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -29,15 +30,17 @@ struct TakeWriting {
     std::atomic<bool> cancelled{false};
     bool written = false;
     QString error;
+    bool over = false;  // user-interface thread: the writing has ended
 };
 
+// The progress bar, made only once the writing has lasted half a second.
 QProgressDialog* makeProgress(const std::shared_ptr<TakeWriting>& writing) {
     auto* progress = new QProgressDialog("Saving the recording…", "Cancel", 0, kProgressSteps);
     progress->setObjectName("takeProgress");
-    progress->setMinimumDuration(kProgressAfterMs);
+    progress->setMinimumDuration(0);
     progress->setAutoClose(false);
     progress->setAutoReset(false);
-    progress->setValue(0);
+    progress->setValue(writing->progress);
     QObject::connect(progress, &QProgressDialog::canceled, progress, [writing] { writing->cancelled = true; });
     auto* poll = new QTimer(progress);
     QObject::connect(poll, &QTimer::timeout, progress, [progress, writing] {
@@ -49,7 +52,6 @@ QProgressDialog* makeProgress(const std::shared_ptr<TakeWriting>& writing) {
 
 void writeInBackground(std::shared_ptr<TakeWriting> writing,
                        std::function<void(std::optional<QString>)> done) {
-    QProgressDialog* progress = makeProgress(writing);
     QThread* worker = QThread::create([writing] {
         writing->written = writePcm16WavFile(
             *writing->take, writing->sampleRate, writing->path,
@@ -60,9 +62,14 @@ void writeInBackground(std::shared_ptr<TakeWriting> writing,
             writing->error);
         writing->take.reset();  // the capture file goes as soon as it has been read
     });
+    auto progress = std::make_shared<QPointer<QProgressDialog>>();
+    QTimer::singleShot(kProgressAfterMs, worker, [progress, writing] {
+        if (!writing->over) *progress = makeProgress(writing);
+    });
     QObject::connect(worker, &QThread::finished, qApp, [worker, progress, writing, done = std::move(done)] {
+        writing->over = true;
         worker->deleteLater();
-        progress->deleteLater();
+        if (*progress) (*progress)->deleteLater();
         if (!writing->written && !writing->cancelled) reportSaveFailure(writing->path, writing->error);
         done(writing->written ? std::optional(writing->path) : std::nullopt);
     });

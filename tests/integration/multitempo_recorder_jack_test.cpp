@@ -1,5 +1,5 @@
 // The multi-tempo recorder on the JACK server: a take recorded with REC is a
-// whole number of 4096-frame blocks and, aligned by cross-correlation, equals
+// whole number of 4096-frame blocks and, placed by its first sound, equals
 // what the server heard over the same span, sample for sample, no block missing.
 #include <gtest/gtest.h>
 
@@ -24,24 +24,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         ASSERT_NO_FATAL_FAILURE(openPlayers("norv-mt-recorder", 6));
-    }
-
-    // The offset into `heard` at which `take` matches best: the largest
-    // cross-correlation within `reach` frames of `guess`.
-    static std::size_t alignment(const std::vector<std::int16_t>& take, const std::vector<std::int16_t>& heard,
-                                 std::size_t guess, std::size_t reach) {
-        std::size_t best = guess;
-        double bestSum = -1;
-        const std::size_t from = guess > reach ? guess - reach : 0;
-        for (std::size_t lag = from; lag <= guess + reach && lag + take.size() <= heard.size(); ++lag) {
-            double sum = 0;
-            for (std::size_t i = 0; i < take.size(); i += 7) sum += static_cast<double>(take[i]) * heard[lag + i];
-            if (sum > bestSum) {
-                bestSum = sum;
-                best = lag;
-            }
-        }
-        return best;
     }
 
     static std::vector<std::int16_t> asPcm16(const std::vector<float>& x) {
@@ -92,10 +74,14 @@ TEST_F(MultiTempoRecorderOnJack, TakeEqualsWhatTheServerHeardInWholeBlocks) {
     const auto firstSound = [](const std::vector<std::int16_t>& x) {
         return static_cast<std::size_t>(std::find_if(x.begin(), x.end(), [](std::int16_t v) { return v != 0; }) - x.begin());
     };
+    // The take's first sound is the first the server heard: that places the
+    // take in what was heard, and from there every sample is the same. Not a
+    // correlation over every seventh sample: with these flat bursts it can
+    // peak a frame off, depending on where the hits fall on that grid.
     ASSERT_LT(firstSound(take.left), take.left.size());
-    const std::size_t guess = firstSound(heardLeft) - firstSound(take.left);
-    const std::size_t lag = alignment(take.left, heardLeft, guess, 2048);
-    EXPECT_EQ(lag, guess);
+    ASSERT_GE(firstSound(heardLeft), firstSound(take.left));
+    const std::size_t lag = firstSound(heardLeft) - firstSound(take.left);
+    ASSERT_LE(lag + take.left.size(), heardLeft.size());
     for (std::size_t i = 0; i < take.left.size(); ++i) {
         ASSERT_EQ(take.left[i], heardLeft[lag + i]) << "left, take frame " << i;
         ASSERT_EQ(take.right[i], heardRight[lag + i]) << "right, take frame " << i;
