@@ -3,7 +3,13 @@
 // what the server heard over the same span, sample for sample, no block missing.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <optional>
+#include <thread>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,21 +21,24 @@
 #include "multitempo/multitempo_take.h"
 #include "multitempo/stereo_wav_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "support/slice_over.h"
+#include "support/wait_until.h"
+#include "audio/voices.h"
 
 namespace norv::test {
 namespace {
+
+std::vector<std::int16_t> asPcm16(const std::vector<float>& x) {
+    std::vector<std::int16_t> out(x.size());
+    std::transform(x.begin(), x.end(), out.begin(), [](float v) { return pcm16FromSample(v); });
+    return out;
+}
 
 class MultiTempoRecorderOnJack : public MultiTempoOnJack {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         ASSERT_NO_FATAL_FAILURE(openPlayers("norv-mt-recorder", 6));
-    }
-
-    static std::vector<std::int16_t> asPcm16(const std::vector<float>& x) {
-        std::vector<std::int16_t> out(x.size());
-        std::transform(x.begin(), x.end(), out.begin(), [](float v) { return pcm16FromSample(v); });
-        return out;
     }
 
     QTemporaryDir folder;
@@ -44,6 +53,7 @@ TEST_F(MultiTempoRecorderOnJack, TakeEqualsWhatTheServerHeardInWholeBlocks) {
         dialogs->savePaths.push_back(path);
         MultiTempoPlayers players;
         MultiTempoRecorder recorder(players);
+        QSignalSpy saved(&recorder, &MultiTempoRecorder::takeSaved);
         output.capture->start();
         ASSERT_TRUE(output.captureUntil(output.frames(0.3)));
         const std::size_t recPressed = output.capture->recordedFrames();
@@ -55,6 +65,7 @@ TEST_F(MultiTempoRecorderOnJack, TakeEqualsWhatTheServerHeardInWholeBlocks) {
         ASSERT_FALSE(state.multiTempoPlaying);
         ASSERT_TRUE(output.captureUntil(output.frames(5.3)));
         output.capture->stop();
+        ASSERT_TRUE(waitUntil([&] { return saved.count() > 0; }, std::chrono::seconds(10)));
         take = readStereoWav(path);
         if (output.capture->xrunsWhileRecording() == 0) break;
         if (attempt == 2) GTEST_SKIP() << "the server reported xruns during every recording";
@@ -89,6 +100,81 @@ TEST_F(MultiTempoRecorderOnJack, TakeEqualsWhatTheServerHeardInWholeBlocks) {
     // Both players are in it, on their own sides.
     EXPECT_GE(onsets(output.capture->channel(0), output.frames(0.2)).size(), 4u);
     EXPECT_GE(onsets(output.capture->channel(1), output.frames(0.2)).size(), 6u);
+}
+
+// The window's thread held up longer than the capture node's blocks last
+// (about 5 s): the blocks it could not hand over are lost, but the take keeps
+// its length, silence in their place, so everything after lies where the
+// server heard it; the notice tells how much was lost.
+class MultiTempoRecorderHeldUp : public MultiTempoOnJack {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_NO_FATAL_FAILURE(openPlayers("norv-mt-held-up", 14));
+        if (IsSkipped()) return;
+        // A held sound under the hits, so the stretch lost is not silence.
+        state.slices.push_back(sliceOver(0, 1.0, SliceMode::Loop, 0.3));
+    }
+
+    QTemporaryDir folder;
+    ScopedScriptedDialogs dialogs;
+};
+
+TEST_F(MultiTempoRecorderHeldUp, TheTakeKeepsItsLengthWithSilenceWhereBlocksWereLost) {
+    const QString path = folder.filePath("take.wav");
+    dialogs->savePaths.push_back(path);
+    MultiTempoPlayers players;
+    MultiTempoRecorder recorder(players);
+    QSignalSpy saved(&recorder, &MultiTempoRecorder::takeSaved);
+    output.capture->start();
+    playSlice(2);
+    ASSERT_TRUE(output.captureUntil(output.frames(0.4)));
+    const std::size_t recPressed = output.capture->recordedFrames();
+    recorder.toggle();
+    ASSERT_TRUE(output.captureUntil(output.frames(1.4)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(6500));  // no event is handled meanwhile
+    ASSERT_TRUE(output.captureUntil(output.frames(10), std::chrono::seconds(15)));
+    recorder.toggle();
+    ASSERT_TRUE(waitUntil([&] { return saved.count() > 0; }, std::chrono::seconds(10)));
+    stopSlice(2);
+    output.capture->stop();
+    if (output.capture->xrunsWhileRecording() > 0) GTEST_SKIP() << "the server reported xruns";
+
+    ASSERT_EQ(dialogs->notices.size(), 1u);
+    const QRegularExpressionMatch told =
+        QRegularExpression(R"(^The recording lost (\d+\.\d\d) s while the program was busy$)").match(dialogs->notices[0]);
+    ASSERT_TRUE(told.hasMatch()) << dialogs->notices[0].toStdString();
+    const double lostSeconds = told.captured(1).toDouble();
+    EXPECT_GT(lostSeconds, 0.5);
+    EXPECT_LT(lostSeconds, 2.5);
+
+    const StereoWav take = readStereoWav(path);
+    const auto heardLeft = asPcm16(output.capture->channel(0));
+    const auto heardRight = asPcm16(output.capture->channel(1));
+    // Placed by the first hit: the first change of level after REC.
+    const auto firstChange = [](const std::vector<std::int16_t>& x, std::size_t from) {
+        std::size_t i = from;
+        while (i + 1 < x.size() && x[i + 1] == x[from]) ++i;
+        return i + 1;
+    };
+    const std::size_t takeHit = firstChange(take.left, 0);
+    ASSERT_LT(takeHit, take.left.size());
+    const std::size_t heardHit = firstChange(heardLeft, recPressed);
+    ASSERT_GE(heardHit, takeHit);
+    const std::size_t lag = heardHit - takeHit;
+    ASSERT_LE(lag + take.left.size(), heardLeft.size());
+    // Every frame is what the server heard at its time, but for one stretch of silence.
+    std::optional<std::size_t> gapBegin, gapEnd;
+    for (std::size_t i = 0; i < take.left.size(); ++i) {
+        if (take.left[i] == heardLeft[lag + i] && take.right[i] == heardRight[lag + i]) continue;
+        ASSERT_TRUE(take.left[i] == 0 && take.right[i] == 0) << "take frame " << i << " is neither heard nor silence";
+        if (!gapBegin) gapBegin = i;
+        ASSERT_TRUE(!gapEnd || *gapEnd == i) << "a second stretch of silence at take frame " << i;
+        gapEnd = i + 1;
+    }
+    ASSERT_TRUE(gapBegin) << "no silence where the blocks were lost";
+    EXPECT_NEAR(static_cast<double>(*gapEnd - *gapBegin) / rate, lostSeconds, 0.006);
+    EXPECT_GT(take.left.size() - *gapEnd, static_cast<std::size_t>(rate)) << "the take goes on after the gap";
 }
 
 }  // namespace
