@@ -1,5 +1,6 @@
 #include "multitempo/multitempo_recorder.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <exception>
@@ -129,9 +130,10 @@ void MultiTempoRecorder::stopMultiTempoRecording() {
         if (!take || !take->failed()) alert(kNothingRecordedNotice);
         return;
     }
-    saveTake(std::move(take), static_cast<std::uint32_t>(rate), [this](std::optional<QString> written) {
-        if (written) emit takeSaved(*written);
-    });
+    saveTake(std::move(take), static_cast<std::uint32_t>(rate),
+             [recorder = QPointer<MultiTempoRecorder>(this)](std::optional<QString> written) {
+                 if (written && recorder) emit recorder->takeSaved(*written);
+             });
 }
 
 }  // namespace norv

@@ -166,6 +166,7 @@ void MicrophoneRecorder::close() {
         logError("Recording warning:", std::to_string(lostSamples_) +
                                            " samples were lost: the program was too busy to take them; kept as silence");
     stream_.reset();
+    std::vector<float>().swap(taken_);
     state.isRecording = false;
 }
 

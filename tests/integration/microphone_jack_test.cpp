@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include "recording/record_button_look.h"
 #include "recording/recording_controls.h"
 #include "support/jack_source.h"
+#include "support/lost_stretch.h"
 #include "support/scripted_dialogs.h"
 #include "support/wait_until.h"
 
@@ -175,12 +175,10 @@ TEST_F(MicrophoneOnJack, SoundLostWhileTheProgramWasBusyKeepsItsLengthAsSilence)
     ASSERT_TRUE(recordingBecomesTheSample());
 
     ASSERT_EQ(dialogs->notices.size(), 1u);
-    const QRegularExpressionMatch told =
-        QRegularExpression(R"(^The recording lost (\d+\.\d\d) s while the program was busy$)").match(dialogs->notices[0]);
-    ASSERT_TRUE(told.hasMatch()) << dialogs->notices[0].toStdString();
-    const double lostSeconds = told.captured(1).toDouble();
-    EXPECT_GT(lostSeconds, 0.5);
-    EXPECT_LT(lostSeconds, 1.2);
+    const std::optional<double> lostSeconds = secondsToldLost(dialogs->notices[0]);
+    ASSERT_TRUE(lostSeconds) << dialogs->notices[0].toStdString();
+    EXPECT_GT(*lostSeconds, 0.5);
+    EXPECT_LT(*lostSeconds, 1.2);
 
     const auto& sample = *state.audioBuffer;
     EXPECT_GT(static_cast<double>(sample.length()) / rate, 2.0);  // the whole time, the lost part included
@@ -190,20 +188,18 @@ TEST_F(MicrophoneOnJack, SoundLostWhileTheProgramWasBusyKeepsItsLengthAsSilence)
     const std::optional<std::size_t> start = alignment(signal[0], left + silent, sample.length() - silent);
     ASSERT_TRUE(start) << "the signal is not in the recording";
     // Every frame is the signal's frame of its time, but for one stretch of silence.
-    std::optional<std::size_t> gapBegin, gapEnd;
-    for (std::size_t n = silent; n < sample.length(); ++n) {
-        bool heard = true;
-        for (unsigned c = 0; c < 2; ++c)
-            heard = heard && sample.getChannelData(c)[n] == signal[c][(*start + n - silent) % signal[c].size()];
-        if (heard) continue;
-        ASSERT_EQ(left[n], 0.0f) << "frame " << n << " is neither the signal nor silence";
-        if (!gapBegin) gapBegin = n;
-        ASSERT_TRUE(!gapEnd || *gapEnd == n) << "a second stretch of silence at frame " << n;
-        gapEnd = n + 1;
-    }
-    ASSERT_TRUE(gapBegin) << "no silence where the sound was lost";
-    EXPECT_NEAR(static_cast<double>(*gapEnd - *gapBegin) / rate, lostSeconds, 0.006);
-    EXPECT_LT(*gapEnd, sample.length()) << "the sound after the gap is there";
+    std::optional<Stretch> gap;
+    ASSERT_NO_FATAL_FAILURE(findLostStretch(
+        silent, sample.length(),
+        [&](std::size_t n) {
+            for (unsigned c = 0; c < 2; ++c)
+                if (sample.getChannelData(c)[n] != signal[c][(*start + n - silent) % signal[c].size()]) return false;
+            return true;
+        },
+        [&](std::size_t n) { return left[n] == 0.0f && sample.getChannelData(1)[n] == 0.0f; }, gap));
+    ASSERT_TRUE(gap) << "no silence where the sound was lost";
+    EXPECT_NEAR(static_cast<double>(gap->end - gap->begin) / rate, *lostSeconds, 0.006);
+    EXPECT_LT(gap->end, sample.length()) << "the sound after the gap is there";
 }
 
 TEST_F(MicrophoneOnJack, ARecordingStopsByItselfAtTheTimeLimitAndEachGetsItsOwnLimit) {

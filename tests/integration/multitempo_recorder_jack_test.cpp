@@ -3,7 +3,6 @@
 // what the server heard over the same span, sample for sample, no block missing.
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -21,6 +20,7 @@
 #include "multitempo/multitempo_take.h"
 #include "multitempo/stereo_wav_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "support/lost_stretch.h"
 #include "support/slice_over.h"
 #include "support/wait_until.h"
 #include "audio/voices.h"
@@ -141,12 +141,10 @@ TEST_F(MultiTempoRecorderHeldUp, TheTakeKeepsItsLengthWithSilenceWhereBlocksWere
     if (output.capture->xrunsWhileRecording() > 0) GTEST_SKIP() << "the server reported xruns";
 
     ASSERT_EQ(dialogs->notices.size(), 1u);
-    const QRegularExpressionMatch told =
-        QRegularExpression(R"(^The recording lost (\d+\.\d\d) s while the program was busy$)").match(dialogs->notices[0]);
-    ASSERT_TRUE(told.hasMatch()) << dialogs->notices[0].toStdString();
-    const double lostSeconds = told.captured(1).toDouble();
-    EXPECT_GT(lostSeconds, 0.5);
-    EXPECT_LT(lostSeconds, 2.5);
+    const std::optional<double> lostSeconds = secondsToldLost(dialogs->notices[0]);
+    ASSERT_TRUE(lostSeconds) << dialogs->notices[0].toStdString();
+    EXPECT_GT(*lostSeconds, 0.5);
+    EXPECT_LT(*lostSeconds, 2.5);
 
     const StereoWav take = readStereoWav(path);
     const auto heardLeft = asPcm16(output.capture->channel(0));
@@ -164,17 +162,14 @@ TEST_F(MultiTempoRecorderHeldUp, TheTakeKeepsItsLengthWithSilenceWhereBlocksWere
     const std::size_t lag = heardHit - takeHit;
     ASSERT_LE(lag + take.left.size(), heardLeft.size());
     // Every frame is what the server heard at its time, but for one stretch of silence.
-    std::optional<std::size_t> gapBegin, gapEnd;
-    for (std::size_t i = 0; i < take.left.size(); ++i) {
-        if (take.left[i] == heardLeft[lag + i] && take.right[i] == heardRight[lag + i]) continue;
-        ASSERT_TRUE(take.left[i] == 0 && take.right[i] == 0) << "take frame " << i << " is neither heard nor silence";
-        if (!gapBegin) gapBegin = i;
-        ASSERT_TRUE(!gapEnd || *gapEnd == i) << "a second stretch of silence at take frame " << i;
-        gapEnd = i + 1;
-    }
-    ASSERT_TRUE(gapBegin) << "no silence where the blocks were lost";
-    EXPECT_NEAR(static_cast<double>(*gapEnd - *gapBegin) / rate, lostSeconds, 0.006);
-    EXPECT_GT(take.left.size() - *gapEnd, static_cast<std::size_t>(rate)) << "the take goes on after the gap";
+    std::optional<Stretch> gap;
+    ASSERT_NO_FATAL_FAILURE(findLostStretch(
+        0, take.left.size(),
+        [&](std::size_t i) { return take.left[i] == heardLeft[lag + i] && take.right[i] == heardRight[lag + i]; },
+        [&](std::size_t i) { return take.left[i] == 0 && take.right[i] == 0; }, gap));
+    ASSERT_TRUE(gap) << "no silence where the blocks were lost";
+    EXPECT_NEAR(static_cast<double>(gap->end - gap->begin) / rate, *lostSeconds, 0.006);
+    EXPECT_GT(take.left.size() - gap->end, static_cast<std::size_t>(rate)) << "the take goes on after the gap";
 }
 
 }  // namespace
