@@ -168,11 +168,15 @@ TEST_F(MicrophoneOnJack, ARecordingBecomesTheSampleSampleForSample) {
 // it lies where it was played.
 TEST_F(MicrophoneOnJack, SoundLostWhileTheProgramWasBusyKeepsItsLengthAsSilence) {
     recorder->setRingSeconds(0.25);
+    output.capture->start();  // counts the server's late cycles meanwhile
     ASSERT_TRUE(recordingStarts());
     pumpEvents(500ms);
     std::this_thread::sleep_for(1200ms);  // nobody takes the input meanwhile
     pumpEvents(500ms);
     ASSERT_TRUE(recordingBecomesTheSample());
+    output.capture->stop();
+    // A late cycle loses a period of the source's signal itself.
+    if (output.capture->xrunsWhileRecording() > 0) GTEST_SKIP() << "the server reported xruns";
 
     ASSERT_EQ(dialogs->notices.size(), 1u);
     const std::optional<double> lostSeconds = secondsToldLost(dialogs->notices[0]);
