@@ -18,7 +18,6 @@ namespace norv {
 namespace {
 
 constexpr int kProgressSteps = 1000;
-constexpr int kProgressAfterMs = 500;
 constexpr int kProgressPollMs = 50;
 
 // What the writing thread and the user-interface thread share.
@@ -30,6 +29,7 @@ struct TakeWriting {
     std::atomic<bool> cancelled{false};
     bool written = false;
     QString error;
+    std::chrono::milliseconds progressAfter{};
     bool over = false;  // user-interface thread: the writing has ended
 };
 
@@ -63,7 +63,7 @@ void writeInBackground(std::shared_ptr<TakeWriting> writing,
         writing->take.reset();  // the capture file goes as soon as it has been read
     });
     auto progress = std::make_shared<QPointer<QProgressDialog>>();
-    QTimer::singleShot(kProgressAfterMs, worker, [progress, writing] {
+    QTimer::singleShot(writing->progressAfter, worker, [progress, writing] {
         if (!writing->over) *progress = makeProgress(writing);
     });
     QObject::connect(worker, &QThread::finished, qApp, [worker, progress, writing, done = std::move(done)] {
@@ -79,9 +79,9 @@ void writeInBackground(std::shared_ptr<TakeWriting> writing,
 }  // namespace
 
 void saveTake(std::shared_ptr<CaptureFile> take, std::uint32_t sampleRate,
-              std::function<void(std::optional<QString> written)> done) {
+              std::function<void(std::optional<QString> written)> done, std::chrono::milliseconds progressAfter) {
     chooseSaveDestination(multiTempoRecordingName(QDateTime::currentDateTime()), {wavAudioFilter},
-                          [take, sampleRate, done](std::optional<QString> path) mutable {
+                          [take, sampleRate, done, progressAfter](std::optional<QString> path) mutable {
                               if (!path) {
                                   take.reset();
                                   return done(std::nullopt);
@@ -90,6 +90,7 @@ void saveTake(std::shared_ptr<CaptureFile> take, std::uint32_t sampleRate,
                               writing->take = std::move(take);
                               writing->sampleRate = sampleRate;
                               writing->path = *path;
+                              writing->progressAfter = progressAfter;
                               writeInBackground(std::move(writing), std::move(done));
                           });
 }

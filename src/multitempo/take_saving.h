@@ -6,6 +6,7 @@
 // writing lasts longer than half a second; its Cancel leaves no file.
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,10 +16,14 @@
 
 namespace norv {
 
+inline constexpr std::chrono::milliseconds kTakeProgressAfter{500};
+
 // `done` runs on the user-interface thread with the written file's path, or
 // none when the dialog was cancelled, the writing cancelled or failed (a
-// failure is logged and shown). The capture file is gone by then.
+// failure is logged and shown). The capture file is gone by then. The
+// progress bar (`takeProgress`) shows once the writing has lasted `progressAfter`.
 void saveTake(std::shared_ptr<CaptureFile> take, std::uint32_t sampleRate,
-              std::function<void(std::optional<QString> written)> done);
+              std::function<void(std::optional<QString> written)> done,
+              std::chrono::milliseconds progressAfter = kTakeProgressAfter);
 
 }  // namespace norv
