@@ -178,11 +178,8 @@ TEST_F(MicrophoneOnJack, SoundLostWhileTheProgramWasBusyKeepsItsLengthAsSilence)
     // A late cycle loses a period of the source's signal itself.
     if (output.capture->xrunsWhileRecording() > 0) GTEST_SKIP() << "the server reported xruns";
 
-    ASSERT_EQ(dialogs->notices.size(), 1u);
-    const std::optional<double> lostSeconds = secondsToldLost(dialogs->notices[0]);
-    ASSERT_TRUE(lostSeconds) << dialogs->notices[0].toStdString();
-    EXPECT_GT(*lostSeconds, 0.5);
-    EXPECT_LT(*lostSeconds, 1.2);
+    double lostSeconds = 0;
+    ASSERT_NO_FATAL_FAILURE(checkLostNotice(dialogs->notices, 0.5, 1.2, lostSeconds));
 
     const auto& sample = *state.audioBuffer;
     EXPECT_GT(static_cast<double>(sample.length()) / rate, 2.0);  // the whole time, the lost part included
@@ -202,7 +199,7 @@ TEST_F(MicrophoneOnJack, SoundLostWhileTheProgramWasBusyKeepsItsLengthAsSilence)
         },
         [&](std::size_t n) { return left[n] == 0.0f && sample.getChannelData(1)[n] == 0.0f; }, gap));
     ASSERT_TRUE(gap) << "no silence where the sound was lost";
-    EXPECT_NEAR(static_cast<double>(gap->end - gap->begin) / rate, *lostSeconds, 0.006);
+    EXPECT_NEAR(static_cast<double>(gap->end - gap->begin) / rate, lostSeconds, 0.006);
     EXPECT_LT(gap->end, sample.length()) << "the sound after the gap is there";
 }
 

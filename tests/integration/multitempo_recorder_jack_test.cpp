@@ -140,11 +140,8 @@ TEST_F(MultiTempoRecorderHeldUp, TheTakeKeepsItsLengthWithSilenceWhereBlocksWere
     output.capture->stop();
     if (output.capture->xrunsWhileRecording() > 0) GTEST_SKIP() << "the server reported xruns";
 
-    ASSERT_EQ(dialogs->notices.size(), 1u);
-    const std::optional<double> lostSeconds = secondsToldLost(dialogs->notices[0]);
-    ASSERT_TRUE(lostSeconds) << dialogs->notices[0].toStdString();
-    EXPECT_GT(*lostSeconds, 0.5);
-    EXPECT_LT(*lostSeconds, 2.5);
+    double lostSeconds = 0;
+    ASSERT_NO_FATAL_FAILURE(checkLostNotice(dialogs->notices, 0.5, 2.5, lostSeconds));
 
     const StereoWav take = readStereoWav(path);
     const auto heardLeft = asPcm16(output.capture->channel(0));
@@ -168,7 +165,7 @@ TEST_F(MultiTempoRecorderHeldUp, TheTakeKeepsItsLengthWithSilenceWhereBlocksWere
         [&](std::size_t i) { return take.left[i] == heardLeft[lag + i] && take.right[i] == heardRight[lag + i]; },
         [&](std::size_t i) { return take.left[i] == 0 && take.right[i] == 0; }, gap));
     ASSERT_TRUE(gap) << "no silence where the blocks were lost";
-    EXPECT_NEAR(static_cast<double>(gap->end - gap->begin) / rate, *lostSeconds, 0.006);
+    EXPECT_NEAR(static_cast<double>(gap->end - gap->begin) / rate, lostSeconds, 0.006);
     EXPECT_GT(take.left.size() - gap->end, static_cast<std::size_t>(rate)) << "the take goes on after the gap";
 }
 

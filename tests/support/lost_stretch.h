@@ -10,15 +10,21 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace norv::test {
 
-// The seconds told by "The recording lost 0.42 s while the program was busy", or none.
-inline std::optional<double> secondsToldLost(const QString& notice) {
+// The one notice shown is "The recording lost 0.42 s while the program was
+// busy", telling between `least` and `most` seconds, which `seconds`
+// receives. Call inside ASSERT_NO_FATAL_FAILURE.
+inline void checkLostNotice(const std::vector<QString>& notices, double least, double most, double& seconds) {
+    ASSERT_EQ(notices.size(), 1u);
     const QRegularExpressionMatch told =
-        QRegularExpression(R"(^The recording lost (\d+\.\d\d) s while the program was busy$)").match(notice);
-    if (!told.hasMatch()) return std::nullopt;
-    return told.captured(1).toDouble();
+        QRegularExpression(R"(^The recording lost (\d+\.\d\d) s while the program was busy$)").match(notices[0]);
+    ASSERT_TRUE(told.hasMatch()) << notices[0].toStdString();
+    seconds = told.captured(1).toDouble();
+    EXPECT_GT(seconds, least);
+    EXPECT_LT(seconds, most);
 }
 
 struct Stretch {
