@@ -193,6 +193,18 @@ TEST_F(EdgeDrag, StartStopsJustBeforeTheEndAndEndStopsAtTheSampleEnd) {
     EXPECT_EQ(s.slices[1]->start, 0);
 }
 
+TEST_F(EdgeDrag, AnEndDraggedToTheSampleEndPushesTheStartBackInsteadOfPassingIt) {
+    s.slices[2]->start = 9.996;
+    s.slices[2]->end = 9.998;
+    grab(2, SliceEdge::End);
+    dragEdgeTo(s, 5000, kW, 10000);
+    EXPECT_DOUBLE_EQ(s.slices[2]->end, 10);
+    EXPECT_DOUBLE_EQ(s.slices[2]->start, 9.99);
+    dragEdgeTo(s, 999, kW, 10000);  // 9.99 s, onto the start
+    EXPECT_DOUBLE_EQ(s.slices[2]->end, 10);
+    EXPECT_DOUBLE_EQ(s.slices[2]->start, 9.99);
+}
+
 TEST_F(EdgeDrag, StartNeverGoesBeforeTheSample) {
     s.slices[0]->end = 0.004;  // set by a slider below the 0.01 s minimum
     grab(0, SliceEdge::Start);

@@ -89,7 +89,7 @@ inline ByteBuffer zerosBomb(std::uint32_t zeroBytes, const std::string& document
     zip_source_t* audio = zip_source_function(zip, zerosAfterHead, zeros);
     const zip_int64_t index = zip_file_add(zip, "audio.wav", audio, 0);
     EXPECT_GE(index, 0);
-    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
     zip_file_add(zip, "project.json", zip_source_buffer(zip, document.data(), document.size(), 0), 0);
     EXPECT_EQ(zip_close(zip), 0);
     zip_stat_t stat;
