@@ -60,8 +60,8 @@ ProjectDocument fullDocument(const engine::AudioBuffer& sample) {
     return d;
 }
 
-// Thousands of slices over a long sample, rows and steps past what the grid
-// shows, and members left out.
+// Thousands of slices over a longer sample, rows and steps past what the
+// grid shows, and members left out; no peak cache, which would dwarf the rest.
 ProjectDocument largeDocument(const engine::AudioBuffer& sample) {
     ProjectDocument d;
     d.audioFileName = "long take.wav";
@@ -76,7 +76,6 @@ ProjectDocument largeDocument(const engine::AudioBuffer& sample) {
     }
     for (int row = 0; row < 300; row += 7)
         for (int step = 0; step < 40; ++step) d.sequencerPattern[row][step * 3] = static_cast<StepState>(step % 3);
-    d.waveformCache = generateWaveformCache(sample, kWaveformPixelsPerLevel, fuzz::kWindowWidth);
     return d;
 }
 
@@ -141,8 +140,8 @@ int main(int argc, char** argv) {
         deflatedArchive({{"audio.mp3", wav}, {"project.json", textBytes(projectDocumentText(documents[0]))}});
     writeFile(folder + "/deflated.zip", deflated.data(), deflated.size());
 
-    // Two seconds of sound under 2000 slices: a large archive, stored and deflated.
-    auto longSample = engine::AudioBuffer::create(1, static_cast<std::size_t>(2 * fuzz::kRate), fuzz::kRate);
+    // Half a second of sound under 2000 slices: a large archive, stored and deflated.
+    auto longSample = engine::AudioBuffer::create(1, static_cast<std::size_t>(fuzz::kRate / 2), fuzz::kRate);
     for (std::size_t i = 0; i < longSample->length(); ++i)
         longSample->getChannelData(0)[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
     const ProjectDocument large = largeDocument(*longSample);

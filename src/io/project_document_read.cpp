@@ -339,26 +339,25 @@ private:
     bool scalar(const Scalar& v) {
         if (frames_.empty()) fail("project.json must be an object");
         Frame& f = frames_.back();
-        const std::string path = nextPath();
         switch (f.place) {
-            case Place::Root: rootValue(v, path); break;
-            case Place::Slice: sliceValue(v, path); break;
-            case Place::Row: stepValue(v, path); break;
+            case Place::Root: rootValue(v); break;
+            case Place::Slice: sliceValue(v); break;
+            case Place::Row: stepValue(v); break;
             case Place::Effects:
                 switch (meet(kEffectsMembers)) {
                     case -1: break;
-                    case 4: document_.effects->bypass = booleanOf(v, path); break;
-                    default: fail(path + " must be an object");
+                    case 4: document_.effects->bypass = booleanOf(v); break;
+                    default: fail(nextPath() + " must be an object");
                 }
                 break;
-            case Place::Effect: pedalValue(v, path); break;
-            case Place::Reverb: reverbValue(v, path); break;
+            case Place::Effect: pedalValue(v); break;
+            case Place::Reverb: reverbValue(v); break;
             case Place::Cache: cacheValue(v); break;
             case Place::Peak: peakValue(v); break;
-            case Place::Slot: slotValue(v, path); break;
+            case Place::Slot: slotValue(v); break;
             case Place::Slices:
             case Place::Pattern:
-            case Place::Slots: fail(path + " must be an object");
+            case Place::Slots: fail(nextPath() + " must be an object");
             case Place::Levels:
             case Place::Level: dropCache(); break;
             case Place::Skip: break;
@@ -367,40 +366,39 @@ private:
         return true;
     }
 
-    static double numberOf(const Scalar& v, const std::string& path) {
-        if (v.type != Scalar::Type::Number) fail(path + " must be a number");
+    double numberOf(const Scalar& v) {
+        if (v.type != Scalar::Type::Number) fail(nextPath() + " must be a number");
         return v.number;
     }
-    static double numberIn(const Scalar& v, const std::string& path, double lowest, double highest) {
-        return std::clamp(numberOf(v, path), lowest, highest);
+    double numberIn(const Scalar& v, double lowest, double highest) {
+        return std::clamp(numberOf(v), lowest, highest);
     }
     // A whole number held to a range, halves rounded up.
-    static int wholeIn(const Scalar& v, const std::string& path, int lowest, int highest) {
-        return static_cast<int>(std::floor(numberIn(v, path, lowest, highest) + 0.5));
+    int wholeIn(const Scalar& v, int lowest, int highest) {
+        return static_cast<int>(std::floor(numberIn(v, lowest, highest) + 0.5));
     }
-    static bool booleanOf(const Scalar& v, const std::string& path) {
-        if (v.type != Scalar::Type::Boolean) fail(path + " must be true or false");
+    bool booleanOf(const Scalar& v) {
+        if (v.type != Scalar::Type::Boolean) fail(nextPath() + " must be true or false");
         return v.flag;
     }
-    static std::string_view textOf(const Scalar& v, const std::string& path) {
-        if (v.type != Scalar::Type::String) fail(path + " must be a string");
+    std::string_view textOf(const Scalar& v) {
+        if (v.type != Scalar::Type::String) fail(nextPath() + " must be a string");
         return v.text;
     }
     template <typename Enum>
-    static Enum namedOf(const Scalar& v, const std::string& path, std::optional<Enum> (*fromName)(std::string_view),
-                        const char* allowed) {
+    Enum namedOf(const Scalar& v, std::optional<Enum> (*fromName)(std::string_view), const char* allowed) {
         const std::optional<Enum> named = v.type == Scalar::Type::String ? fromName(v.text) : std::nullopt;
-        if (!named) fail(path + " must be " + allowed);
+        if (!named) fail(nextPath() + " must be " + allowed);
         return *named;
     }
 
-    void rootValue(const Scalar& v, const std::string& path) {
+    void rootValue(const Scalar& v) {
         switch (meet(kRootMembers)) {
-            case 0: document_.audioFileName = textOf(v, path); return;
-            case 1: document_.bpm = numberIn(v, path, 40, 300); return;
-            case 2: document_.swingAmount = numberIn(v, path, 0, 100); return;
-            case 3: fail(path + " must be an array");
-            case 4: fail(path + " must be an object");
+            case 0: document_.audioFileName = textOf(v); return;
+            case 1: document_.bpm = numberIn(v, 40, 300); return;
+            case 2: document_.swingAmount = numberIn(v, 0, 100); return;
+            case 3: fail(nextPath() + " must be an array");
+            case 4: fail(nextPath() + " must be an object");
             default: break;
         }
         const std::string& key = frames_.back().key;
@@ -408,38 +406,38 @@ private:
             if (v.type != Scalar::Type::Null) dropCache();
             document_.waveformCache = nullptr;
         } else if (key == "effects") {
-            fail(path + " must be an object");
+            fail(nextPath() + " must be an object");
         } else if (key == "multiTempoSlices") {
-            fail(path + " must be an array");
+            fail(nextPath() + " must be an array");
         }
     }
 
-    void sliceValue(const Scalar& v, const std::string& path) {
+    void sliceValue(const Scalar& v) {
         Slice& slice = document_.slices.back();
         switch (meet(kSliceMembers)) {
-            case 0: slice.start = numberOf(v, path); break;
-            case 1: slice.end = numberOf(v, path); break;
-            case 2: slice.pitch = numberIn(v, path, 0.25, 4); break;  // two octaves either way
-            case 3: slice.volume = numberIn(v, path, 0, 1); break;
-            case 4: slice.pan = numberIn(v, path, -1, 1); break;
-            case 5: slice.enabled = booleanOf(v, path); break;
-            case 6: slice.mode = namedOf(v, path, &sliceModeFromName, "\"shot\" or \"loop\""); break;
-            case 7: slice.fadeIn = wholeIn(v, path, 0, 100); break;
-            case 8: slice.fadeOut = wholeIn(v, path, 0, 200); break;
+            case 0: slice.start = numberOf(v); break;
+            case 1: slice.end = numberOf(v); break;
+            case 2: slice.pitch = numberIn(v, 0.25, 4); break;  // two octaves either way
+            case 3: slice.volume = numberIn(v, 0, 1); break;
+            case 4: slice.pan = numberIn(v, -1, 1); break;
+            case 5: slice.enabled = booleanOf(v); break;
+            case 6: slice.mode = namedOf(v, &sliceModeFromName, "\"shot\" or \"loop\""); break;
+            case 7: slice.fadeIn = wholeIn(v, 0, 100); break;
+            case 8: slice.fadeOut = wholeIn(v, 0, 200); break;
             default: break;
         }
     }
 
-    void stepValue(const Scalar& v, const std::string& path) {
+    void stepValue(const Scalar& v) {
         const std::string& key = frames_.back().key;
         const int step = indexKey(key, frames_.back().path);
         if (++patternSteps_ > kMostPatternSteps)
             fail("sequencerPattern holds more than " + std::to_string(kMostPatternSteps) + " steps");
         document_.sequencerPattern[rowPosition_][step] =
-            namedOf(v, path, &stepStateFromName, "\"empty\", \"trigger\" or \"flame\"");
+            namedOf(v, &stepStateFromName, "\"empty\", \"trigger\" or \"flame\"");
     }
 
-    void pedalValue(const Scalar& v, const std::string& path) {
+    void pedalValue(const Scalar& v) {
         const PedalShape& pedal = kPedals[static_cast<std::size_t>(pedal_)];
         const int member = meet(pedalMembers());
         if (member < 0) return;
@@ -447,17 +445,17 @@ private:
         double* amount[] = {&effects.compressor.ratio, &effects.overdrive.drive, &effects.decimator.bits};
         double* mix[] = {&effects.compressor.mix, &effects.overdrive.mix, &effects.decimator.mix};
         bool* enabled[] = {&effects.compressor.enabled, &effects.overdrive.enabled, &effects.decimator.enabled};
-        if (member == 0) *amount[pedal_] = numberIn(v, path, pedal.lowest, pedal.highest);
-        if (member == 1) *mix[pedal_] = numberIn(v, path, 0, 100);
-        if (member == 2) *enabled[pedal_] = booleanOf(v, path);
+        if (member == 0) *amount[pedal_] = numberIn(v, pedal.lowest, pedal.highest);
+        if (member == 1) *mix[pedal_] = numberIn(v, 0, 100);
+        if (member == 2) *enabled[pedal_] = booleanOf(v);
     }
 
-    void reverbValue(const Scalar& v, const std::string& path) {
+    void reverbValue(const Scalar& v) {
         ReverbSettings& reverb = document_.effects->reverb;
         switch (meet(kReverbMembers)) {
-            case 0: reverb.mode = namedOf(v, path, &reverbModeFromName, "\"short\" or \"long\""); break;
-            case 1: reverb.mix = numberIn(v, path, 0, 50); break;
-            case 2: reverb.enabled = booleanOf(v, path); break;
+            case 0: reverb.mode = namedOf(v, &reverbModeFromName, "\"short\" or \"long\""); break;
+            case 1: reverb.mix = numberIn(v, 0, 50); break;
+            case 2: reverb.enabled = booleanOf(v); break;
             default: break;
         }
     }
@@ -483,21 +481,21 @@ private:
         (member == 0 ? peak.rms : member == 1 ? peak.min : peak.max) = v.number;
     }
 
-    void slotValue(const Scalar& v, const std::string& path) {
+    void slotValue(const Scalar& v) {
         MultiTempoSlot& slot = document_.multiTempoSlices->back();
         switch (meet(kSlotMembers)) {
             case 0: {
-                const double index = numberOf(v, path);
+                const double index = numberOf(v);
                 if (index != std::trunc(index) || index < 0 || index >= kMaxSlicePositions)
-                    fail(path + " must be a whole number from 0 to " + std::to_string(kMaxSlicePositions - 1));
+                    fail(nextPath() + " must be a whole number from 0 to " + std::to_string(kMaxSlicePositions - 1));
                 slot.sliceIdx = static_cast<int>(index);
                 if (!slotPositions_.insert(slot.sliceIdx).second)
                     fail(frames_.back().path + ".sliceIdx repeats slice " + std::to_string(slot.sliceIdx));
                 break;
             }
-            case 1: slot.bpm = numberIn(v, path, 10, 300); break;
-            case 2: slot.volume = numberIn(v, path, 0, 100); break;
-            case 3: slot.isPlaying = booleanOf(v, path); break;
+            case 1: slot.bpm = numberIn(v, 10, 300); break;
+            case 2: slot.volume = numberIn(v, 0, 100); break;
+            case 3: slot.isPlaying = booleanOf(v); break;
             default: break;
         }
     }
