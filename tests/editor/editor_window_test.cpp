@@ -442,6 +442,26 @@ TEST_F(EditorWindowTest, UndecodableFileIsToldAndLoggedAndChangesNothing) {
     EXPECT_EQ(state.slices, slices);
 }
 
+// A rate no audio file has is refused before the resampler turns each byte
+// into thousands of frames; the notice says which rate.
+TEST_F(EditorWindowTest, ARateOutsideWhatAudioFilesUseIsRefusedWithANoticeThatNamesIt) {
+    importBursts();
+    const auto sample = state.audioBuffer;
+    for (std::uint32_t rate : {1u, 520000000u}) {
+        ByteBuffer wav = encodeWavFile(std::vector<float>(200000, 0.25f), 48000);
+        for (int i = 0; i < 4; ++i) {
+            wav[24 + i] = static_cast<std::uint8_t>(rate >> (8 * i));
+            wav[28 + i] = static_cast<std::uint8_t>((rate * 2) >> (8 * i));
+        }
+        dialogs->notices.clear();
+        importThroughButton(writeFile("odd.wav", wav));
+        EXPECT_EQ(state.audioBuffer, sample);
+        ASSERT_EQ(dialogs->notices.size(), 1u);
+        EXPECT_EQ(dialogs->notices[0], "Could not import \"odd.wav\": the sample rate of " + QString::number(rate) +
+                                           " Hz is outside 1000 to 768000 Hz");
+    }
+}
+
 TEST_F(EditorWindowTest, AFileDecodedOnlyInPartLoadsWithANoticeThatSaysSo) {
     ByteBuffer wav = encodeWavFile(std::vector<float>(48000, 0.25f), 48000);
     wav.resize(wav.size() / 2);  // the header still promises a whole second
