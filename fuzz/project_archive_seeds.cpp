@@ -85,27 +85,16 @@ ProjectDocument minimalDocument() {
     return d;
 }
 
-// The entries deflated, as another tool packs them.
-ByteBuffer deflatedArchive(const std::vector<std::pair<std::string, ByteBuffer>>& entries) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(target);
-    zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+// Writes the entries deflated into the file at `path`, as another tool packs them.
+void writeDeflatedArchive(const std::string& path, const std::vector<std::pair<std::string, ByteBuffer>>& entries) {
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip) return;
     for (const auto& [name, data] : entries) {
         const zip_int64_t index = zip_file_add(zip, name.c_str(), zip_source_buffer(zip, data.data(), data.size(), 0), 0);
         zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
     }
     zip_close(zip);
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    zip_source_stat(target, &stat);
-    ByteBuffer bytes(stat.size);
-    zip_source_open(target);
-    zip_source_read(target, bytes.data(), bytes.size());
-    zip_source_close(target);
-    zip_source_free(target);
-    return bytes;
 }
 
 ByteBuffer textBytes(const std::string& text) { return ByteBuffer(text.begin(), text.end()); }
@@ -136,9 +125,8 @@ int main(int argc, char** argv) {
     withAudio.append(wav.begin(), wav.end());
     writeFile(folder + "/with_audio.bin", withAudio.data(), withAudio.size());
 
-    const ByteBuffer deflated =
-        deflatedArchive({{"audio.mp3", wav}, {"project.json", textBytes(projectDocumentText(documents[0]))}});
-    writeFile(folder + "/deflated.zip", deflated.data(), deflated.size());
+    writeDeflatedArchive(folder + "/deflated.zip",
+                         {{"audio.mp3", wav}, {"project.json", textBytes(projectDocumentText(documents[0]))}});
 
     // Half a second of sound under 2000 slices: a large archive, stored and deflated.
     auto longSample = engine::AudioBuffer::create(1, static_cast<std::size_t>(fuzz::kRate / 2), fuzz::kRate);
@@ -149,9 +137,8 @@ int main(int argc, char** argv) {
     writeFile(folder + "/large.zip", largeArchive.data(), largeArchive.size());
     const ByteBuffer largeWav = encodeWavFile(
         std::span<const float>(longSample->getChannelData(0), longSample->length()), static_cast<std::uint32_t>(fuzz::kRate));
-    const ByteBuffer largeDeflated =
-        deflatedArchive({{"audio.wav", largeWav}, {"project.json", textBytes(projectDocumentText(large))}});
-    writeFile(folder + "/large_deflated.zip", largeDeflated.data(), largeDeflated.size());
+    writeDeflatedArchive(folder + "/large_deflated.zip",
+                         {{"audio.wav", largeWav}, {"project.json", textBytes(projectDocumentText(large))}});
 
     // A slice that keeps only its edges, one past the sample's end.
     const std::string sparse = R"({"audioFileName": "a", "bpm": 500, "swingAmount": -3, "slices": [)"
@@ -162,7 +149,6 @@ int main(int argc, char** argv) {
     // 96 MiB of zeros after a WAV header, deflated to about 100 KB.
     ByteBuffer bombAudio = wav;
     bombAudio.resize(std::size_t{96} << 20, 0);
-    const ByteBuffer bomb = deflatedArchive({{"audio.wav", bombAudio}, {"project.json", textBytes(sparse)}});
-    writeFile(folder + "/zeros_bomb.zip", bomb.data(), bomb.size());
+    writeDeflatedArchive(folder + "/zeros_bomb.zip", {{"audio.wav", bombAudio}, {"project.json", textBytes(sparse)}});
     return 0;
 }

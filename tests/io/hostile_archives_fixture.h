@@ -79,28 +79,13 @@ inline ByteBuffer withDeclaredRate(ByteBuffer wav, std::uint32_t rate) {
 // "audio.wav" of `zeroBytes` of silence (a WAV at 48 kHz), deflated, then
 // `document` as "project.json".
 inline ByteBuffer zerosBomb(std::uint32_t zeroBytes, const std::string& document) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(target);
-    zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    EXPECT_NE(zip, nullptr);
-    auto* zeros = new ZerosAfterHead{wavHeader(48000, zeroBytes), std::uint64_t{zeroBytes} + 44};
-    zip_source_t* audio = zip_source_function(zip, zerosAfterHead, zeros);
-    const zip_int64_t index = zip_file_add(zip, "audio.wav", audio, 0);
-    EXPECT_GE(index, 0);
-    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
-    zip_file_add(zip, "project.json", zip_source_buffer(zip, document.data(), document.size(), 0), 0);
-    EXPECT_EQ(zip_close(zip), 0);
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    zip_source_stat(target, &stat);
-    ByteBuffer bytes(stat.size);
-    zip_source_open(target);
-    zip_source_read(target, bytes.data(), bytes.size());
-    zip_source_close(target);
-    zip_source_free(target);
-    return bytes;
+    return zipBytes([&](zip_t* zip) {
+        auto* zeros = new ZerosAfterHead{wavHeader(48000, zeroBytes), std::uint64_t{zeroBytes} + 44};
+        const zip_int64_t index = zip_file_add(zip, "audio.wav", zip_source_function(zip, zerosAfterHead, zeros), 0);
+        EXPECT_GE(index, 0);
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+        zip_file_add(zip, "project.json", zip_source_buffer(zip, document.data(), document.size(), 0), 0);
+    });
 }
 
 // The document with one more member, nested `depth` arrays deep.
