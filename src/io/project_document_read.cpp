@@ -146,7 +146,7 @@ private:
         return memberPath(f.path, f.key);
     }
 
-    // Marks the member of the top object as met; false for a name it does not know.
+    // Marks the member of the top object as met: its index in names, or -1 for a name not among them.
     int meet(MemberNames names) {
         Frame& f = frames_.back();
         const int i = memberIndex(names, f.key);

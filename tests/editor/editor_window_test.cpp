@@ -18,6 +18,7 @@
 #include "editor/slice_list/slice_list_panel.h"
 #include "editor/slice_list/slice_slider_row.h"
 #include "editor/waveform/waveform_palette.h"
+#include "editor/waveform_geometry.h"
 #include "editor/sample_import.h"
 #include "model/changes.h"
 #include "editor_window_fixture.h"
@@ -178,6 +179,22 @@ TEST_F(EditorWindowTest, ResizeRedrawsAtTheSettledSize) {
         const QImage image = drawn();
         expectColour(image, {image.width() - 1, image.height() / 4}, waveformPalette(currentTheme()).bg, "right end");
     }
+}
+
+// A project may hold slice edges far outside the sample: they are drawn
+// off the surface, and the rest is drawn as ever.
+TEST_F(EditorWindowTest, SliceEdgesFarOutsideTheSampleAreDrawnOffTheSurface) {
+    importBursts();
+    state.slices = {std::make_shared<Slice>(Slice{-1e300, 1e300}), std::make_shared<Slice>(Slice{0.5, 5})};
+    announce(Change::SlicesReplaced);
+    drawWaveform();
+    const QImage image = drawn();
+    EXPECT_FALSE(image.isNull());
+    const WaveformPicture& picture = *surface().picture();
+    ASSERT_EQ(picture.markers.size(), 2u);
+    EXPECT_EQ(picture.markers[0].x, -kFarOffSurface);
+    EXPECT_EQ(picture.markers[0].x2, surfaceWidth() + kFarOffSurface);
+    EXPECT_DOUBLE_EQ(picture.markers[1].x, 0.25 * surfaceWidth());
 }
 
 TEST_F(EditorWindowTest, HiddenEditorDrawsWhenShownAgain) {

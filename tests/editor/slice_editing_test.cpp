@@ -31,6 +31,8 @@ TEST(WaveformMapping, PixelsAndTimes) {
     EXPECT_DOUBLE_EQ(waveformTimeAt(250, 1000, 8), 2);
     EXPECT_DOUBLE_EQ(waveformXAt(2, 8, 1000), 250);
     EXPECT_EQ(waveformTimeAt(250, 0, 8), 0);
+    EXPECT_EQ(waveformXAt(1e300, 8, 1000), 1000 + kFarOffSurface);  // an edge a project put far past the end
+    EXPECT_EQ(waveformXAt(-1e300, 8, 1000), -kFarOffSurface);
     EXPECT_EQ(waveformSurfaceWidth(801, 1.5), 1202);  // 1201.5 rounds up
     EXPECT_EQ(waveformSurfaceWidth(800, 2.5), 2000);
     EXPECT_EQ(waveformPeakIndexForColumn(999, 1000, 2560), 2557);
