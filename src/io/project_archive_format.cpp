@@ -12,7 +12,7 @@
 namespace norv {
 namespace {
 
-constexpr const char* kDocumentEntry = "project.json";
+constexpr const char* kDocumentEntry = kProjectDocumentEntry;
 constexpr std::string_view kAudioPrefix = "audio.";
 // A slice may end this far past the decoded sample: a sample saved at one
 // output rate and loaded at another comes back a fraction of a frame shorter.

@@ -54,27 +54,36 @@ ByteBuffer wavHeader(std::uint32_t dataSize, SampleFormat format, unsigned bitsP
 
 // Allocates the whole 16-bit file and fills in the header; samples follow at offset 44.
 ByteBuffer withHeader(std::size_t frames, unsigned channels, std::uint32_t sampleRate) {
-    const std::uint32_t dataSize = wavDataSize(frames, channels);
-    ByteBuffer out = wavHeader(dataSize, SampleFormat::IntegerPcm, 16, channels, sampleRate);
-    out.resize(kHeaderSize + dataSize);
-    return out;
-}
-
-template <typename Sample>
-ByteBuffer encodeMono(std::span<const Sample> samples, std::uint32_t sampleRate) {
-    ByteBuffer out = withHeader(samples.size(), 1, sampleRate);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        put16(out, kHeaderSize + 2 * i, static_cast<std::uint16_t>(pcm16FromSample(samples[i])));
+    ByteBuffer out = pcm16WavHeader(frames, channels, sampleRate);
+    out.resize(kHeaderSize + std::size_t{2} * channels * frames);
     return out;
 }
 
 }  // namespace
 
+// Written without branches, so that the loops over it vectorise.
 std::int16_t pcm16FromSample(double x) {
-    if (std::isnan(x)) return 0;
-    const double clipped = std::max(std::min(x, 1.0), -1.0);
-    const double scaled = clipped < 0 ? clipped * 32768.0 : clipped * 32767.0;
-    return static_cast<std::int16_t>(scaled);  // truncates toward zero
+    x = x == x ? x : 0.0;  // NaN
+    x = x < -1.0 ? -1.0 : x > 1.0 ? 1.0 : x;
+    return static_cast<std::int16_t>(x * (x < 0 ? 32768.0 : 32767.0));  // truncates toward zero
+}
+
+ByteBuffer pcm16WavHeader(std::size_t frames, unsigned channels, std::uint32_t sampleRate) {
+    return wavHeader(wavDataSize(frames, channels), SampleFormat::IntegerPcm, 16, channels, sampleRate);
+}
+
+void encodePcm16(std::span<const float> samples, std::uint8_t* out) {
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto v = static_cast<std::uint16_t>(pcm16FromSample(samples[i]));
+        out[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+        out[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+}
+
+ByteBuffer encodeWavFile(std::span<const float> samples, std::uint32_t sampleRate) {
+    ByteBuffer out = withHeader(samples.size(), 1, sampleRate);
+    encodePcm16(samples, out.data() + kHeaderSize);
+    return out;
 }
 
 ByteBuffer floatWavHeader(std::size_t dataBytes, unsigned channels, std::uint32_t sampleRate) {
@@ -92,11 +101,10 @@ std::uint32_t wavDataSize(std::size_t frames, unsigned channels) {
 }
 
 ByteBuffer encodeWavFile(std::span<const double> samples, std::uint32_t sampleRate) {
-    return encodeMono(samples, sampleRate);
-}
-
-ByteBuffer encodeWavFile(std::span<const float> samples, std::uint32_t sampleRate) {
-    return encodeMono(samples, sampleRate);
+    ByteBuffer out = withHeader(samples.size(), 1, sampleRate);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        put16(out, kHeaderSize + 2 * i, static_cast<std::uint16_t>(pcm16FromSample(samples[i])));
+    return out;
 }
 
 std::vector<float> mergeBuffers(const std::vector<std::vector<float>>& chunks, std::size_t totalLength) {

@@ -34,6 +34,13 @@ ByteBuffer floatWavHeader(std::size_t dataBytes, unsigned channels, std::uint32_
 // The 16-bit value a sample is written as.
 std::int16_t pcm16FromSample(double x);
 
+// The 44-byte header of a 16-bit PCM file of `frames` frames; throws
+// std::length_error as the writers do.
+ByteBuffer pcm16WavHeader(std::size_t frames, unsigned channels, std::uint32_t sampleRate);
+
+// Writes each sample as its 16-bit value, little-endian, 2 bytes each, at `out`.
+void encodePcm16(std::span<const float> samples, std::uint8_t* out);
+
 // Bytes of sample data for the given frames and channels; throws
 // std::length_error when the file's size fields cannot hold it.
 std::uint32_t wavDataSize(std::size_t frames, unsigned channels);

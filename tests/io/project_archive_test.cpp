@@ -234,6 +234,7 @@ TEST_F(ProjectArchive, SaveTakesTheProjectAsItStoodAtTheClick) {
     saveProject();
     state.bpm = 200;  // changed while the archive is built
     ASSERT_TRUE(waitUntil([&] { return !dialogs->saveRequests.empty(); }));
+    ASSERT_TRUE(waitForBackgroundWork());
     QFile file(dir.filePath("p.zip"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

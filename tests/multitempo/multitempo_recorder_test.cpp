@@ -110,6 +110,7 @@ TEST_F(MultiTempoRecorderTest, TakeHoldsWholeBlocksOfWhatTheOutputPlayedAndIsOff
     EXPECT_EQ(dialogs->saveRequests[0].filters[0].name, "WAV Audio");
     EXPECT_TRUE(dialogs->notices.empty());
 
+    ASSERT_TRUE(waitForBackgroundWork());  // the file is written off the window's thread
     EXPECT_EQ(QFile(path).size(), 196652);  // twelve blocks: 44 + 49,152 frames x 4 bytes
     const StereoWav wav = readStereoWav(path);
     EXPECT_EQ(wav.dataSize, 12 * kBlock * 4);
@@ -178,6 +179,7 @@ TEST_F(MultiTempoRecorderTest, TakeAtItsLongestStopsWithANoticeAndKeepsWhatItHol
     EXPECT_EQ(dialogs->notices[0], kTakeAtLimitNotice);
     ASSERT_TRUE(waitUntil([] { return !state.mtRecording; }, 2s));  // ended right after the capture callback
     EXPECT_FALSE(state.multiTempoPlaying);
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(QFile(path).size(), 44 + static_cast<qint64>(3 * kBlock) * 4);
 }
 
