@@ -61,12 +61,6 @@ ByteBuffer withHeader(std::size_t frames, unsigned channels, std::uint32_t sampl
 
 }  // namespace
 
-// Written without branches, so that the loops over it vectorise.
-std::int16_t pcm16FromSample(double x) {
-    x = x == x ? x : 0.0;  // NaN
-    x = x < -1.0 ? -1.0 : x > 1.0 ? 1.0 : x;
-    return static_cast<std::int16_t>(x * (x < 0 ? 32768.0 : 32767.0));  // truncates toward zero
-}
 
 ByteBuffer pcm16WavHeader(std::size_t frames, unsigned channels, std::uint32_t sampleRate) {
     return wavHeader(wavDataSize(frames, channels), SampleFormat::IntegerPcm, 16, channels, sampleRate);

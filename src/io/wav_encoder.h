@@ -31,8 +31,13 @@ std::vector<float> mergeBuffers(const std::vector<std::vector<float>>& chunks, s
 // whose `dataBytes` bytes of samples follow it.
 ByteBuffer floatWavHeader(std::size_t dataBytes, unsigned channels, std::uint32_t sampleRate);
 
-// The 16-bit value a sample is written as.
-std::int16_t pcm16FromSample(double x);
+// The 16-bit value a sample is written as; inline and without branches, so
+// that the loops over it vectorise.
+inline std::int16_t pcm16FromSample(double x) {
+    x = x == x ? x : 0.0;  // NaN
+    x = x < -1.0 ? -1.0 : x > 1.0 ? 1.0 : x;
+    return static_cast<std::int16_t>(x * (x < 0 ? 32768.0 : 32767.0));  // truncates toward zero
+}
 
 // The 44-byte header of a 16-bit PCM file of `frames` frames; throws
 // std::length_error as the writers do.
