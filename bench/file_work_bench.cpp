@@ -3,8 +3,9 @@
 // handler, then the event loop turning until the work has ended. Each reports
 // the longest the loop went without a turn (target: 16 ms or less) and how far
 // the resident memory rose above where it stood before (sampled every 2 ms).
-// ProjectSave/10min is the save's own work: the archive written into a file.
+// ProjectSave/10min is the save's own work: the archive written into a new file.
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
@@ -139,15 +140,21 @@ void sliceExportFlow(benchmark::State& bench) {
     measureFlow(bench, [] { exportAllSlices(); });
 }
 
+// Each save makes a new file, as the suggested name is new at every save
+// (replacing a file makes the file system write it out at once).
 void projectSaveWork(benchmark::State& bench) {
     useProject(600, 64);
     QTemporaryDir dir;
-    const QString path = dir.filePath("p.zip");
+    int saves = 0;
     for (auto _ : bench) {
+        const QString path = dir.filePath(QString("p%1.zip").arg(saves++));
         WorkProgress progress;
         const WriteOutcome outcome = writeProjectArchiveFile(path, projectDocumentOf(state), *state.audioBuffer,
                                                              1735689600, progress);
         if (!outcome.written) bench.SkipWithError("the archive was not written");
+        bench.PauseTiming();
+        QFile::remove(path);
+        bench.ResumeTiming();
     }
 }
 
