@@ -140,6 +140,7 @@ WriteOutcome writeProjectArchiveFile(const QString& path, const ProjectDocument&
     // zip_close writes a temporary file beside `path` and renames it into place.
     const bool closed = added && zip_close(zip) == 0;
     WriteOutcome outcome = WriteOutcome::success();
+    if (closed) progress.setFraction(1.0);
     if (!closed) {
         outcome = wav.cancelled ? WriteOutcome::cancelled() : WriteOutcome::failure(QString::fromUtf8(zip_strerror(zip)));
         zip_discard(zip);

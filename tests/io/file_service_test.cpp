@@ -299,3 +299,25 @@ TEST(FileFilters, TheFiltersAndTheirDialogText) {
     EXPECT_EQ(nameFilterText(audioFilter), "Audio (*.wav *.mp3 *.ogg *.oga *.opus *.flac *.m4a *.aac *.webm)");
     EXPECT_EQ(nameFilterText(allFilesFilter), "All files (*)");
 }
+
+TEST_F(FileServiceTest, ACancelledWriteLeavesThePreviousFileAndNothingElse) {
+    const QString path = dir.filePath("take.wav");
+    writeFile(path, "previous");
+    WorkProgress progress;
+    progress.requestCancel();
+    const WriteOutcome outcome = writeWholeFile(path, ByteBuffer(10 << 20, 'N'), &progress);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(outcome.error.isEmpty()) << "a cancel is no failure";
+    EXPECT_EQ(contentOf(path), QByteArray("previous"));
+    EXPECT_EQ(entries(), QStringList{"take.wav"});
+}
+
+TEST_F(FileServiceTest, ACancelledReadGivesNothingAndNoError) {
+    const QString path = dir.filePath("big.wav");
+    writeFile(path, QByteArray(5 << 20, 'x'));
+    WorkProgress progress;
+    progress.requestCancel();
+    QString error;
+    EXPECT_FALSE(readWholeFile(path, error, &progress).has_value());
+    EXPECT_TRUE(error.isEmpty());
+}
