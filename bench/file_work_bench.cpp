@@ -26,6 +26,7 @@
 #include "io/slice_export.h"
 #include "model/state.h"
 #include "support/loop_watchdog.h"
+#include "support/sine_sample.h"
 #include "widgets/background_work.h"
 
 namespace {
@@ -50,19 +51,10 @@ private:
     QString folder_;
 };
 
-std::shared_ptr<engine::AudioBuffer> longSample(double seconds) {
-    const auto frames = static_cast<std::size_t>(seconds * kRate);
-    auto sample = engine::AudioBuffer::create(1, frames, kRate);
-    float* data = sample->getChannelData(0);
-    for (std::size_t i = 0; i < frames; ++i)
-        data[i] = static_cast<float>(0.5 * std::sin(0.0287 * static_cast<double>(i)));
-    return sample;
-}
-
 void useProject(double seconds, int slices) {
     state = State{};
     aliasScene(state, 0);
-    state.audioBuffer = longSample(seconds);
+    state.audioBuffer = test::sineSample(seconds, kRate);
     state.waveformCache = generateWaveformCache(*state.audioBuffer, kWaveformPixelsPerLevel, 1280);
     state.sampleName = "long_set.wav";
     for (int i = 0; i < slices; ++i) {

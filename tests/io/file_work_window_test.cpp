@@ -28,6 +28,7 @@
 #include "model/changes.h"
 #include "support/loop_watchdog.h"
 #include "support/scripted_dialogs.h"
+#include "support/sine_sample.h"
 #include "support/wait_until.h"
 
 namespace norv::test {
@@ -61,14 +62,7 @@ protected:
         WindowTest::TearDown();
     }
 
-    std::shared_ptr<engine::AudioBuffer> makeSample(double seconds) const {
-        const auto frames = static_cast<std::size_t>(seconds * rate);
-        auto sample = engine::AudioBuffer::create(1, frames, rate);
-        float* data = sample->getChannelData(0);
-        for (std::size_t i = 0; i < frames; ++i)
-            data[i] = static_cast<float>(0.5 * std::sin(0.03 * static_cast<double>(i)));
-        return sample;
-    }
+    std::shared_ptr<engine::AudioBuffer> makeSample(double seconds) const { return sineSample(seconds, rate); }
 
     // Writes the archive of `project` as a file and returns its path.
     QString writeArchive(const Project& project, const QString& name) const {
