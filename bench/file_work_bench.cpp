@@ -1,7 +1,8 @@
 // Project save and load of a 30-minute sample and "Export WAV" of 2,000
 // slices (overdrive and reverb on), run as the window runs them: the click's
 // handler, then the event loop turning until the work has ended. Each reports
-// the longest the loop went without a turn (target: 16 ms or less) and how far
+// the longest the loop went without a turn (target: 16 ms or less), on the wall
+// clock and in the window thread's own CPU time, and how far
 // the resident memory rose above where it stood before (sampled every 2 ms).
 // ProjectSave/10min is the save's own work: the archive written into a new file.
 #include <QCoreApplication>
@@ -75,7 +76,7 @@ long residentBytes() {
 // Runs `start` and turns the loop until the work ends; reports the counters.
 template <typename Start>
 void measureFlow(benchmark::State& bench, Start start) {
-    double longestMs = 0, peakGrowthMb = 0;
+    double longestMs = 0, busyMs = 0, peakGrowthMb = 0;
     for (auto _ : bench) {
         test::LoopWatchdog watchdog;
         const long before = residentBytes();
@@ -92,11 +93,13 @@ void measureFlow(benchmark::State& bench, Start start) {
         do QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         while (anyWorkRunning());
         longestMs = std::max(longestMs, watchdog.longestGap().count() / 1000.0);
+        busyMs = std::max(busyMs, watchdog.longestBusyGap().count() / 1000.0);
         sampling = false;
         sampler.join();
         peakGrowthMb = std::max(peakGrowthMb, static_cast<double>(peak - before) / 1e6);
     }
     bench.counters["longest_gap_ms"] = longestMs;
+    bench.counters["longest_busy_gap_ms"] = busyMs;
     bench.counters["peak_rss_growth_MB"] = peakGrowthMb;
 }
 

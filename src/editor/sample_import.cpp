@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
@@ -32,10 +33,12 @@ void decodeSampleInBackground(ByteBuffer bytes, std::function<void(DecodedSample
     auto result = std::make_shared<DecodedSample>();
     runStep(
         work,
-        [result, rate, cacheWidth, bytes = std::move(bytes)](WorkProgress& progress) {
+        [result, rate, cacheWidth, bytes = std::move(bytes)](WorkProgress& progress) mutable {
+            // Freed here, on the worker, when the step ends.
+            const ByteBuffer file = std::exchange(bytes, {});
             if (progress.cancelRequested()) return;
             try {
-                result->sample = engine::decodeAudio(bytes.data(), bytes.size(), rate, &result->report);
+                result->sample = engine::decodeAudio(file.data(), file.size(), rate, &result->report);
                 if (cacheWidth && !progress.cancelRequested())
                     result->cache = generateWaveformCache(*result->sample, kWaveformPixelsPerLevel, *cacheWidth);
             } catch (const std::exception& e) {

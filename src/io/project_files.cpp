@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
@@ -98,10 +99,12 @@ void loadProjectFromBlob(ByteBuffer file, std::shared_ptr<BusyWork> work) {
     auto outcome = std::make_shared<LoadOutcome>();
     runStep(
         work,
-        [outcome, rate, width, bytes = std::move(file)](WorkProgress& progress) {
+        [outcome, rate, width, bytes = std::move(file)](WorkProgress& progress) mutable {
+            // Freed here, on the worker, when the step ends.
+            const ByteBuffer archive = std::exchange(bytes, {});
             if (progress.cancelRequested()) return;
             try {
-                outcome->project = readProjectArchive(bytes, rate, width);
+                outcome->project = readProjectArchive(archive, rate, width);
             } catch (const ProjectLoadError& e) {
                 outcome->noAudio = e.kind() == ProjectLoadError::Kind::NoAudio;
                 outcome->error = e.what();

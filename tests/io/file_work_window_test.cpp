@@ -37,13 +37,17 @@ namespace {
 using namespace std::chrono_literals;
 
 // The longest the window's loop may go without a turn during any of this
-// work: one frame (16 ms), plus a margin for what the test machine itself
-// does to a loaded test process (the scheduler handing the core to another
-// test for a few milliseconds; a page fault storm when the workers free
-// hundreds of megabytes). Measured here: 2-6 ms idle, up to ~12 ms under a
-// full parallel test run; the work done on the window's thread before this
-// change held it for 150 ms to several seconds at these sizes.
-constexpr auto kLongestGap = 16ms + 24ms;
+// work. The watchdog measures it in the CPU time the window's thread spent
+// between two turns, which leaves out the time the scheduler gave the core to
+// another test or program (on a loaded machine that alone reaches 50-90 ms of
+// wall time); the limit is one frame, 16 ms, plus 4 ms for the timer's own
+// granularity and the page faults of a machine short of memory. The wall-clock
+// gap gets a loose bound of its own, to catch the thread waiting (on a disk,
+// say), which costs no CPU time. Measured here: 1-5 ms of CPU for save,
+// import and export; the work done on the window's thread before it moved off
+// took 150 ms to several seconds at these sizes.
+constexpr auto kLongestBusyGap = 16ms + 4ms;
+constexpr auto kLongestWallGap = 250ms;
 
 // Ten minutes of sound: the largest case of these tests.
 constexpr double kLongSeconds = 600;
@@ -174,17 +178,17 @@ protected:
         QApplication::processEvents();
     }
 
-    // Clicks `button`, checks the busy look at once, and waits for the work to
-    // end (the button enabled again); the longest the loop went without a turn.
-    std::chrono::microseconds clickAndMeasure(QPushButton* button, std::chrono::milliseconds timeout = 60s) {
+    // Clicks `button`, checks the busy look at once, waits for the work to end
+    // (the button enabled again), and checks how long the loop went without a turn.
+    void clickAndMeasure(QPushButton* button, std::chrono::milliseconds timeout = 60s) {
         watchdog.reset();
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_FALSE(button->isEnabled()) << "the same work could be started again";
         EXPECT_TRUE(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
         EXPECT_TRUE(waitUntil([&] { return button->isEnabled(); }, timeout)) << "the work did not end";
-        const auto gap = watchdog.longestGap();
+        EXPECT_LE(watchdog.longestBusyGap(), kLongestBusyGap);
+        EXPECT_LE(watchdog.longestGap(), kLongestWallGap);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        return gap;
     }
 
     static QWidget* progressWindow() {
@@ -200,22 +204,20 @@ TEST_F(LongWork, SavingATenMinuteProjectKeepsTheLoopTurning) {
     useLongSample(64);
     const QString path = dir.filePath("long.zip");
     dialogs->savePaths.push_back(path);
-    const auto gap = clickAndMeasure(controls().saveBtn);
-    EXPECT_LE(gap, kLongestGap);
+    clickAndMeasure(controls().saveBtn);
     EXPECT_TRUE(dialogs->notices.empty());
     EXPECT_EQ(QFileInfo(path).size(),
               static_cast<qint64>(buildProjectArchive(projectDocumentOf(state), *state.audioBuffer, 0).size()));
 }
 
 TEST_F(LongWork, LoadingATenMinuteProjectKeepsTheLoopTurning) {
-    // Few slices: what the views take to rebuild for many is not the load's.
-    useLongSample(8);
+    // One slice: the views' rebuild for each further slice is theirs, not the load's.
+    useLongSample(1);
     Project project = state;
     state = State{};
     aliasScene(state, 0);
     dialogs->openPaths.push_back(writeArchive(project, "long.zip"));
-    const auto gap = clickAndMeasure(controls().loadBtn);
-    EXPECT_LE(gap, kLongestGap);
+    clickAndMeasure(controls().loadBtn);
     ASSERT_EQ(dialogs->notices, std::vector<QString>{"Project loaded successfully!"});
     EXPECT_EQ(state.audioBuffer->length(), project.audioBuffer->length());
 }
@@ -229,8 +231,7 @@ TEST_F(LongWork, ImportingATenMinuteFileKeepsTheLoopTurning) {
     file.write(reinterpret_cast<const char*>(wav.data()), static_cast<qint64>(wav.size()));
     file.close();
     dialogs->openPaths.push_back(file.fileName());
-    const auto gap = clickAndMeasure(controls().audioFile);
-    EXPECT_LE(gap, kLongestGap);
+    clickAndMeasure(controls().audioFile);
     ASSERT_NE(state.audioBuffer, nullptr);
     EXPECT_EQ(state.audioBuffer->length(), sample->length());
     EXPECT_EQ(controls().fileName->text(), "long.wav");
@@ -247,8 +248,7 @@ TEST_F(LongWork, ExportingManySlicesWithEffectsKeepsTheLoopTurningAndShowsProgre
         if (QWidget* w = progressWindow()) progressSeen = progressSeen || w->findChild<QProgressBar*>("workProgressBar");
     });
     look.start(50);
-    const auto gap = clickAndMeasure(controls().exportBtn, 120s);
-    EXPECT_LE(gap, kLongestGap);
+    clickAndMeasure(controls().exportBtn, 120s);
     EXPECT_TRUE(progressSeen) << "work of more than half a second showed no progress";
     EXPECT_EQ(progressWindow(), nullptr);
     EXPECT_EQ(QDir(dir.path()).entryList({"*.wav"}).size(), 400);
