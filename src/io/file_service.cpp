@@ -93,12 +93,6 @@ WriteOutcome writeGuarded(const FileWriter& write, const QString& path, WorkProg
     }
 }
 
-// Logs and shows a failed write.
-void reportWriteFailure(const QString& path, const QString& error) {
-    logError("saveBlobToFile error:", (path + ": " + error).toStdString());
-    alert("Erro ao guardar o ficheiro: " + error);
-}
-
 // One folder export under way: the files still to write and what was written.
 struct FolderExport {
     QDir folder;
@@ -138,7 +132,7 @@ void writeNextFolderFile(const std::shared_ptr<FolderExport>& job) {
         },
         [job, outcome, path] {
             if (*outcome && !(*outcome)->error.isEmpty()) {
-                reportWriteFailure(*path, (*outcome)->error);
+                reportSaveFailure(*path, (*outcome)->error);
                 return finishFolderExport(job);
             }
             if (*outcome && (*outcome)->written) ++job->written;
@@ -148,22 +142,34 @@ void writeNextFolderFile(const std::shared_ptr<FolderExport>& job) {
 
 }  // namespace
 
+void reportSaveFailure(const QString& path, const QString& error) {
+    logError("saveBlobToFile error:", (path + ": " + error).toStdString());
+    alert("Erro ao guardar o ficheiro: " + error);
+}
+
+void chooseSaveDestination(const QString& suggestedName, const std::vector<FileFilter>& filters,
+                           std::function<void(std::optional<QString> path)> chosen) {
+    dialogProvider().chooseSavePath(suggestedName, filters,
+                                    [filters, chosen = std::move(chosen)](std::optional<QString> path) {
+                                        if (path) path = withDefaultExtension(*path, filters);
+                                        chosen(std::move(path));
+                                    });
+}
+
 void saveFileWith(const QString& suggestedName, const std::vector<FileFilter>& filters,
                   const WorkDescription& work, FileWriter write, std::function<void(bool written)> done) {
-    dialogProvider().chooseSavePath(
-        suggestedName, filters,
-        [filters, work, write = std::move(write), done = std::move(done)](std::optional<QString> chosen) {
-            if (!chosen) {
+    chooseSaveDestination(
+        suggestedName, filters, [work, write = std::move(write), done = std::move(done)](std::optional<QString> path) {
+            if (!path) {
                 if (done) done(false);
                 return;
             }
-            const QString path = withDefaultExtension(*chosen, filters);
             auto outcome = std::make_shared<WriteOutcome>();
             runStep(
                 startBusyWork(work),
-                [write, path, outcome](WorkProgress& progress) { *outcome = writeGuarded(write, path, progress); },
-                [path, outcome, done] {
-                    if (!outcome->error.isEmpty()) reportWriteFailure(path, outcome->error);
+                [write, path = *path, outcome](WorkProgress& progress) { *outcome = writeGuarded(write, path, progress); },
+                [path = *path, outcome, done] {
+                    if (!outcome->error.isEmpty()) reportSaveFailure(path, outcome->error);
                     if (done) done(outcome->written);
                 });
         });
@@ -236,10 +242,6 @@ void downloadWAV(ByteBuffer arraybuffer, const QString& filename, std::function<
 
 QString multiTempoRecordingName(const QDateTime& localTime) {
     return "norv_multitempo_" + localTime.toString(QStringLiteral("yyyyMMdd_HHmmss")) + ".wav";
-}
-
-void promptDownloadWAV(ByteBuffer blob, std::function<void()> done) {
-    downloadWAV(std::move(blob), multiTempoRecordingName(QDateTime::currentDateTime()), std::move(done));
 }
 
 void alert(const QString& text) { dialogProvider().showNotice(text); }

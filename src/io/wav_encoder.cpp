@@ -61,7 +61,7 @@ ByteBuffer wavHeader(std::uint32_t dataSize, SampleFormat format, unsigned bitsP
 // Allocates the whole 16-bit file and fills in the header; samples follow at offset 44.
 ByteBuffer withHeader(std::size_t frames, unsigned channels, std::uint32_t sampleRate) {
     ByteBuffer out = pcm16WavHeader(frames, channels, sampleRate);
-    out.resize(kHeaderSize + std::size_t{2} * channels * frames);
+    out.resize(kHeaderSize + wavDataSize(frames, channels));
     return out;
 }
 
