@@ -10,6 +10,7 @@
 #include "model/changes.h"
 #include "model/state.h"
 #include "audio/engine/audio_context.h"
+#include "audio/output_meter.h"
 #include "audio/engine/nodes/convolver_node.h"
 #include "audio/engine/nodes/gain_node.h"
 
@@ -46,6 +47,7 @@ void startEventDispatch() {
     timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, [] {
         if (engine::AudioContext* realTime = realTimeContext()) realTime->dispatchEvents();
+        notifyIfOutputSounded();
     });
     timer->start(kDispatchPeriodMs);
 }

@@ -121,12 +121,16 @@ void openFileViaDialog(const std::vector<FileFilter>& filters,
             error = QString::fromUtf8(e.what());
         }
         if (!bytes) {
-            logError("openFileViaDialog error:", (*path + ": " + error).toStdString());
-            alert("Erro ao abrir o ficheiro: " + error);
+            reportOpenFailure(*path, error);
             return done(std::nullopt);
         }
         done(OpenedFile{fileNameFromPath(*path), std::move(*bytes)});
     });
+}
+
+void reportOpenFailure(const QString& path, const QString& error) {
+    logError("openFileViaDialog error:", (path + ": " + error).toStdString());
+    alert("Erro ao abrir o ficheiro: " + error);
 }
 
 void downloadWAV(ByteBuffer arraybuffer, const QString& filename, std::function<void()> done) {

@@ -44,6 +44,10 @@ void saveFilesToFolder(const QString& title, int count, std::function<std::optio
 void openFileViaDialog(const std::vector<FileFilter>& filters,
                        std::function<void(std::optional<OpenedFile>)> done);
 
+// Logs and shows a failure to read a file the user chose, as "Erro ao abrir o
+// ficheiro: " with the description.
+void reportOpenFailure(const QString& path, const QString& error);
+
 // Saves a finished WAV file under the suggested name; `done` runs once the
 // save has finished, whatever its outcome.
 void downloadWAV(ByteBuffer arraybuffer, const QString& filename, std::function<void()> done = {});
