@@ -116,7 +116,7 @@ OutputStage makeOutputStage(engine::BaseAudioContext& context) {
 std::string audioStatusText() {
     const engine::AudioContext* realTime = realTimeContext();
     const engine::OutputDeviceState device = realTime ? realTime->outputDevice() : engine::OutputDeviceState{};
-    if (device.real) return "Audio: " + device.api;
+    if (device.real) return "Audio: " + device.server;
     return device.retrying ? "Audio: no output — retrying" : "Audio: no output";
 }
 

@@ -127,7 +127,7 @@ OutputDeviceState AudioContext::outputDevice() const {
     std::lock_guard lock(deviceMutex_);
     if (!device_) return {false, false, "", "closed"};
     const bool real = !device_->isSilent();
-    return {real, !real && lookingForDevice(), device_->apiName(), device_->description()};
+    return {real, !real && lookingForDevice(), device_->apiName(), device_->description(), device_->serverName()};
 }
 
 void AudioContext::setOnOutputDeviceChange(std::function<void(const OutputDeviceState&)> handler) {
