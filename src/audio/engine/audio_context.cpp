@@ -125,7 +125,7 @@ std::string AudioContext::deviceDescription() const {
 
 OutputDeviceState AudioContext::outputDevice() const {
     std::lock_guard lock(deviceMutex_);
-    if (!device_) return {false, false, "", "closed"};
+    if (!device_) return {false, false, "", "closed", ""};
     const bool real = !device_->isSilent();
     return {real, !real && lookingForDevice(), device_->apiName(), device_->description(), device_->serverName()};
 }
