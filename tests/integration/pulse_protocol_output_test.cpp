@@ -1,0 +1,153 @@
+// Norv's output on the servers desktops run: a PulseAudio server and a
+// PipeWire session, each started by the test with a null sink whose monitor
+// is recorded. Key presses are heard at their level within 30 ms, and the
+// status line names the server. Skipped, saying why, where the server
+// cannot start.
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <vector>
+
+#include "app/window_fixture.h"
+#include "audio/engine/audio_context.h"
+#include "audio/master_volume.h"
+#include "audio/output_stage.h"
+#include "effects/dsp/slice_effects.h"
+#include "model/state.h"
+#include "support/private_sound_server.h"
+#include "support/pulse_capture.h"
+#include "support/slice_over.h"
+
+namespace norv::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = PrivateSoundServer::Kind;
+
+constexpr float kSampleValue = 0.5f;
+constexpr double kSliceVolume = 0.8;
+
+struct Server {
+    Kind kind;
+    const char* status;
+};
+
+class OutputOnPulseProtocol : public WindowTest, public ::testing::WithParamInterface<Server> {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        server = std::make_unique<PrivateSoundServer>(GetParam().kind);
+        if (!server->running()) GTEST_SKIP() << GetParam().status << " cannot start here: " << server->failure();
+        setenv("PULSE_SERVER", server->pulseServer().c_str(), 1);
+        capture = std::make_unique<PulseCapture>(server->pulseServer(), std::string(PrivateSoundServer::kSink) + ".monitor", 5);
+        ASSERT_TRUE(capture->ok()) << capture->error();
+
+        start();
+        engine::AudioContextOptions options;
+        options.backend = engine::AudioContextOptions::Backend::PulseAudio;
+        context = std::make_shared<engine::AudioContext>(options);
+        ASSERT_TRUE(context->outputDevice().real) << context->outputDevice().description;
+        context->resume();
+        installOutputContext(context);
+
+        auto sample = engine::AudioBuffer::create(1, static_cast<std::size_t>(2 * context->sampleRate()),
+                                                  context->sampleRate());
+        std::fill_n(sample->getChannelData(0), sample->length(), kSampleValue);
+        state.audioBuffer = sample;
+        state.slices = {sliceOver(0.25, 1.25, SliceMode::Shot, kSliceVolume)};
+        invalidateSliceEffectsCache();
+    }
+
+    void TearDown() override {
+        state.playingSources.clear();
+        state.slices.clear();
+        state.audioBuffer.reset();
+        invalidateSliceEffectsCache();
+        WindowTest::TearDown();
+        if (context) context->close();
+        capture.reset();
+        server.reset();
+        unsetenv("PULSE_SERVER");
+    }
+
+    void key(QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, "a");
+        QApplication::sendEvent(window.get(), &event);
+    }
+
+    std::unique_ptr<PrivateSoundServer> server;
+    std::unique_ptr<PulseCapture> capture;
+    std::shared_ptr<engine::AudioContext> context;
+};
+
+// The frames at which `x` rises above `threshold` after at least `quiet` frames below it.
+std::vector<std::size_t> onsets(const std::vector<float>& x, float threshold, std::size_t quiet) {
+    std::vector<std::size_t> found;
+    std::size_t below = quiet;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (std::abs(x[i]) <= threshold) {
+            ++below;
+            continue;
+        }
+        if (below >= quiet) found.push_back(i);
+        below = 0;
+    }
+    return found;
+}
+
+TEST_P(OutputOnPulseProtocol, KeyPressesAreHeardAtTheirLevelWithin30MsAndTheStatusNamesTheServer) {
+    EXPECT_EQ(audioStatusText(), std::string("Audio: ") + GetParam().status);
+    EXPECT_EQ(controls().find<QLabel>("audioStatus")->text().toStdString(), std::string("Audio: ") + GetParam().status);
+
+    // Some silence first, so the stream and the recording have settled; then
+    // three presses of 0.3 s, 0.3 s apart.
+    constexpr int kPresses = 3;
+    const std::size_t rate = PulseCapture::kRate;
+    ASSERT_TRUE(capture->waitForFrames(rate / 2, 5s));
+    std::vector<PulseCapture::Clock::time_point> pressed;
+    for (int p = 0; p < kPresses; ++p) {
+        pressed.push_back(PulseCapture::Clock::now());
+        key(QEvent::KeyPress);
+        ASSERT_TRUE(capture->waitForFrames(capture->recordedFrames() + rate * 3 / 10, 5s));
+        key(QEvent::KeyRelease);
+        ASSERT_TRUE(capture->waitForFrames(capture->recordedFrames() + rate * 3 / 10, 5s));
+    }
+    ASSERT_TRUE(capture->waitForFrames(capture->recordedFrames() + rate / 10, 5s));
+    capture->stop();
+
+    const double level = kSampleValue * kSliceVolume * masterVolume() * std::cos(std::numbers::pi / 4);
+    for (unsigned c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c == 0 ? "left" : "right");
+        const std::vector<float> x = capture->channel(c);
+        const std::vector<std::size_t> heard = onsets(x, static_cast<float>(level / 2), rate / 10);
+        ASSERT_EQ(heard.size(), static_cast<std::size_t>(kPresses));
+        std::vector<double> latencies;
+        for (int p = 0; p < kPresses; ++p) {
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(capture->timeOfFrame(heard[p]) - pressed[p]).count());
+            // Held at its level until shortly before its release.
+            for (std::size_t i = heard[p] + rate / 100; i < heard[p] + rate / 5; ++i)
+                ASSERT_NEAR(x[i], level, 0.01 * level) << "press " << p << ", frame " << i - heard[p] << " after its onset";
+        }
+        // The median press, so that one delayed by a busy machine does not
+        // decide; none may be far off.
+        std::vector<double> sorted = latencies;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_LT(sorted[kPresses / 2], 30) << testing::PrintToString(latencies) << " ms after the presses";
+        EXPECT_LT(sorted.back(), 60) << testing::PrintToString(latencies) << " ms after the presses";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, OutputOnPulseProtocol,
+                         ::testing::Values(Server{Kind::PulseAudio, "PulseAudio"}, Server{Kind::PipeWire, "PipeWire"}),
+                         [](const auto& info) { return std::string(info.param.status); });
+
+}  // namespace
+}  // namespace norv::test
