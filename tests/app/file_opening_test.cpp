@@ -24,6 +24,7 @@
 #include "model/state.h"
 #include "support/hits_wav.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_files.h"
 #include "support/wait_until.h"
 
 namespace norv::test {
@@ -63,13 +64,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
     }
 
-    QString writeFile(const QString& name, const ByteBuffer& bytes) {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-        return path;
-    }
+    QString writeFile(const QString& name, const ByteBuffer& bytes) { return writeTestFile(folder, name, bytes); }
 
     // A project of one 2 s sample at 48 kHz with two slices at 97 BPM.
     ByteBuffer projectArchive() {

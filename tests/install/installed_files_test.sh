@@ -20,7 +20,7 @@ for f in applications/org.norv.Norv.desktop metainfo/org.norv.Norv.metainfo.xml 
 done
 for size in 16 22 24 32 48 64 128 256 512; do
   png="$share/icons/hicolor/${size}x${size}/apps/org.norv.Norv.png"
-  file "$png" | grep -q "PNG image data, $size x $size," || fail "$png is no ${size}x${size} PNG"
+  [[ "$(identify -format '%m %wx%h' "$png" 2>/dev/null)" == "PNG ${size}x${size}" ]] || fail "$png is no ${size}x${size} PNG"
 done
 
 out=$(desktop-file-validate "$share/applications/org.norv.Norv.desktop" 2>&1) || fail "desktop-file-validate failed"
