@@ -32,7 +32,10 @@ mime=$(grep '^MimeType=' "$share/applications/org.norv.Norv.desktop")
 for type in audio/wav audio/mpeg audio/ogg audio/flac audio/mp4 audio/aac; do
   [[ "$mime;" == *"$type;"* ]] || fail "MimeType lacks $type"
 done
-"$root/usr/local/bin/norv" --version | grep -qx "Norv [0-9.]*" || fail "norv --version"
+# Help and version answer without a display.
+norv=("env" "-u" "DISPLAY" "-u" "QT_QPA_PLATFORM" "$root/usr/local/bin/norv")
+"${norv[@]}" --version | grep -qx "Norv [0-9.]*" || fail "norv --version"
+"${norv[@]}" --help | grep -q "^Usage: norv \[FILE\]" || fail "norv --help"
 
 [[ $failed -eq 0 ]] && echo "installed files are complete and valid"
 exit $failed
