@@ -1,5 +1,7 @@
 #include "audio/voice_chain.h"
 
+#include <algorithm>
+
 #include "audio/engine/base_audio_context.h"
 #include "audio/sound_target.h"
 #include "audio/voice.h"
@@ -52,6 +54,13 @@ void fadeOutVoice(SoundTarget& target, const VoiceKey& key) {
     gain.setValueAtTime(gain.value(), now);
     gain.linearRampToValueAtTime(0, end);
     voice->source->stop(end);
+}
+
+void fadeOutVoiceAt(SoundTarget& target, Voice& voice, double time) {
+    const double from = std::max(time, target.context().currentTime());
+    voice.gainNode->gain().cancelAndHoldAtTime(from);
+    voice.gainNode->gain().linearRampToValueAtTime(0, from + voice.fadeOutTime);
+    voice.source->stop(from + voice.fadeOutTime);
 }
 
 double fadeInSeconds(const Slice& slice) { return slice.effectiveFadeInMs() / 1000.0; }

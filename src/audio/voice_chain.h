@@ -40,6 +40,11 @@ Voice& startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sound, do
 // registration. Nothing happens when no voice is registered under `key`.
 void fadeOutVoice(SoundTarget& target, const VoiceKey& key);
 
+// Fades `voice` out from `time` on (seconds on the target's clock, not before
+// now) over its own fadeOutTime and stops its player at the end of the fade.
+// What sounds before `time` is kept; the registry is not touched.
+void fadeOutVoiceAt(SoundTarget& target, Voice& voice, double time);
+
 // A slice's fades in seconds (a fadeIn of 0 reads as 1 ms, a fadeOut of 0 as 50 ms).
 double fadeInSeconds(const Slice& slice);
 double fadeOutSeconds(const Slice& slice);

@@ -21,8 +21,8 @@ TempoField::TempoField(QWidget* parent) : QSpinBox(parent) {
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] { emit tempoTyped(lineEdit()->text()); });
 }
 
-void TempoField::showTempo(int bpm) {
-    if (value() == bpm) return;  // what the user typed stays
+void TempoField::showTempo(int bpm, bool replaceTyped) {
+    if (value() == bpm && !replaceTyped) return;  // what the user typed stays
     const QSignalBlocker quiet(this);
     setValue(bpm);
     lineEdit()->setText(QString::number(bpm));

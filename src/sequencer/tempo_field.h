@@ -13,8 +13,8 @@ public:
     explicit TempoField(QWidget* parent = nullptr);
 
     // Shows `bpm` unless it is the tempo last taken from the field, which
-    // keeps its text.
-    void showTempo(int bpm);
+    // keeps its text; with `replaceTyped` whatever the field holds.
+    void showTempo(int bpm, bool replaceTyped);
 
 signals:
     // The text was edited or committed (Enter, leaving the field, arrow steps).

@@ -26,6 +26,10 @@ public:
     AudioParam& setValueAtTime(float v, double time);
     AudioParam& linearRampToValueAtTime(float v, double endTime);
     AudioParam& cancelScheduledValues(double cancelTime);
+    // Cancels the events from `cancelTime` on and holds the value the
+    // automation has there: a ramp under way then ends at that value at that
+    // time, so everything before it sounds as it would have.
+    AudioParam& cancelAndHoldAtTime(double cancelTime);
 
     float defaultValue() const { return default_; }
     float minValue() const { return min_; }
