@@ -2,7 +2,7 @@
 // test server: every captured onset on the grid that the tempo and swing laws
 // give, to the frame, also when the user-interface thread is held mid-run; a
 // queued scene heard from the second step of the next cycle; flam hits a third
-// of a step apart.
+// of a step apart, to the frame, and those not begun silenced by Stop.
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -227,9 +226,8 @@ TEST_F(SequencerOnJack, AQueuedSceneIsHeardFromTheSecondStepOfTheNextCycle) {
 // --- Flams ---
 
 TEST_F(SequencerOnJack, FlamHitsComeAThirdOfAStepApart) {
-    // Four flams a cycle at 120 BPM: hits 2000 frames apart at 48 kHz.
-    double sum = 0, worst = 0;
-    int count = 0;
+    // Four flams a cycle at 120 BPM: steps 6000 frames apart at 48 kHz, the
+    // hits of a flam 2000 frames apart, every one on the audio clock.
     playAndJudge(
         4 * 2.0 + 0.2, {0},
         [] {
@@ -237,29 +235,38 @@ TEST_F(SequencerOnJack, FlamHitsComeAThirdOfAStepApart) {
         },
         [&](const Recording& rec) -> std::string {
             const std::vector<std::size_t> heard = onsets(rec.left);
-            if (heard.size() < 4 * 4 * 3 || heard.size() % 3 != 0)
-                return std::to_string(heard.size()) + " hits, not three per flam";
-            sum = worst = count = 0;
-            const double spacing = 0.125 / 3 * rec.rate;
-            for (std::size_t i = 0; i + 2 < heard.size(); i += 3) {
-                // Timers start the hits, so they may come late, but each
-                // flam stays within its step.
-                if (heard[i + 2] - heard[i] >= static_cast<std::size_t>(0.125 * rec.rate))
-                    return "the flam at frame " + std::to_string(heard[i]) + " spilled over its step";
-                for (std::size_t j = i; j < i + 2; ++j) {
-                    const double errorMs =
-                        std::abs(static_cast<double>(heard[j + 1] - heard[j]) - spacing) / rec.rate * 1000;
-                    sum += errorMs;
-                    worst = std::max(worst, errorMs);
-                    ++count;
-                }
+            if (heard.empty()) return "nothing heard";
+            std::vector<std::size_t> expected;
+            for (std::size_t flam = 0;; ++flam) {
+                const std::size_t step = heard[0] + flam * 4 * 6000;
+                if (step >= rec.left.size()) break;
+                for (std::size_t hit = 0; hit < 3; ++hit)
+                    if (step + hit * 2000 < rec.left.size()) expected.push_back(step + hit * 2000);
             }
-            return "";
+            return offGrid(heard, expected);
         });
-    if (count == 0) return;
-    RecordProperty("flamSpacingErrorMeanMs", std::to_string(sum / count));
-    RecordProperty("flamSpacingErrorWorstMs", std::to_string(worst));
-    std::printf("flam hit spacing error over %d spacings: mean %.2f ms, worst %.2f ms\n", count, sum / count, worst);
+}
+
+// At 40 BPM the hits of a flam are 125 ms apart: Stop once the first is heard
+// and the other two never sound.
+TEST_F(SequencerOnJack, StopBetweenTheHitsOfAFlamSilencesTheHitsNotBegun) {
+    JackOutputCapture output;
+    ASSERT_NO_FATAL_FAILURE(output.open("norv-sequencer", 2));
+    loadClickSlices(output.rate, {0});
+    loadScene(0);
+    applyTempoText(state, "40");
+    (*state.sequencerPattern)[0][0] = StepState::Flame;
+    output.capture->start();
+    startSequencer();
+    for (int polls = 0; onsets(output.capture->channel(0)).empty(); ++polls) {
+        ASSERT_LT(polls, 2000) << "the first hit never came";
+        ASSERT_TRUE(output.captureFor(0.002));
+    }
+    stopSequencer();
+    ASSERT_TRUE(output.captureFor(0.6));
+    output.capture->stop();
+    if (output.capture->xrunsWhileRecording() > 0) GTEST_SKIP() << "the server reported xruns";
+    EXPECT_EQ(onsets(output.capture->channel(0)).size(), 1u);
 }
 
 }  // namespace
