@@ -56,10 +56,10 @@ void TempoField::focusOutEvent(QFocusEvent* event) {
 
 void TempoField::keyPressEvent(QKeyEvent* event) {
     const bool commit = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (commit)
-        keepingTypedText([&] { QSpinBox::keyPressEvent(event); });
-    else
-        QSpinBox::keyPressEvent(event);
+    if (!commit) return QSpinBox::keyPressEvent(event);
+    keepingTypedText([&] { QSpinBox::keyPressEvent(event); });
+    // Typing is done: the digits and Space are the window's keys again.
+    keepingTypedText([&] { clearFocus(); });
 }
 
 void TempoField::showEvent(QShowEvent* event) {

@@ -95,5 +95,25 @@ TEST_F(SceneKeysTest, DigitsTypedIntoTheTempoFieldAreATempoAndASceneLoadShowsIts
     EXPECT_EQ(tempo->text(), "130");
 }
 
+// Enter ends the typing: the next digit is a scene again.
+TEST_F(SceneKeysTest, EnterInTheTempoFieldGivesTheDigitsBackToTheScenes) {
+    start();
+    window->showView(View::Sequencer);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QSpinBox* tempo = controls().bpmInput;
+    tempo->setFocus();
+    tempo->selectAll();
+    QTest::keyClicks(tempo, "95");
+    QTest::keyClick(tempo, Qt::Key_Return);
+    EXPECT_EQ(state.bpm, 95);
+    EXPECT_EQ(tempo->text(), "95");
+    EXPECT_FALSE(tempo->hasFocus());
+
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : window.get(), Qt::Key_3);
+    EXPECT_EQ(state.currentScene, 2);
+}
+
 }  // namespace
 }  // namespace norv::test
