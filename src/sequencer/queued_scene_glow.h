@@ -9,6 +9,5 @@ namespace norv {
 // Puts the glow around `button`, or takes it away; the glow follows the
 // button as it moves, shows and hides, and takes the theme's brand colour.
 void showQueuedGlow(QWidget* button, bool shown);
-bool queuedGlowShown(const QWidget* button);
 
 }  // namespace norv
