@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/engine/audio_buffer.h"
@@ -22,6 +23,7 @@
 #include "model/state.h"
 #include "sequencer/pattern_editing.h"
 #include "sequencer/sequencer_actions.h"
+#include "sequencer/transport.h"
 #include "support/jack_output.h"
 #include "support/test_env.h"
 
@@ -221,6 +223,36 @@ TEST_F(SequencerOnJack, AQueuedSceneIsHeardFromTheSecondStepOfTheNextCycle) {
             return offGrid(left, expectedLeft) + offGrid(right, expectedRight);
         },
         [] { queueScene(1); });
+}
+
+// At 60 BPM a cycle is 4 s and its last step sounds from 3.75 s: a scene asked
+// for as that step sounds is heard from the next cycle's second step.
+TEST_F(SequencerOnJack, ASceneAskedForDuringTheLastStepIsHeardFromTheNextCycle) {
+    bool asked = false;
+    const QMetaObject::Connection lastStep =
+        QObject::connect(&SequencerTransport::instance(), &SequencerTransport::playingStepChanged, [&](int step) {
+            if (step == 15 && !std::exchange(asked, true)) queueScene(1);
+        });
+    playAndJudge(
+        5.0, {-1, 1},
+        [&] {
+            asked = false;
+            applyTempoText(state, "60");
+            for (int step = 0; step < 16; ++step) (*state.scenes[0].pattern)[0][step] = StepState::Trigger;
+            for (int step = 0; step < 16; ++step) (*state.scenes[1].pattern)[1][step] = StepState::Trigger;
+            state.scenes[1].bpm = 60;
+        },
+        [](const Recording& rec) -> std::string {
+            const std::vector<std::size_t> left = onsets(rec.left);
+            const std::vector<std::size_t> right = onsets(rec.right);
+            if (left.empty()) return "nothing heard";
+            std::vector<std::size_t> expectedLeft, expectedRight;
+            for (std::size_t n = 0; n <= 16; ++n) expectedLeft.push_back(left[0] + n * 12000);
+            for (std::size_t n = 17; left[0] + n * 12000 < rec.right.size(); ++n)
+                expectedRight.push_back(left[0] + n * 12000);
+            return offGrid(left, expectedLeft) + offGrid(right, expectedRight);
+        });
+    QObject::disconnect(lastStep);
 }
 
 // --- Flams ---
