@@ -5,8 +5,11 @@
 // of them can be placed before the first sounds; the last hit is the slice's
 // voice. The hits that have not begun can be silenced.
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
+
+#include "audio/engine/nodes/param_timeline.h"
 
 namespace norv {
 
@@ -19,7 +22,8 @@ public:
     // target's clock). Nothing happens for a slice that plays nothing.
     void place(SoundTarget& target, int sliceIdx, std::span<const double> times);
     // The hits that have not begun by now are never heard; the registry
-    // forgets them. Hits that have begun play on.
+    // forgets them. A hit that has begun plays on as if the hit after it had
+    // never been placed, as the slice's voice.
     void silenceNotBegun(SoundTarget& target);
 
 private:
@@ -27,8 +31,15 @@ private:
         int slice;
         std::shared_ptr<Voice> voice;
         double start;
+        // Where the next hit cuts this one, and the envelope and stop the cut
+        // replaced there.
+        std::optional<double> cutAt;
+        std::vector<engine::ParamEvent> tail;
+        std::optional<double> stop;
     };
-    std::vector<Hit> hits_;  // placed, not known to have begun
+    void restoreUncut(SoundTarget& target, const Hit& hit);
+
+    std::vector<Hit> hits_;  // placed, not known to be over
 };
 
 }  // namespace norv

@@ -280,25 +280,44 @@ TEST_F(SequencerOnJack, FlamHitsComeAThirdOfAStepApart) {
 }
 
 // At 40 BPM the hits of a flam are 125 ms apart: Stop once the first is heard
-// and the other two never sound.
-TEST_F(SequencerOnJack, StopBetweenTheHitsOfAFlamSilencesTheHitsNotBegun) {
-    JackOutputCapture output;
-    ASSERT_NO_FATAL_FAILURE(output.open("norv-sequencer", 2));
-    loadClickSlices(output.rate, {0});
-    loadScene(0);
-    applyTempoText(state, "40");
-    (*state.sequencerPattern)[0][0] = StepState::Flame;
-    output.capture->start();
-    startSequencer();
-    for (int polls = 0; onsets(output.capture->channel(0)).empty(); ++polls) {
-        ASSERT_LT(polls, 2000) << "the first hit never came";
-        ASSERT_TRUE(output.captureFor(0.002));
+// and the other two never sound, while the first, a held sound of 0.3 s,
+// plays on whole.
+TEST_F(SequencerOnJack, StopBetweenTheHitsOfAFlamSilencesTheHitsNotBegunAndTheFirstPlaysOn) {
+    // A recording broken by xruns is made again, up to three times.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        stopSequencer();
+        state = State{};
+        JackOutputCapture output;
+        ASSERT_NO_FATAL_FAILURE(output.open("norv-sequencer", 2));
+        loadClickSlices(output.rate, {0});
+        const std::size_t held = output.frames(0.3);
+        std::fill_n(state.audioBuffer->getChannelData(0), held, 0.5f);
+        state.slices[0]->end = 0.3;
+        invalidateSliceEffectsCache();
+        loadScene(0);
+        applyTempoText(state, "40");
+        (*state.sequencerPattern)[0][0] = StepState::Flame;
+        output.capture->start();
+        startSequencer();
+        for (int polls = 0; onsets(output.capture->channel(0)).empty(); ++polls) {
+            ASSERT_LT(polls, 2000) << "the first hit never came";
+            ASSERT_TRUE(output.captureFor(0.002));
+        }
+        stopSequencer();
+        ASSERT_TRUE(output.captureFor(0.8));
+        output.capture->stop();
+        if (output.capture->xrunsWhileRecording() > 0) continue;
+
+        const std::vector<float> left = output.capture->channel(0);
+        const std::vector<std::size_t> heard = onsets(left);
+        ASSERT_EQ(heard.size(), 1u);
+        const std::size_t quietFrom = heard[0] + held;
+        for (std::size_t i = heard[0] + output.frames(0.01); i < quietFrom - output.frames(0.01); ++i)
+            ASSERT_GT(std::abs(left[i]), 0.1f) << "the first hit was cut " << (i - heard[0]) / output.rate << " s in";
+        for (std::size_t i = quietFrom + output.frames(0.01); i < left.size(); ++i) ASSERT_EQ(left[i], 0.0f) << i;
+        return;
     }
-    stopSequencer();
-    ASSERT_TRUE(output.captureFor(0.6));
-    output.capture->stop();
-    if (output.capture->xrunsWhileRecording() > 0) GTEST_SKIP() << "the server reported xruns";
-    EXPECT_EQ(onsets(output.capture->channel(0)).size(), 1u);
+    GTEST_SKIP() << "the server reported xruns during every recording";
 }
 
 }  // namespace

@@ -70,6 +70,12 @@ AudioParam& AudioParam::cancelAndHoldAtTime(double cancelTime) {
     return *this;
 }
 
+std::vector<ParamEvent> AudioParam::eventsFrom(double time) const {
+    const auto& events = timeline_.events();
+    const auto from = std::find_if(events.begin(), events.end(), [time](const ParamEvent& e) { return e.time >= time; });
+    return {from, events.end()};
+}
+
 void AudioParam::publish() {
     if (timeline_.events().size() > 8) timeline_.pruneBefore(core_.currentFrame());
     commands::replaceTimeline(core_, render_, timeline_);
