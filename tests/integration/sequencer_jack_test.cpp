@@ -199,28 +199,37 @@ INSTANTIATE_TEST_SUITE_P(Swing, RhythmOnJack, ::testing::Values(0, 60),
 
 // --- Scenes ---
 
+// Scene 1 plays slice 0 on the left, scene 2 slice 1 on the right, every
+// step, both at `bpm`.
+void programTwoScenes(const char* bpm) {
+    applyTempoText(state, bpm);
+    for (int step = 0; step < 16; ++step) (*state.scenes[0].pattern)[0][step] = StepState::Trigger;
+    for (int step = 0; step < 16; ++step) (*state.scenes[1].pattern)[1][step] = StepState::Trigger;
+    state.scenes[1].bpm = std::stod(bpm);
+}
+
+// Describes what differs from scene 1 heard on `firstSteps` steps from the
+// first onset, `stepFrames` apart, and scene 2 on every step after them.
+std::string firstSceneThenSecond(const Recording& rec, std::size_t stepFrames, std::size_t firstSteps) {
+    const std::vector<std::size_t> left = onsets(rec.left);
+    const std::vector<std::size_t> right = onsets(rec.right);
+    if (left.empty()) return "nothing heard";
+    std::vector<std::size_t> expectedLeft, expectedRight;
+    for (std::size_t n = 0; n < firstSteps; ++n) expectedLeft.push_back(left[0] + n * stepFrames);
+    for (std::size_t n = firstSteps; left[0] + n * stepFrames < rec.right.size(); ++n)
+        expectedRight.push_back(left[0] + n * stepFrames);
+    return offGrid(left, expectedLeft) + offGrid(right, expectedRight);
+}
+
 TEST_F(SequencerOnJack, AQueuedSceneIsHeardFromTheSecondStepOfTheNextCycle) {
-    // Scene 1 plays slice 0 on the left, scene 2 slice 1 on the right, every step.
     playAndJudge(
-        2.9, {-1, 1},
-        [] {
-            applyTempoText(state, "240");
-            for (int step = 0; step < 16; ++step) (*state.scenes[0].pattern)[0][step] = StepState::Trigger;
-            for (int step = 0; step < 16; ++step) (*state.scenes[1].pattern)[1][step] = StepState::Trigger;
-            state.scenes[1].bpm = 240;
-        },
+        2.9, {-1, 1}, [] { programTwoScenes("240"); },
         [](const Recording& rec) -> std::string {
             // The old scene plays whole cycles and the next cycle's first
             // step; the queued one every step after that.
-            const std::vector<std::size_t> left = onsets(rec.left);
-            const std::vector<std::size_t> right = onsets(rec.right);
-            if (left.size() < 17 || left.size() % 16 != 1)
-                return std::to_string(left.size()) + " steps of the first scene";
-            std::vector<std::size_t> expectedLeft, expectedRight;
-            for (std::size_t n = 0; n < left.size(); ++n) expectedLeft.push_back(left[0] + n * 3000);
-            for (std::size_t n = left.size(); left[0] + n * 3000 < rec.right.size(); ++n)
-                expectedRight.push_back(left[0] + n * 3000);
-            return offGrid(left, expectedLeft) + offGrid(right, expectedRight);
+            const std::size_t first = onsets(rec.left).size();
+            if (first < 17 || first % 16 != 1) return std::to_string(first) + " steps of the first scene";
+            return firstSceneThenSecond(rec, 3000, first);
         },
         [] { queueScene(1); });
 }
@@ -237,21 +246,9 @@ TEST_F(SequencerOnJack, ASceneAskedForDuringTheLastStepIsHeardFromTheNextCycle) 
         5.0, {-1, 1},
         [&] {
             asked = false;
-            applyTempoText(state, "60");
-            for (int step = 0; step < 16; ++step) (*state.scenes[0].pattern)[0][step] = StepState::Trigger;
-            for (int step = 0; step < 16; ++step) (*state.scenes[1].pattern)[1][step] = StepState::Trigger;
-            state.scenes[1].bpm = 60;
+            programTwoScenes("60");
         },
-        [](const Recording& rec) -> std::string {
-            const std::vector<std::size_t> left = onsets(rec.left);
-            const std::vector<std::size_t> right = onsets(rec.right);
-            if (left.empty()) return "nothing heard";
-            std::vector<std::size_t> expectedLeft, expectedRight;
-            for (std::size_t n = 0; n <= 16; ++n) expectedLeft.push_back(left[0] + n * 12000);
-            for (std::size_t n = 17; left[0] + n * 12000 < rec.right.size(); ++n)
-                expectedRight.push_back(left[0] + n * 12000);
-            return offGrid(left, expectedLeft) + offGrid(right, expectedRight);
-        });
+        [](const Recording& rec) { return firstSceneThenSecond(rec, 12000, 17); });
     QObject::disconnect(lastStep);
 }
 
