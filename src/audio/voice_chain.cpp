@@ -1,6 +1,7 @@
 #include "audio/voice_chain.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "audio/engine/base_audio_context.h"
 #include "audio/sound_target.h"
@@ -8,12 +9,19 @@
 
 namespace norv {
 
-Voice& startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sound, double start) {
+namespace {
+
+// A shot voice's player stops a little after its envelope has reached 0.
+constexpr double kStopAfterEnd = 0.01;
+
+}  // namespace
+
+StartedVoice startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sound, double start) {
     engine::BaseAudioContext& context = target.context();
     auto source = context.createBufferSource();
     auto gain = context.createGain();
     auto panner = context.createStereoPanner();
-    const double length = sound.buffer->duration();
+    const double content = sound.buffer->duration();
     source->setBuffer(std::move(sound.buffer));
     source->playbackRate().setValue(static_cast<float>(sound.playbackRate));
     // Silent until the envelope says otherwise, so a voice stopped before its
@@ -24,20 +32,23 @@ Voice& startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sound, do
     gain->connect(panner);
     target.connectVoice(*panner);
 
-    gain->gain().setValueAtTime(0, start);
-    gain->gain().linearRampToValueAtTime(static_cast<float>(sound.level), start + sound.fadeIn);
+    scheduleRise(gain->gain(), start, sound.envelope);
+    double end = std::numeric_limits<double>::infinity();
     if (sound.loop) {
         source->setLoop(true);
         source->setLoopStart(0);
-        source->setLoopEnd(length);
+        source->setLoopEnd(content);
         source->start(start, 0);
     } else {
-        source->start(start, 0, length);
+        source->start(start, 0, content);
+        end = scheduleFall(gain->gain(), start, pitchedLength(content, sound.playbackRate), sound.envelope);
+        source->stop(end + kStopAfterEnd);
     }
 
     auto& registered = target.voices()[key];
-    registered = std::make_shared<Voice>(Voice{std::move(source), std::move(gain), sound.fadeOut, std::nullopt});
-    return *registered;
+    registered =
+        std::make_shared<Voice>(Voice{std::move(source), std::move(gain), sound.envelope.fadeOut, std::nullopt});
+    return {*registered, end};
 }
 
 void fadeOutVoice(SoundTarget& target, const VoiceKey& key) {
@@ -62,9 +73,6 @@ void fadeOutVoiceAt(SoundTarget& target, Voice& voice, double time) {
     voice.gainNode->gain().linearRampToValueAtTime(0, from + voice.fadeOutTime);
     voice.source->stop(from + voice.fadeOutTime);
 }
-
-double fadeInSeconds(const Slice& slice) { return slice.effectiveFadeInMs() / 1000.0; }
-double fadeOutSeconds(const Slice& slice) { return slice.effectiveFadeOutMs() / 1000.0; }
 
 std::uint64_t newVoiceToken() {
     static std::uint64_t last = 0;

@@ -9,6 +9,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include "audio/engine/audio_context.h"
+#include "audio/output_stage.h"
 #include "panel_fixture.h"
 #include "sequencer/scene_row.h"
 
@@ -114,6 +116,9 @@ TEST_F(ControlsTest, ClearAsksFirstAndEmptiesTheShownRowsOnlyOnYes) {
 // The question waits while the sequencer plays on; a cycle end meanwhile makes
 // the queued scene current. Yes empties the scene that was asked about.
 TEST_F(ControlsTest, ClearEmptiesTheSceneItAskedAboutWhenACycleEndChangedSceneMeanwhile) {
+    engine::AudioContextOptions silent;  // an output whose clock runs
+    silent.backend = engine::AudioContextOptions::Backend::Silent;
+    installOutputContext(std::make_shared<engine::AudioContext>(silent));
     loadSlices(1);
     steps()->setCurrentIndex(steps()->findData(8));
     clearTempoField();
