@@ -94,7 +94,7 @@ TEST_F(StepSchedulerTest, APassThatComesLatePlacesTheOverdueStepsAtTheirOwnTimes
 class FailingOnceHost : public SimulatedHost {
 public:
     using SimulatedHost::SimulatedHost;
-    void playSlice(int slice, std::optional<double> when) override {
+    void playSlice(int slice, double when) override {
         if (!failed_) {
             failed_ = true;
             throw std::runtime_error("the voice could not start");
