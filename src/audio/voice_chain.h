@@ -3,6 +3,7 @@
 // fade-out that ends a registered voice.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "model/slice.h"
 #include "model/voice_key.h"
@@ -35,10 +36,12 @@ struct VoiceSound {
 // replacing the registration there (not stopping its sound).
 Voice& startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sound, double start);
 
-// Fades the voice registered under `key` out from now over its own
-// fadeOutTime, stops its player at the end of the fade and removes the
-// registration. Nothing happens when no voice is registered under `key`.
-void fadeOutVoice(SoundTarget& target, const VoiceKey& key);
+// Fades the voice registered under `key` out over its own fadeOutTime, from
+// now or from `when` (seconds on the target's clock) if that is later, but
+// not before the voice has risen to its level; stops its player at the end of
+// the fade and removes the registration. Nothing happens when no voice is
+// registered under `key`.
+void fadeOutVoice(SoundTarget& target, const VoiceKey& key, std::optional<double> when = std::nullopt);
 
 // A slice's fades in seconds (a fadeIn of 0 reads as 1 ms, a fadeOut of 0 as 50 ms).
 double fadeInSeconds(const Slice& slice);

@@ -60,6 +60,7 @@ void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOv
     if (loop) return;  // sounds until stopped
 
     voice.token = newVoiceToken();
+    voice.heldUntil = start + (length - fadeOut);
     // Hold the level from the start of the fade-out. A fade-out longer than the
     // slice begins before the voice does: the rise and the fall then meet.
     engine::AudioParam& gain = voice.gainNode->gain();
@@ -70,8 +71,10 @@ void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOv
     scheduleCleanUp(target, sliceIdx, *voice.token, (start - now + length) * 1000 + kCleanUpAfterEndMs);
 }
 
-void stopSlice(int sliceIdx) { stopSlice(SoundTarget::live(), sliceIdx); }
-void stopSlice(SoundTarget& target, int sliceIdx) { fadeOutVoice(target, VoiceKey{sliceIdx}); }
+void stopSlice(int sliceIdx, std::optional<double> when) { stopSlice(SoundTarget::live(), sliceIdx, when); }
+void stopSlice(SoundTarget& target, int sliceIdx, std::optional<double> when) {
+    fadeOutVoice(target, VoiceKey{sliceIdx}, when);
+}
 
 void stopAllSound() { stopAllSound(SoundTarget::live()); }
 
