@@ -265,10 +265,12 @@ void AudioContext::consider(FoundDevice found) {
     switchTo(std::move(found.device));
 }
 
-// A device given up is closed before the next one opens (by the finder's
-// next search), or with the context.
+// A device given up is closed before the next one opens: at once when its
+// sound system has closed it (which takes no time), else by the finder's next
+// search (a frozen server holds the close up), or with the context.
 void AudioContext::retire(std::unique_ptr<AudioDevice> device) {
-    if (finder_) finder_->retire(std::move(device));
+    if (!device->streamAlive()) device.reset();
+    else if (finder_) finder_->retire(std::move(device));
     else lostDevices_.push_back(std::move(device));
 }
 
