@@ -21,6 +21,9 @@
 #include <numbers>
 #include <optional>
 #include <vector>
+#include <thread>
+
+#include <QCoreApplication>
 
 namespace norv::test {
 namespace {
@@ -279,6 +282,50 @@ INSTANTIATE_TEST_SUITE_P(Modes, TapOnJack,
                                            TapCase{"SamplerShot", MidiMode::Sampler, SliceMode::Shot},
                                            TapCase{"SamplerLoop", MidiMode::Sampler, SliceMode::Loop}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace norv::test
+
+namespace norv::test {
+namespace {
+
+// 10,000 notes a second over 48 notes in sampler mode, looping voices: when
+// the burst ends with its last note-off, every voice is gone and the output
+// is silent within the fade-out (whatever the queue had to drop on the way).
+TEST_F(MidiVoicesOnJack, AFloodOfNotesEndsInSilenceWithinTheFadeOut) {
+    const SliceRef slice = loadSample(1, [](std::size_t) { return 0.25f; }, 0.25, 0.5);
+    slice->mode = SliceMode::Loop;
+    state.selectedSliceForEditing = slice;
+    state.midiMode = MidiMode::Sampler;
+
+    output.capture->start();
+    constexpr int kNotes = 10000;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < kNotes; ++i) {
+        const auto note = static_cast<unsigned char>(36 + i % 48);
+        controller->send({0x90, note, 100});
+        controller->send({0x80, note, 0});
+        if (i % 100 == 99) {  // 100 notes every 10 ms
+            std::this_thread::sleep_until(begin + std::chrono::milliseconds(10 * (i / 100 + 1)));
+            QCoreApplication::processEvents();
+        }
+    }
+    const auto last = controller->sendInOneCycle({{0, {0x90, 60, 100}}, {100, {0x80, 60, 0}}});
+    ASSERT_TRUE(last);
+    const std::int64_t lastNoteOff = static_cast<std::int64_t>(*last) + 100 - output.capture->firstFrameTime();
+    ASSERT_TRUE(output.captureUntil(static_cast<std::size_t>(lastNoteOff) + output.frames(0.5)));
+    output.capture->stop();
+
+    EXPECT_TRUE(state.playingSources.empty()) << state.playingSources.size() << " voice(s) left sounding";
+    // The last note-off acts one period on, and its voice fades once it has risen.
+    std::size_t silentFrom = static_cast<std::size_t>(lastNoteOff) + 256 + output.frames(0.001 + 0.05) + 2;
+    // Periods the capture missed on a busy machine shift its frames by as much.
+    silentFrom += static_cast<std::size_t>(output.capture->xrunsWhileRecording()) * 256 * 4;
+    for (unsigned c = 0; c < 2; ++c) {
+        const std::vector<float> samples = output.capture->channel(c);
+        for (std::size_t n = silentFrom; n < samples.size(); ++n) ASSERT_EQ(samples[n], 0.0f) << "frame " << n - silentFrom;
+    }
+}
 
 }  // namespace
 }  // namespace norv::test
