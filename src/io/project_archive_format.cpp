@@ -12,7 +12,7 @@
 namespace norv {
 namespace {
 
-constexpr const char* kDocumentEntry = "project.json";
+constexpr const char* kDocumentEntry = kProjectDocumentEntry;
 constexpr std::string_view kAudioPrefix = "audio.";
 
 [[noreturn]] void unreadable(const std::string& description) {

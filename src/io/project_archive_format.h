@@ -25,6 +25,9 @@ class AudioBuffer;
 constexpr std::uint64_t kMaxAudioEntryBytes = std::uint64_t{2} << 30;  // 2 GiB
 constexpr std::uint64_t kMaxDocumentBytes = std::uint64_t{64} << 20;   // 64 MiB
 
+// The document's entry.
+inline constexpr const char* kProjectDocumentEntry = "project.json";
+
 // "audio." followed by the text after the last "." of the shown name, or by
 // the whole name when it has no ".": drums.mp3 is stored as audio.mp3. Path
 // separators are left out.
