@@ -111,6 +111,16 @@ void sounding(std::vector<Expected>& out, int row, int step, StepState value) {
 // Sets a cell that gives no note.
 void silent(int row, int step, StepState value) { (*state.sequencerPattern)[row][step] = value; }
 
+// The bytes of the file at `path` once it has been written (files are
+// written off the window's thread and renamed into place when complete).
+std::vector<std::uint8_t> writtenFile(const QString& path) {
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(path); })) << path.toStdString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    return {bytes.begin(), bytes.end()};
+}
+
 // The record at its start values, scene 0 current; dialogs from a script.
 class MidiExportTest : public ::testing::Test {
 protected:
@@ -285,19 +295,16 @@ TEST_F(MidiExportTest, SavedUnderTheSampleNameThroughTheSaveDialog) {
         SCOPED_TRACE(c.shown);
         state.sampleName = c.shown;
         for (bool song : {false, true}) {
-            const QString path = dir.filePath(song ? "song.mid" : "pattern.mid");
+            const QString path = dir.filePath(QString(c.shown) + (song ? ".song" : ".pattern"));
             dialogs->savePaths.push_back(path);
             const std::size_t before = dialogs->saveRequests.size();
             song ? exportSongMidi() : exportPatternMidi();
             ASSERT_EQ(dialogs->saveRequests.size(), before + 1);
             EXPECT_EQ(dialogs->saveRequests.back().suggestedName, song ? c.song : c.pattern);
             EXPECT_EQ(dialogs->saveRequests.back().filters, std::vector<FileFilter>{midiFileFilter});
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const QByteArray bytes = file.readAll();
             MidiSong expected = song ? songMidi(state) : patternMidi(state);
             expected.name = c.trackName;
-            EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), encodeMidiFile(expected));
+            EXPECT_EQ(writtenFile(path), encodeMidiFile(expected));
             EXPECT_EQ(readSmf(encodeMidiFile(expected)).trackNames[0], c.trackName);
         }
     }
@@ -404,10 +411,7 @@ TEST_F(MidiExportWindowTest, ButtonsOnTheTabChainSaveTheFiles) {
     addExpected(e, 0, stepTick(0, 10, 0), kFlam);
     for (const char* name : {"pattern.mid", "song.mid"}) {
         SCOPED_TRACE(name);
-        QFile file(dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        const SmfFile f = readSmf(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        const SmfFile f = readSmf(writtenFile(dir.filePath(name)));
         EXPECT_EQ(f.tempos, (std::vector<SmfTempo>{{0, microsPerQuarter(120)}}));
         expectFile(f, e, 16 * 120, "loop");
     }
