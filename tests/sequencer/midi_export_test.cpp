@@ -103,6 +103,16 @@ void addSlices(int count) {
     completePattern(state);
 }
 
+// Slices, then the current scene's step count and tempo as their controls
+// set them, and the swing.
+void arrange(int slices, int steps, const char* bpm, double swing) {
+    addSlices(slices);
+    setStepCount(state, steps);
+    completePattern(state);
+    applyTempoText(state, bpm);
+    state.swingAmount = swing;
+}
+
 // Sets a cell of the current pattern that sounds, with its notes.
 void sounding(std::vector<Expected>& out, int row, int step, StepState value) {
     (*state.sequencerPattern)[row][step] = value;
@@ -190,19 +200,14 @@ const PatternCase kPatternCases[] = {
      }},
     {"Swing0On8Steps",
      [] {
-         addSlices(2);
-         setStepCount(state, 8);
-         applyTempoText(state, "300");
+         arrange(2, 8, "300", 0);
          std::vector<Expected> e;
          for (int s = 0; s < 8; ++s) sounding(e, 1, s, s == 5 ? kFlam : kTrig);
          return e;
      }},
     {"Swing50On24Steps",
      [] {
-         addSlices(2);
-         setStepCount(state, 24);
-         applyTempoText(state, "140");
-         state.swingAmount = 50;
+         arrange(2, 24, "140", 50);
          std::vector<Expected> e;
          for (int s = 0; s < 24; s += 3) sounding(e, 0, s, kTrig);
          sounding(e, 1, 5, kFlam);
@@ -211,10 +216,7 @@ const PatternCase kPatternCases[] = {
      }},
     {"Swing100On32Steps",
      [] {
-         addSlices(3);
-         setStepCount(state, 32);
-         applyTempoText(state, "40");
-         state.swingAmount = 100;
+         arrange(3, 32, "40", 100);
          std::vector<Expected> e;
          for (int s = 1; s < 32; s += 2) sounding(e, 0, s, kTrig);
          for (int s = 0; s < 32; s += 4) sounding(e, 1, s, kTrig);
@@ -246,8 +248,7 @@ void fillScene(int sceneIdx, double bpm, int steps, std::initializer_list<std::t
 // and step count; the current scene (index 2) set through its controls;
 // scene 5 holds only a muted row and plays as silence; swing 50.
 TEST_F(MidiExportTest, SongChainsTheFilledScenesEachAtItsTempo) {
-    addSlices(3);
-    state.swingAmount = 50;
+    arrange(3, 16, "120", 50);
     fillScene(0, 120, 16, {{0, 0, kTrig}, {1, 3, kFlam}, {2, 15, kTrig}});
     fillScene(4, 100, 8, {{2, 1, kTrig}});
     (*state.scenes[4].mute)[2] = true;
