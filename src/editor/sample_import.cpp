@@ -12,12 +12,10 @@
 #include "editor/waveform_cache.h"
 #include "io/file_service.h"
 #include "io/log.h"
+#include "io/sample_requests.h"
 
 namespace norv {
 namespace {
-
-// The decode asked for last: only its result may replace the sample.
-std::uint64_t latestDecode = 0;
 
 const WorkDescription kImportWork{WorkKind::Import, "Importing audio", true};
 const WorkDescription kDecodeWork{WorkKind::Import, "Decoding audio", false};
@@ -27,7 +25,7 @@ const WorkDescription kDecodeWork{WorkKind::Import, "Decoding audio", false};
 void decodeSampleInBackground(ByteBuffer bytes, std::function<void(DecodedSample&, bool latest)> done,
                               std::shared_ptr<BusyWork> work, std::optional<double> cacheWidth) {
     const double rate = initAudioContext().sampleRate();
-    const std::uint64_t decode = ++latestDecode;
+    const std::uint64_t request = newSampleRequest();
     if (!work) work = startBusyWork(kDecodeWork);
     work->progress().setFraction(std::nullopt);  // the decoder tells no progress
     auto result = std::make_shared<DecodedSample>();
@@ -45,7 +43,7 @@ void decodeSampleInBackground(ByteBuffer bytes, std::function<void(DecodedSample
                 result->error = e.what();
             }
         },
-        [=, done = std::move(done)] { done(*result, decode == latestDecode && !work->cancelled()); });
+        [=, done = std::move(done)] { done(*result, isLatestSampleRequest(request) && !work->cancelled()); });
 }
 
 void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double windowWidth,

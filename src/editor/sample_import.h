@@ -25,8 +25,8 @@ struct DecodedSample {
 // context's rate, as `work` (when none, as work of its own that cannot be
 // cancelled), and builds the peak cache for a window `cacheWidth` wide when
 // given. `done` runs on the user-interface thread with the outcome; `latest`
-// is false when another decode was asked for since, whichever ends first
-// (only the sample asked for last may replace the sample), or when the user
+// is false when another decode or a project load was asked for since,
+// whichever ends first (only the sample asked for last may replace it), or when the user
 // cancelled the work.
 void decodeSampleInBackground(ByteBuffer bytes, std::function<void(DecodedSample&, bool latest)> done,
                               std::shared_ptr<BusyWork> work = nullptr, std::optional<double> cacheWidth = {});

@@ -18,6 +18,7 @@
 #include "io/project_adoption.h"
 #include "io/project_archive_file.h"
 #include "io/project_archive_format.h"
+#include "io/sample_requests.h"
 #include "model/changes.h"
 #include "model/state.h"
 
@@ -45,9 +46,6 @@ struct LoadOutcome {
 
 const WorkDescription kSaveWork{WorkKind::ProjectSave, "Saving project", true};
 const WorkDescription kLoadWork{WorkKind::ProjectLoad, "Loading project", true};
-
-// Only the newest load request may change the record.
-int latestLoadRequest = 0;
 
 void reportLoadFailure(const LoadOutcome& outcome) {
     logError("Load error:", outcome.error);
@@ -93,7 +91,7 @@ void loadProject() {
 void loadProjectFromBlob(ByteBuffer file, std::shared_ptr<BusyWork> work) {
     const double rate = initAudioContext().sampleRate();
     const double width = mainWindowWidth();
-    const int request = ++latestLoadRequest;
+    const std::uint64_t request = newSampleRequest();
     if (!work) work = startBusyWork(kLoadWork);
     work->progress().setFraction(std::nullopt);
     auto outcome = std::make_shared<LoadOutcome>();
@@ -114,7 +112,7 @@ void loadProjectFromBlob(ByteBuffer file, std::shared_ptr<BusyWork> work) {
         },
         [outcome, request, work] {
             // A cancelled load changes nothing and says nothing.
-            if (request == latestLoadRequest && !work->cancelled()) finishLoad(std::move(*outcome));
+            if (isLatestSampleRequest(request) && !work->cancelled()) finishLoad(std::move(*outcome));
         });
 }
 

@@ -23,8 +23,8 @@ void loadProject();
 // whole archive has been read and checked, and then all at once; the views
 // follow the announced changes and "Project loaded successfully!" is shown.
 // A failure changes nothing and shows "No audio file found in project" or
-// "Error loading project: " with a description. When loads overlap, only the
-// one asked for last takes effect. The reading goes on under `work` when
+// "Error loading project: " with a description. When loads or imports overlap,
+// only the one asked for last takes effect. The reading goes on under `work` when
 // given (the work that read the file), else under work of its own.
 void loadProjectFromBlob(ByteBuffer file, std::shared_ptr<BusyWork> work = nullptr);
 

@@ -140,29 +140,4 @@ ByteBuffer encodeWavFile(std::span<const double> samples, std::uint32_t sampleRa
     return out;
 }
 
-std::vector<float> mergeBuffers(const std::vector<std::vector<float>>& chunks, std::size_t totalLength) {
-    std::vector<float> merged(totalLength, 0.0f);
-    std::size_t offset = 0;
-    for (const auto& chunk : chunks) {
-        if (offset >= totalLength) break;
-        const std::size_t n = std::min(chunk.size(), totalLength - offset);
-        std::copy_n(chunk.begin(), n, merged.begin() + static_cast<std::ptrdiff_t>(offset));
-        offset += n;
-    }
-    return merged;
-}
-
-ByteBuffer encodeWAVStereo(const std::vector<std::vector<float>>& buffersL,
-                           const std::vector<std::vector<float>>& buffersR, std::size_t length,
-                           std::uint32_t sampleRate) {
-    ByteBuffer out = withHeader(length, 2, sampleRate);  // refuses oversize data before merging
-    const std::vector<float> left = mergeBuffers(buffersL, length);
-    const std::vector<float> right = mergeBuffers(buffersR, length);
-    for (std::size_t i = 0; i < length; ++i) {
-        put16(out, kHeaderSize + 4 * i, static_cast<std::uint16_t>(pcm16FromSample(left[i])));
-        put16(out, kHeaderSize + 4 * i + 2, static_cast<std::uint16_t>(pcm16FromSample(right[i])));
-    }
-    return out;
-}
-
 }  // namespace norv

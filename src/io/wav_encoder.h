@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "io/byte_buffer.h"
 
@@ -16,16 +15,6 @@ namespace norv {
 // One channel, one sample per frame.
 ByteBuffer encodeWavFile(std::span<const double> samples, std::uint32_t sampleRate);
 ByteBuffer encodeWavFile(std::span<const float> samples, std::uint32_t sampleRate);
-
-// Two channels given as lists of blocks in time order; `length` is the total
-// frame count of either list. Frames are written left sample, then right.
-ByteBuffer encodeWAVStereo(const std::vector<std::vector<float>>& buffersL,
-                           const std::vector<std::vector<float>>& buffersR, std::size_t length,
-                           std::uint32_t sampleRate);
-
-// Joins blocks one after another from position 0 into `totalLength` samples;
-// positions no block reaches stay 0 and samples beyond `totalLength` are dropped.
-std::vector<float> mergeBuffers(const std::vector<std::vector<float>>& chunks, std::size_t totalLength);
 
 // The 44-byte header of a file of 32-bit float samples, channels interleaved,
 // whose `dataBytes` bytes of samples follow it.

@@ -41,7 +41,7 @@ ProgressWindow::ProgressWindow(const QString& title, bool cancellable, std::shar
         });
         layout->addWidget(cancel_, 0, Qt::AlignRight);
     }
-    // Closing the window is no answer: the work goes on and the window comes back.
+    // Closing the window is no answer: the work goes on (see reject).
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     connect(poll_, &QTimer::timeout, this, &ProgressWindow::follow);
     poll_->start(kPollMs);

@@ -21,6 +21,11 @@ public:
     ProgressWindow(const QString& title, bool cancellable, std::shared_ptr<WorkProgress> progress,
                    QWidget* parent);
 
+protected:
+    // Escape and the window manager's close ask the dialog to reject: the
+    // work goes on, so the window stays (only Cancel stops the work).
+    void reject() override {}
+
 private:
     void follow();
 

@@ -91,7 +91,7 @@ TEST(CaptureFile, FloatWavDecodesToTheCapturedSamplesExactly) {
     }
 }
 
-TEST(CaptureFile, Pcm16WavIsTheFileTheInMemoryWriterMakes) {
+TEST(CaptureFile, Pcm16WavIsTheHeaderThenEachFrameLeftThenRight) {
     QTemporaryDir folder;
     const Stereo sound(150000);  // more than one piece of the writer
     CaptureFile file(2);
@@ -105,7 +105,11 @@ TEST(CaptureFile, Pcm16WavIsTheFileTheInMemoryWriterMakes) {
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
-    const ByteBuffer expected = encodeWAVStereo({sound.left}, {sound.right}, 150000, 48000);
+    ByteBuffer expected = pcm16WavHeader(150000, 2, 48000);
+    for (const float x : all) {
+        const auto v = static_cast<std::uint16_t>(pcm16FromSample(x));
+        expected.insert(expected.end(), {static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8)});
+    }
     ASSERT_EQ(static_cast<std::size_t>(bytes.size()), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reinterpret_cast<const unsigned char*>(bytes.data())));
     ASSERT_GE(progress.size(), 2u);

@@ -1,6 +1,8 @@
 #include "io/file_service.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QTest>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -14,6 +16,7 @@
 #include "io/log.h"
 #include "support/scripted_dialogs.h"
 #include "support/wait_until.h"
+#include "widgets/progress_window.h"
 
 using namespace norv;
 using norv::test::ScopedScriptedDialogs;
@@ -322,4 +325,21 @@ TEST_F(FileServiceTest, ACancelledReadGivesNothingAndNoError) {
     QString error;
     EXPECT_FALSE(readWholeFile(path, error, &progress).has_value());
     EXPECT_TRUE(error.isEmpty());
+}
+
+// Escape is the dialog's way out; the work's window stays, and only its
+// Cancel button stops the work.
+TEST(ProgressWindowKeys, EscapeNeitherHidesTheWindowNorCancels) {
+    for (const bool cancellable : {true, false}) {
+        auto progress = std::make_shared<WorkProgress>();
+        QPointer<ProgressWindow> window = new ProgressWindow("Saving project", cancellable, progress, nullptr);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(window.isNull()) << "cancellable: " << cancellable;
+        EXPECT_TRUE(window->isVisible()) << "cancellable: " << cancellable;
+        EXPECT_FALSE(progress->cancelRequested());
+        delete window;
+    }
 }

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "audio/engine/decoding/decoder.h"
+#include "editor/sample_import.h"
 #include "editor/slice_editing.h"
 #include "effects/rack_logic.h"
 #include "io/file_filters.h"
@@ -322,6 +323,43 @@ TEST_F(ProjectArchive, LoadRunsOffTheUiThreadAndOnlyTheNewestRequestTakesEffect)
     EXPECT_EQ(dialogs->notices, std::vector<QString>{"Project loaded successfully!"});
     EXPECT_EQ(state.sampleName, "second.wav");
     EXPECT_EQ(state.audioBuffer->length(), 2000u);
+}
+
+// A project load and an import in flight together: the one asked for last
+// replaces the sample, whichever ends first.
+TEST_F(ProjectArchive, TheNewestOfALoadAndAnImportWinsInEitherOrder) {
+    constexpr std::size_t kLong = static_cast<std::size_t>(kRate) * 60;
+    constexpr std::size_t kShort = 2000;
+    useSample(makeSample(kLong), "long.wav");
+    const ByteBuffer longProject = save("long.zip");
+    useSample(makeSample(kShort), "short.wav");
+    const ByteBuffer shortProject = save("short.zip");
+    const ByteBuffer longWav = encodeWavFile(std::vector<float>(kLong, 0.1f), static_cast<std::uint32_t>(kRate));
+    const ByteBuffer shortWav = encodeWavFile(std::vector<float>(kShort, 0.1f), static_cast<std::uint32_t>(kRate));
+    const struct {
+        bool loadFirst;
+        const ByteBuffer* project;
+        const ByteBuffer* wav;
+        std::string expectedName;
+        std::size_t expectedLength;
+    } cases[] = {{true, &longProject, &shortWav, "imported.wav", kShort},
+                 {false, &shortProject, &longWav, "short.wav", kShort}};
+    for (const auto& c : cases) {
+        resetRecord();
+        dialogs->notices.clear();
+        std::optional<bool> imported;
+        const auto import = [&] { loadAudioFromArrayBuffer(*c.wav, "imported.wav", 1280, [&](bool ok) { imported = ok; }); };
+        if (!c.loadFirst) import();
+        loadProjectFromBlob(*c.project);
+        if (c.loadFirst) import();
+        ASSERT_TRUE(waitUntil([&] { return imported && !anyWorkRunning(); }, std::chrono::seconds(30)));
+        pumpEvents(std::chrono::milliseconds(100));
+        ASSERT_NE(state.audioBuffer, nullptr);
+        EXPECT_EQ(state.sampleName, c.expectedName) << "load first: " << c.loadFirst;
+        EXPECT_EQ(state.audioBuffer->length(), c.expectedLength) << "load first: " << c.loadFirst;
+        EXPECT_EQ(*imported, c.loadFirst) << "only the newest import takes effect";
+        EXPECT_EQ(dialogs->notices, c.loadFirst ? std::vector<QString>{} : std::vector<QString>{"Project loaded successfully!"});
+    }
 }
 
 }  // namespace

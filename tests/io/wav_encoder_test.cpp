@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{-0.0, 0}, ConversionCase{0.99999, 32766}));
 
 TEST(WavStereo, EmptyFileHeader) {
-    const ByteBuffer wav = encodeWAVStereo({}, {}, 0, 48000);
+    const ByteBuffer wav = pcm16WavHeader(0, 2, 48000);
     ASSERT_EQ(wav.size(), 44u);
     EXPECT_EQ(read16(wav, 22), 2u);
     EXPECT_EQ(read32(wav, 24), 48000u);
@@ -100,43 +100,19 @@ TEST(WavStereo, EmptyFileHeader) {
     EXPECT_EQ(read32(wav, 40), 0u);
 }
 
-TEST(WavStereo, FrameIsLeftThenRight) {
-    const ByteBuffer wav = encodeWAVStereo({{1.0f}}, {{-1.0f}}, 1, 44100);
-    ASSERT_EQ(wav.size(), 48u);
-    EXPECT_EQ(ByteBuffer(wav.begin() + 44, wav.end()), hex({0xFF, 0x7F, 0x00, 0x80}));
-    EXPECT_EQ(read32(wav, 40), 4u);
-    EXPECT_EQ(read32(wav, 4), 40u);
-}
-
-TEST(WavStereo, BlocksAreJoinedInOrderAndInterleaved) {
-    const std::vector<std::vector<float>> left{{0.5f, 0.25f}, {-0.5f}};
-    const std::vector<std::vector<float>> right{{-0.25f, 0.0f}, {std::nanf("")}};
-    const ByteBuffer wav = encodeWAVStereo(left, right, 3, 44100);
-    ASSERT_EQ(wav.size(), 44u + 12u);
-    const std::int16_t expected[] = {16383, -8192, 8191, 0, -16384, 0};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(sampleAt(wav, 44 + 2 * i), expected[i]) << "sample " << i;
-}
-
-TEST(MergeBuffers, CopiesBlocksFromTheStartAndFillsTheRestWithSilence) {
-    EXPECT_EQ(mergeBuffers({{1, 2}, {3}}, 3), (std::vector<float>{1, 2, 3}));
-    EXPECT_EQ(mergeBuffers({{1}, {2}}, 4), (std::vector<float>{1, 2, 0, 0}));
-    EXPECT_EQ(mergeBuffers({{1, 2}, {3, 4}}, 3), (std::vector<float>{1, 2, 3}));
-    EXPECT_TRUE(mergeBuffers({}, 0).empty());
-}
-
 TEST(WavSizeLimit, DataBeyondThe32BitFieldsIsRefused) {
     // The largest data that still fits: RIFF size 36 + data must stay below 2^32.
     EXPECT_EQ(wavDataSize(2147483629u, 1), 4294967258u);
     EXPECT_THROW(wavDataSize(2147483630u, 1), std::length_error);
     EXPECT_EQ(wavDataSize(1073741814u, 2), 4294967256u);
     EXPECT_THROW(wavDataSize(1073741815u, 2), std::length_error);
-    // The stereo writer refuses before joining or allocating anything.
-    EXPECT_THROW(encodeWAVStereo({}, {}, std::size_t{1} << 31, 44100), std::length_error);
+    // The stereo header (of a take) refuses before anything is written.
+    EXPECT_THROW(pcm16WavHeader(std::size_t{1} << 31, 2, 44100), std::length_error);
 }
 
 TEST(WavSizeLimit, RefusalSaysWhy) {
     try {
-        encodeWAVStereo({}, {}, std::size_t{1} << 31, 44100);
+        pcm16WavHeader(std::size_t{1} << 31, 2, 44100);
         FAIL() << "expected a refusal";
     } catch (const std::length_error& e) {
         EXPECT_NE(std::string(e.what()).find("4 GiB"), std::string::npos) << e.what();
