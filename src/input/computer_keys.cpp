@@ -1,5 +1,6 @@
 #include "input/computer_keys.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -69,7 +70,8 @@ bool ComputerKeys::eventFilter(QObject* watched, QEvent* event) {
             const auto& key = static_cast<const QKeyEvent&>(*event);
             if (seenBefore(key)) return last_.consumed;
             if (event->type() == QEvent::KeyPress) {
-                last_.consumed = keyPress(key, inTextField(widget, window_)) || selectorWouldTake(widget, key);
+                last_.consumed = keyPress(key, inTextField(widget, window_)) || selectorWouldTake(widget, key) ||
+                                 pressedByEnter(widget, key);
             } else {
                 keyRelease(key, inTextField(widget, window_));
                 last_.consumed = false;
@@ -106,6 +108,16 @@ bool ComputerKeys::selectorWouldTake(QWidget* focused, const QKeyEvent& event) {
     if (!qobject_cast<QComboBox*>(focused) || event.isAutoRepeat()) return false;
     const QString character = typedCharacter(event);
     return bindingPosition(character) || isSceneDigit(character, event.modifiers());
+}
+
+// Space is the transport in the Sequencer view, so Enter presses the focused
+// button there and everywhere else: every button stays reachable by keyboard.
+bool ComputerKeys::pressedByEnter(QWidget* focused, const QKeyEvent& event) {
+    auto* button = qobject_cast<QAbstractButton*>(focused);
+    if (!button || event.isAutoRepeat() || (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter))
+        return false;
+    button->animateClick();
+    return true;
 }
 
 bool ComputerKeys::keyPress(const QKeyEvent& event, bool inTextField) {

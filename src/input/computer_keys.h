@@ -49,6 +49,7 @@ private:
     // stopped one. True when it did either.
     bool transportKey();
     static bool selectorWouldTake(QWidget* focused, const QKeyEvent& event);
+    static bool pressedByEnter(QWidget* focused, const QKeyEvent& event);
     void keyRelease(const QKeyEvent& event, bool inTextField);
     void releaseCharacter(const QString& character);
     // One event goes through the filter once for each widget it propagates to.

@@ -75,6 +75,26 @@ TEST_F(SceneKeysTest, SpaceInTheSequencerViewIsTheTransportNotTheFocusedCell) {
     EXPECT_EQ(stepAt(*state.sequencerPattern, 0, 2), StepState::Trigger) << "Space toggled the focused cell";
 }
 
+// With Space taken by the transport, Enter presses the focused button: a
+// keyboard user still reaches every button of the view (here the scene
+// buttons and Play), and Space still does not press it.
+TEST_F(SceneKeysTest, EnterPressesTheFocusedButtonInTheSequencerView) {
+    start();
+    loadSlice();
+    window->showView(View::Sequencer);
+    auto* sceneButton = window->findChild<QWidget*>("sceneBtn4");
+    ASSERT_NE(sceneButton, nullptr);
+    sceneButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sceneButton, Qt::Key_Space);
+    EXPECT_EQ(state.currentScene, 0) << "Space pressed the focused button";
+    EXPECT_TRUE(state.isSequencerPlaying);
+    stopSequencer();
+
+    QTest::keyClick(sceneButton, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([] { return state.currentScene == 3; }, 2000));
+    EXPECT_FALSE(state.isSequencerPlaying);
+}
+
 // "130" typed into the tempo field is a tempo, not scene 3; a scene loaded
 // afterwards shows its own tempo, whatever the field held.
 TEST_F(SceneKeysTest, DigitsTypedIntoTheTempoFieldAreATempoAndASceneLoadShowsItsOwn) {
