@@ -113,7 +113,8 @@ protected:
         std::vector<std::string> ours;
         for (const std::string& port : listing.ports)
             if (port.rfind(client, 0) == 0) ours.push_back(port);
-        EXPECT_EQ(ours, (std::vector<std::string>{client + ":out_1", client + ":out_2", client + ":midi_in"}));
+        std::sort(ours.begin(), ours.end());  // jack_lsp's order is not the order of registration
+        EXPECT_EQ(ours, (std::vector<std::string>{client + ":midi_in", client + ":out_1", client + ":out_2"}));
         for (const auto& wire : std::vector<std::pair<std::string, std::string>>{
                  {client + ":out_1", "system:playback_1"}, {client + ":out_2", "system:playback_2"},
                  {client + ":midi_in", "Pads:out"}})
