@@ -81,6 +81,9 @@ void runStep(const std::shared_ptr<BusyWork>& work, std::function<void(WorkProgr
 bool workRunning(WorkKind kind);
 bool anyWorkRunning();
 
+// Runs `action` once no work runs: now, or when the last work ends.
+void whenNoWorkRuns(std::function<void()> action);
+
 // `control` is disabled while work of `kind` runs (and enabled again after).
 void disableWhileBusy(QWidget* control, WorkKind kind);
 

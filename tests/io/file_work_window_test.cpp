@@ -210,6 +210,22 @@ TEST_F(LongWork, SavingATenMinuteProjectKeepsTheLoopTurning) {
               static_cast<qint64>(buildProjectArchive(projectDocumentOf(state), *state.audioBuffer, 0).size()));
 }
 
+// Closing the window while a save is under way: the save ends whole, then the
+// window closes.
+TEST_F(LongWork, ClosingTheWindowDuringASaveFinishesTheSaveFirst) {
+    useLongSample(8);
+    const QString path = dir.filePath("closing.zip");
+    dialogs->savePaths.push_back(path);
+    QTest::mouseClick(controls().saveBtn, Qt::LeftButton);
+    ASSERT_TRUE(anyWorkRunning());
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible()) << "closed with the save under way";
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 60s)) << "did not close after the save";
+    EXPECT_FALSE(anyWorkRunning());
+    EXPECT_EQ(QFileInfo(path).size(),
+              static_cast<qint64>(buildProjectArchive(projectDocumentOf(state), *state.audioBuffer, 0).size()));
+}
+
 TEST_F(LongWork, LoadingATenMinuteProjectKeepsTheLoopTurning) {
     // One slice: the views' rebuild for each further slice is theirs, not the load's.
     useLongSample(1);
