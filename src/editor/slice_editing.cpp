@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "audio/engine/audio_buffer.h"
 #include "editor/waveform_geometry.h"
+#include "model/slice_data_follows.h"
 
 namespace norv {
 
@@ -37,9 +39,11 @@ SliceRef insertSliceAt(State& s, double t) {
     auto slice = std::make_shared<Slice>();
     slice->start = t;
     slice->end = std::min(limit, t + kNewSliceMaxSeconds);
+    const std::vector<SliceRef> before = s.slices;
     s.slices.push_back(slice);
     std::stable_sort(s.slices.begin(), s.slices.end(),
                      [](const SliceRef& a, const SliceRef& b) { return a->start < b->start; });
+    moveSliceDataWithSlices(s, before);
     s.selectedSliceForEditing = slice;
     return slice;
 }

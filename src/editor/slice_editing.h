@@ -26,7 +26,8 @@ std::optional<int> editingSlicePosition(const State& s);
 // t + 0.5 s and the start of the first slice (in list order) that starts
 // later, or of the sample's end. The list is then sorted by start, keeping
 // the order of equal starts, and the new slice becomes the editing slice.
-// Needs a sample.
+// The other slices' rows, flags and multi-tempo slots move with them (see
+// slice_data_follows.h). Needs a sample.
 SliceRef insertSliceAt(State& s, double t);
 
 enum class WaveformPress {

@@ -5,6 +5,7 @@
 #include "audio/engine/audio_buffer.h"
 #include "editor/slice_editing.h"
 #include "input/note_names.h"
+#include "model/slice_data_follows.h"
 
 namespace norv {
 
@@ -58,7 +59,9 @@ void toggleHighlightAt(State& s, int i) {
 
 void removeSliceAt(State& s, int i) {
     if (!sliceAt(s, i)) return;
+    const std::vector<SliceRef> before = s.slices;
     s.slices.erase(s.slices.begin() + i);
+    moveSliceDataWithSlices(s, before);
     s.selectedSlice.reset();
 }
 

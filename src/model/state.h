@@ -2,8 +2,9 @@
 // The one record that holds every piece of project and run-time data, built
 // once at start and only touched from the user-interface thread. It is split
 // in two: the project (what a saved project holds) and the run-time state.
-// Per-slice data held outside the Slice record is keyed by slice position and
-// never re-keyed. Plain data only: timers belong to the features that own
+// Per-slice data held outside the Slice record is keyed by slice position; it
+// moves with its slice when slices are made or removed one at a time
+// (slice_data_follows.h). Plain data only: timers belong to the features that own
 // them, audio nodes and the output context to the sound layer.
 #include <map>
 #include <memory>
