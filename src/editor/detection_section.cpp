@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "editor/editor_actions.h"
+#include "editor/grid_controls.h"
 #include "editor/transient_detection.h"
 #include "io/file_service.h"
 #include "io/slice_export.h"
@@ -42,6 +43,7 @@ QWidget* buildDetectionSection() {
     QPushButton* exportAll = makeButton("exportBtn", "Export WAV");
     QObject::connect(exportAll, &QPushButton::clicked, exportAll, [] { exportAllSlices(); });
     box->layout()->addWidget(detect);
+    box->layout()->addWidget(buildGridControls());
     box->layout()->addWidget(makeButtonRow({clear, exportAll}));
     return box;
 }

@@ -1,6 +1,8 @@
 #include "editor/editor_actions.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "model/state.h"
 #include "model/changes.h"
@@ -53,6 +55,26 @@ void detectTransients(double sensitivity) {
     replaceSlices(state, findTransientSlices(sample.getChannelData(0), sample.length(), sample.sampleRate(),
                                              sensitivity));
     rebuildAfterSlicesRemoved();
+}
+
+void sliceByGrid(GridDivision division, int count, bool fromEditingSlice) {
+    if (!state.audioBuffer) return;
+    const double duration = state.audioBuffer->duration();
+    std::vector<double> edges;
+    if (division == GridDivision::Count) {
+        edges = countGridEdges(duration, std::clamp(count, kGridCountMin, kGridCountMax));
+    } else {
+        const bool fromEditing = fromEditingSlice && editingSlicePosition(state);
+        const double origin = fromEditing ? state.selectedSliceForEditing->start : 0;
+        edges = noteGridEdges(duration, origin, gridNoteSeconds(division, state.bpm));
+    }
+    replaceSlices(state, slicesBetween(edges));
+    rebuildAfterSlicesRemoved();
+}
+
+void adoptTempo(double bpm) {
+    setTempo(state, bpm);
+    announce(Change::Pattern);
 }
 
 WaveformPress pressWaveform(DoubleTapDetector& taps, double x, double y, double surfaceWidth, double nowMs,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/double_tap.h"
+#include "editor/grid_slicing.h"
 #include "editor/slice_editing.h"
 #include "editor/slice_params.h"
 
@@ -30,6 +31,17 @@ void clearAllSlices();
 
 // Auto Detect with the slider's value; nothing at all without a sample.
 void detectTransients(double sensitivity);
+
+// Slice by Grid: the grid's slices replace the list as detection's do.
+// `count` equal parts of the sample for GridDivision::Count, otherwise parts
+// of that note length at the sequencer's tempo from the sample's start, or
+// from the editing slice's start when `fromEditingSlice` and it is in the
+// list. Nothing at all without a sample.
+void sliceByGrid(GridDivision division, int count, bool fromEditingSlice);
+
+// Guess tempo, once the user accepted the proposal: the current scene and the
+// sequencer take the tempo (the tempo field shows it).
+void adoptTempo(double bpm);
 
 // A press on the waveform. SliceMade has rebuilt grid, list and waveform; the
 // caller starts or stops the whole-sample preview for the buttons, and sets

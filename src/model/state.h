@@ -129,6 +129,9 @@ const std::string& sliceColor(int position);
 // tempo (the part of loading a scene that belongs to the record).
 void aliasScene(State& s, int sceneIndex);
 
+// The tempo of the sequencer and of the current scene.
+void setTempo(State& s, double bpm);
+
 // Replaces the current pattern; the new map becomes the current scene's own
 // pattern as well, so the alias and the scene never part.
 void replaceCurrentPattern(State& s, PatternMap pattern);

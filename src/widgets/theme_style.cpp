@@ -113,6 +113,7 @@ QComboBox, QSpinBox {
 QComboBox { font-size: 12px; padding: 4px 6px; }
 QSpinBox { color: var(--f-brand); }
 QComboBox:hover, QSpinBox:hover { border-color: var(--f-fg4); }
+QComboBox:disabled, QSpinBox:disabled { color: var(--f-fg4); }
 QComboBox::drop-down { border: none; width: 18px; }
 [role="sideColumn"] QComboBox { padding-right: 0; }
 [role="sideColumn"] QComboBox::drop-down { width: 14px; }
