@@ -1,6 +1,7 @@
 #include "editor/detection_section.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -44,6 +45,12 @@ QWidget* buildDetectionSection() {
     QObject::connect(exportAll, &QPushButton::clicked, exportAll, [] { exportAllSlices(); });
     box->layout()->addWidget(detect);
     box->layout()->addWidget(buildGridControls());
+    auto* snap = new QCheckBox("Snap to zero");
+    snap->setObjectName("snapToZero");
+    snap->setAccessibleName("Snap to zero");
+    snap->setToolTip("Move new and moved slice edges to the nearest zero crossing within 5 ms");
+    QObject::connect(snap, &QCheckBox::toggled, snap, [](bool on) { setSnapToZero(on); });
+    box->layout()->addWidget(snap);
     box->layout()->addWidget(makeButtonRow({clear, exportAll}));
     return box;
 }

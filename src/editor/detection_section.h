@@ -1,6 +1,6 @@
 #pragma once
 // The "Transient Sensitivity" section: the sensitivity slider with its
-// read-out, Auto Detect, Slice by Grid, Clear and Export WAV.
+// read-out, Auto Detect, Slice by Grid, Snap to zero, Clear and Export WAV.
 class QWidget;
 
 namespace norv {

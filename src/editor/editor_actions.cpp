@@ -12,6 +12,7 @@
 #include "editor/sample_resets.h"
 #include "editor/transient_detection.h"
 #include "editor/waveform_cache.h"
+#include "editor/zero_crossing.h"
 
 namespace norv {
 
@@ -52,8 +53,10 @@ void clearAllSlices() {
 void detectTransients(double sensitivity) {
     if (!state.audioBuffer) return;
     const engine::AudioBuffer& sample = *state.audioBuffer;
-    replaceSlices(state, findTransientSlices(sample.getChannelData(0), sample.length(), sample.sampleRate(),
-                                             sensitivity));
+    std::vector<SliceRef> found =
+        findTransientSlices(sample.getChannelData(0), sample.length(), sample.sampleRate(), sensitivity);
+    snapSliceEdges(state, found);
+    replaceSlices(state, std::move(found));
     rebuildAfterSlicesRemoved();
 }
 
@@ -68,9 +71,11 @@ void sliceByGrid(GridDivision division, int count, bool fromEditingSlice) {
         const double origin = fromEditing ? state.selectedSliceForEditing->start : 0;
         edges = noteGridEdges(duration, origin, gridNoteSeconds(division, state.bpm));
     }
-    replaceSlices(state, slicesBetween(edges));
+    replaceSlices(state, slicesBetween(snappedEdges(state, std::move(edges))));
     rebuildAfterSlicesRemoved();
 }
+
+void setSnapToZero(bool on) { state.snapToZero = on; }
 
 void adoptTempo(double bpm) {
     setTempo(state, bpm);

@@ -39,6 +39,11 @@ void detectTransients(double sensitivity);
 // list. Nothing at all without a sample.
 void sliceByGrid(GridDivision division, int count, bool fromEditingSlice);
 
+// Snap to zero on or off: from now on every new or moved slice edge
+// (detection, double tap, drag, Start and End sliders, grid) goes to the
+// nearest zero crossing of channel 0 within 5 ms (zero_crossing.h).
+void setSnapToZero(bool on);
+
 // Guess tempo, once the user accepted the proposal: the current scene and the
 // sequencer take the tempo (the tempo field shows it).
 void adoptTempo(double bpm);

@@ -51,6 +51,7 @@ std::vector<double> noteGridEdges(double duration, double origin, double noteSec
 std::vector<SliceRef> slicesBetween(const std::vector<double>& edges) {
     std::vector<SliceRef> slices;
     for (std::size_t k = 1; k < edges.size(); ++k) {
+        if (!(edges[k] > edges[k - 1])) continue;  // two edges snapped to one crossing
         auto slice = std::make_shared<Slice>();
         slice->start = edges[k - 1];
         slice->end = edges[k];

@@ -33,7 +33,8 @@ std::vector<double> countGridEdges(double duration, int count);
 // than a note becomes a slice too when it lasts at least 0.01 s.
 std::vector<double> noteGridEdges(double duration, double origin, double noteSeconds);
 
-// Slices (with the creation values) between consecutive edges.
+// Slices (with the creation values) between consecutive edges; none where
+// two edges meet.
 std::vector<SliceRef> slicesBetween(const std::vector<double>& edges);
 
 // The tempo, in 4/4, at which `duration` seconds are a whole number of bars:

@@ -4,6 +4,7 @@
 
 #include "audio/engine/audio_buffer.h"
 #include "editor/slice_editing.h"
+#include "editor/zero_crossing.h"
 #include "input/note_names.h"
 #include "model/slice_data_follows.h"
 
@@ -20,8 +21,8 @@ void updateSliceParam(State& s, int i, SliceParam name, double value) {
     const SliceRef slice = sliceAt(s, i);
     if (!slice) return;
     switch (name) {
-        case SliceParam::Start: placeSliceEdge(*slice, SliceEdge::Start, value); break;
-        case SliceParam::End: placeSliceEdge(*slice, SliceEdge::End, value); break;
+        case SliceParam::Start: placeSliceEdge(*slice, SliceEdge::Start, snappedEdge(s, value)); break;
+        case SliceParam::End: placeSliceEdge(*slice, SliceEdge::End, snappedEdge(s, value)); break;
         case SliceParam::Volume: slice->volume = value; break;
         case SliceParam::Pan: slice->pan = value; break;
         case SliceParam::FadeIn: slice->fadeIn = static_cast<int>(roundedWhole(value)); break;

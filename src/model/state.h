@@ -80,6 +80,8 @@ struct RunState {
 
     // Waveform editing
     double zoom = 1;
+    // Snap to zero: new and moved slice edges go to the nearest zero crossing.
+    bool snapToZero = false;
     std::optional<int> draggingSlice;
     std::optional<SliceEdge> dragMode;
     SliceRef dragSliceRef;

@@ -122,6 +122,15 @@ QComboBox QAbstractItemView {
   selection-background-color: var(--f-bg4); selection-color: var(--f-fg1);
 }
 
+QCheckBox { color: var(--f-fg2); font-size: 12px; spacing: 6px; }
+QCheckBox::indicator {
+  width: 14px; height: 14px; border: 1px solid var(--f-stroke1); border-radius: 3px; background: var(--f-bg3);
+}
+QCheckBox::indicator:hover { border-color: var(--f-fg4); }
+QCheckBox::indicator:checked { background: var(--f-brand); border-color: var(--f-brand); }
+QCheckBox:focus { color: var(--f-fg1); }
+QCheckBox::indicator:focus { border: 2px solid var(--f-brand); }
+
 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
 QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; }
 QScrollBar::handle { background: var(--f-stroke1); border-radius: 4px; min-height: 24px; min-width: 24px; }

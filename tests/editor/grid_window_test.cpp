@@ -1,9 +1,11 @@
 // Slice by Grid and Guess tempo as the user reaches them in the window.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
 
 #include "editor_window_fixture.h"
 #include "sequencer/sequencer_actions.h"
+#include "support/accessible_actions.h"
 
 using namespace norv;
 using namespace norv::test;
@@ -91,4 +93,19 @@ TEST_F(GridWindowTest, GuessTempoAsksAndSetsTheTempoOnlyWhenAccepted) {
     EXPECT_EQ(state.bpm, 120);
     EXPECT_EQ(state.scenes[state.currentScene].bpm, 120);
     EXPECT_EQ(controls().find<QSpinBox>("bpmInput")->text(), "120");
+}
+
+TEST_F(GridWindowTest, SnapToZeroIsOffAndFollowsTheAccessibleToggle) {
+    auto* snap = controls().find<QCheckBox>("snapToZero");
+    ASSERT_TRUE(snap);
+    EXPECT_EQ(snap->text(), "Snap to zero");
+    EXPECT_EQ(snap->accessibleName(), "Snap to zero");
+    EXPECT_FALSE(snap->isChecked());
+    EXPECT_FALSE(state.snapToZero);
+    doAccessibleAction(snap);
+    EXPECT_TRUE(state.snapToZero);
+    controls().detectBtn->setFocus();
+    ASSERT_TRUE(tabTo(snap));
+    QTest::keyClick(snap, Qt::Key_Space);
+    EXPECT_FALSE(state.snapToZero);
 }
