@@ -64,6 +64,10 @@ QWidget* buildGridControls() {
     from->addItem("From sample start", false);
     from->addItem("From editing slice", true);
     from->setEnabled(false);
+    for (QComboBox* selector : {division, from}) {
+        selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        selector->setMinimumContentsLength(4);
+    }
     QObject::connect(division, &QComboBox::currentIndexChanged, box, [division, count, from] {
         const bool byCount = division->currentData().toInt() == static_cast<int>(GridDivision::Count);
         count->setEnabled(byCount);
@@ -81,7 +85,9 @@ QWidget* buildGridControls() {
 
     box->layout()->addWidget(divisionRow);
     box->layout()->addWidget(from);
-    box->layout()->addWidget(makeButtonRow({slice, guess}));
+    // One a row: side by side they would widen the narrow side column.
+    box->layout()->addWidget(slice);
+    box->layout()->addWidget(guess);
     return box;
 }
 
