@@ -10,6 +10,7 @@
 #include "editor/sample_info_text.h"
 #include "effects/dsp/slice_effects.h"
 #include "editor/sample_resets.h"
+#include "editor/spectral_onsets.h"
 #include "editor/transient_detection.h"
 #include "editor/waveform_cache.h"
 #include "editor/zero_crossing.h"
@@ -26,6 +27,13 @@ void rebuildAfterSlicesRemoved() {
     rebuildAfterListChange();
 }
 void rebuildAfterSliceEdit() { announce(Change::SliceEdited); }
+
+// A detector's slices replace the list, on zero crossings when chosen.
+void adoptDetectedSlices(std::vector<SliceRef> found) {
+    snapSliceEdges(state, found);
+    replaceSlices(state, std::move(found));
+    rebuildAfterSlicesRemoved();
+}
 
 }  // namespace
 
@@ -53,11 +61,13 @@ void clearAllSlices() {
 void detectTransients(double sensitivity) {
     if (!state.audioBuffer) return;
     const engine::AudioBuffer& sample = *state.audioBuffer;
-    std::vector<SliceRef> found =
-        findTransientSlices(sample.getChannelData(0), sample.length(), sample.sampleRate(), sensitivity);
-    snapSliceEdges(state, found);
-    replaceSlices(state, std::move(found));
-    rebuildAfterSlicesRemoved();
+    adoptDetectedSlices(
+        findTransientSlices(sample.getChannelData(0), sample.length(), sample.sampleRate(), sensitivity));
+}
+
+void adoptSpectralOnsets(const std::shared_ptr<engine::AudioBuffer>& sample, const std::vector<double>& onsets) {
+    if (!sample || state.audioBuffer != sample) return;
+    adoptDetectedSlices(slicesFromOnsets(onsets, sample->duration()));
 }
 
 void sliceByGrid(GridDivision division, int count, bool fromEditingSlice) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/double_tap.h"
 #include "editor/grid_slicing.h"
@@ -32,6 +33,11 @@ void clearAllSlices();
 
 // Auto Detect with the slider's value; nothing at all without a sample.
 void detectTransients(double sensitivity);
+
+// The Spectral detector's onsets in `sample`, found off the window's thread:
+// when it is still the sample, slices from each onset to the next replace
+// the list as detection's do (snapped to zero crossings when chosen).
+void adoptSpectralOnsets(const std::shared_ptr<engine::AudioBuffer>& sample, const std::vector<double>& onsets);
 
 // Slice by Grid: the grid's slices replace the list as detection's do.
 // `count` equal parts of the sample for GridDivision::Count, otherwise parts

@@ -109,3 +109,23 @@ TEST_F(GridWindowTest, SnapToZeroIsOffAndFollowsTheAccessibleToggle) {
     QTest::keyClick(snap, Qt::Key_Space);
     EXPECT_FALSE(state.snapToZero);
 }
+
+TEST_F(GridWindowTest, TheSpectralDetectorRunsOffTheWindowThreadAndFindsEachBurst) {
+    auto* detector = controls().find<QComboBox>("detectorSelect");
+    ASSERT_TRUE(detector);
+    EXPECT_EQ(detector->accessibleName(), "Detector");
+    EXPECT_EQ(detector->currentText(), "Threshold");
+    importBursts();
+    controls().sensitivity->setFocus();
+    ASSERT_TRUE(tabTo(detector));
+    QTest::keyClick(detector, Qt::Key_Down);
+    EXPECT_EQ(detector->currentText(), "Spectral");
+
+    QTest::mouseClick(controls().detectBtn, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return state.slices.size() == 3; }, 10000)) << state.slices.size();
+    EXPECT_TRUE(controls().detectBtn->isEnabled());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(state.slices[i]->start, kBurstStarts[i], 0.010) << i;
+        EXPECT_EQ(state.slices[i]->end, i < 2 ? state.slices[i + 1]->start : kSampleSeconds) << i;
+    }
+}
