@@ -20,7 +20,6 @@ namespace {
 std::uint64_t latestDecode = 0;
 
 const WorkDescription kImportWork{WorkKind::Import, "Importing audio", true};
-const WorkDescription kDecodeWork{WorkKind::Import, "Decoding audio", false};
 
 }  // namespace
 
