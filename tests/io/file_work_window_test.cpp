@@ -145,18 +145,19 @@ TEST_F(FileWorkWindow, ExportWavAsksOnceBeforeReplacingFilesAndNoWritesNothing) 
     QPushButton* exportBtn = controls().exportBtn;
 
     dialogs->folderPaths = {dir.path()};
-    dialogs->answers = {false};
+    dialogs->yesNoAnswers = {false};
     QTest::mouseClick(exportBtn, Qt::LeftButton);
     pumpEvents(200ms);
-    EXPECT_EQ(dialogs->questions, std::vector<QString>{"Replace 2 existing files?"});
+    EXPECT_EQ(dialogs->yesNoQuestions, std::vector<QString>{"Replace 2 existing files?"});
+    EXPECT_TRUE(dialogs->questions.empty()) << "asked with OK and Cancel, not Yes and No";
     EXPECT_EQ(content("kick_slice_1.wav"), "old");
     EXPECT_EQ(content("kick_slice_2.wav"), "old");
     EXPECT_FALSE(QFile::exists(dir.filePath("kick_slice_0.wav")));
 
     dialogs->folderPaths = {dir.path()};
-    dialogs->answers = {true};
+    dialogs->yesNoAnswers = {true};
     ASSERT_TRUE(clickAndWait(exportBtn, [&] { return content("kick_slice_2.wav").size() > 44 && exportBtn->isEnabled(); }));
-    EXPECT_EQ(dialogs->questions.size(), 2u);
+    EXPECT_EQ(dialogs->yesNoQuestions.size(), 2u);
     for (const char* name : {"kick_slice_0.wav", "kick_slice_1.wav", "kick_slice_2.wav"})
         EXPECT_EQ(content(name).size(), 44 + 2 * static_cast<int>(std::ceil(0.5 * rate))) << name;
 
@@ -164,7 +165,7 @@ TEST_F(FileWorkWindow, ExportWavAsksOnceBeforeReplacingFilesAndNoWritesNothing) 
     QTemporaryDir fresh;
     dialogs->folderPaths = {fresh.path()};
     ASSERT_TRUE(clickAndWait(exportBtn, [&] { return QFile::exists(fresh.filePath("kick_slice_2.wav")); }));
-    EXPECT_EQ(dialogs->questions.size(), 2u);
+    EXPECT_EQ(dialogs->yesNoQuestions.size(), 2u);
 }
 
 // The window with a ten-minute sample cut into `slices` slices, as after an

@@ -15,6 +15,17 @@ void answer(std::deque<std::optional<QString>>& queue, const char* what, const D
     done(path);
 }
 
+bool answerQuestion(const QString& question, std::vector<QString>& asked, std::deque<bool>& queue) {
+    asked.push_back(question);
+    if (queue.empty()) {
+        ADD_FAILURE() << "unexpected question: " << question.toStdString();
+        return false;
+    }
+    const bool answer = queue.front();
+    queue.pop_front();
+    return answer;
+}
+
 }  // namespace
 
 void ScriptedDialogs::chooseSavePath(const QString& suggestedName, const std::vector<FileFilter>& filters,
@@ -35,15 +46,10 @@ void ScriptedDialogs::chooseFolder(const QString& title, PathChosen done) {
 
 void ScriptedDialogs::showNotice(const QString& text) { notices.push_back(text); }
 
-bool ScriptedDialogs::askQuestion(const QString& question) {
-    questions.push_back(question);
-    if (answers.empty()) {
-        ADD_FAILURE() << "unexpected question: " << question.toStdString();
-        return false;
-    }
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
+bool ScriptedDialogs::askQuestion(const QString& question) { return answerQuestion(question, questions, answers); }
+
+bool ScriptedDialogs::askYesNo(const QString& question) {
+    return answerQuestion(question, yesNoQuestions, yesNoAnswers);
 }
 
 ScopedScriptedDialogs::ScopedScriptedDialogs() {

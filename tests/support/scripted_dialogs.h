@@ -22,14 +22,16 @@ public:
     std::deque<std::optional<QString>> savePaths;
     std::deque<std::optional<QString>> openPaths;
     std::deque<std::optional<QString>> folderPaths;
-    std::deque<bool> answers;
+    std::deque<bool> answers;        // to confirm's questions
+    std::deque<bool> yesNoAnswers;   // true: Yes
 
     // What was asked and shown.
     std::vector<SaveRequest> saveRequests;
     std::vector<std::vector<FileFilter>> openRequests;
     std::vector<QString> folderRequests;  // their titles
     std::vector<QString> notices;
-    std::vector<QString> questions;
+    std::vector<QString> questions;       // confirm's
+    std::vector<QString> yesNoQuestions;
 
     void chooseSavePath(const QString& suggestedName, const std::vector<FileFilter>& filters,
                         PathChosen done) override;
@@ -37,6 +39,7 @@ public:
     void chooseFolder(const QString& title, PathChosen done) override;
     void showNotice(const QString& text) override;
     bool askQuestion(const QString& question) override;
+    bool askYesNo(const QString& question) override;
 };
 
 // Installs a ScriptedDialogs for the lifetime of the object and restores the
