@@ -15,17 +15,6 @@ void answer(std::deque<std::optional<QString>>& queue, const char* what, const D
     done(path);
 }
 
-bool answerQuestion(const QString& question, std::vector<QString>& asked, std::deque<bool>& queue) {
-    asked.push_back(question);
-    if (queue.empty()) {
-        ADD_FAILURE() << "unexpected question: " << question.toStdString();
-        return false;
-    }
-    const bool answer = queue.front();
-    queue.pop_front();
-    return answer;
-}
-
 }  // namespace
 
 void ScriptedDialogs::chooseSavePath(const QString& suggestedName, const std::vector<FileFilter>& filters,
@@ -50,6 +39,18 @@ bool ScriptedDialogs::askQuestion(const QString& question) { return answerQuesti
 
 bool ScriptedDialogs::askYesNo(const QString& question) {
     return answerQuestion(question, yesNoQuestions, yesNoAnswers);
+}
+
+bool ScriptedDialogs::answerQuestion(const QString& question, std::vector<QString>& asked, std::deque<bool>& queue) {
+    asked.push_back(question);
+    if (whileAsking) whileAsking();
+    if (queue.empty()) {
+        ADD_FAILURE() << "unexpected question: " << question.toStdString();
+        return false;
+    }
+    const bool answer = queue.front();
+    queue.pop_front();
+    return answer;
 }
 
 ScopedScriptedDialogs::ScopedScriptedDialogs() {

@@ -3,6 +3,7 @@
 // every request is recorded. Dialogs answer at once, on the caller's stack.
 // A request with no queued answer fails the running test and is cancelled.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,6 +25,9 @@ public:
     std::deque<std::optional<QString>> folderPaths;
     std::deque<bool> answers;        // to confirm's questions
     std::deque<bool> yesNoAnswers;   // true: Yes
+    // What happens while a question waits for its answer (a real box runs the
+    // event loop meanwhile, and timers fire).
+    std::function<void()> whileAsking;
 
     // What was asked and shown.
     std::vector<SaveRequest> saveRequests;
@@ -40,6 +44,9 @@ public:
     void showNotice(const QString& text) override;
     bool askQuestion(const QString& question) override;
     bool askYesNo(const QString& question) override;
+
+private:
+    bool answerQuestion(const QString& question, std::vector<QString>& asked, std::deque<bool>& queue);
 };
 
 // Installs a ScriptedDialogs for the lifetime of the object and restores the
