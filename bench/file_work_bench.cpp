@@ -47,6 +47,7 @@ public:
     void chooseFolder(const QString&, PathChosen done) override { done(folder_); }
     void showNotice(const QString&) override {}
     bool askQuestion(const QString&) override { return true; }
+    bool askYesNo(const QString&) override { return true; }
 
 private:
     QString folder_;

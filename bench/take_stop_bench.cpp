@@ -41,6 +41,7 @@ public:
     void chooseFolder(const QString&, PathChosen done) override { done(std::nullopt); }
     void showNotice(const QString&) override {}
     bool askQuestion(const QString&) override { return false; }
+    bool askYesNo(const QString&) override { return false; }
 
 private:
     QString path_;

@@ -66,7 +66,7 @@ BusyWork::BusyWork(WorkDescription description)
     updateBusyControls();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     window_ = new ProgressWindow(description_.title, description_.cancellable, progress_, mainWindow());
-    QTimer::singleShot(kProgressDelayMs, window_, &QWidget::show);
+    QTimer::singleShot(description_.progressAfter, window_, &QWidget::show);
 }
 
 BusyWork::~BusyWork() {
