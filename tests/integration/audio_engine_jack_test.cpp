@@ -15,6 +15,7 @@
 #include "integration/private_jack_server_fixture.h"
 #include "support/jack_capture.h"
 #include "support/test_env.h"
+#include "support/whole_take.h"
 
 namespace norv::engine {
 namespace {
@@ -51,20 +52,6 @@ class JackOutput : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!test::jackServerAvailable()) GTEST_SKIP() << "no JACK test server";
-    }
-
-    // Frame-exact checks hold only for a recording the server delivered
-    // whole: on a loaded machine a late cycle loses a period. `record` fills a
-    // recording on a fresh context; it is run again, up to three times, while
-    // the server reports xruns. Returns false when no recording came whole.
-    template <class Record>
-    bool recordWhole(Record record, Recording& out) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            out = Recording{};
-            record(out);
-            if (HasFatalFailure() || out.xruns == 0) return true;
-        }
-        return false;
     }
 
     // Opens the engine on JACK as `name`, connects a capture client with room
@@ -105,9 +92,10 @@ TEST_F(JackOutput, TwoClicksHalfASecondApartArriveExactlyHalfTheRateApart) {
         }
     };
     Recording recording;
-    const bool whole = recordWhole([&](Recording& out) { recordFromEngine(name, 1.5, scheduleClicks, out); }, recording);
-    if (HasFatalFailure()) return;
-    if (!whole) GTEST_SKIP() << "the server reported xruns during every recording";
+    TAKE_WHOLE_OR_SKIP([&] {
+        recordFromEngine(name, 1.5, scheduleClicks, recording);
+        return recording.xruns;
+    });
     for (const auto& channel : recording.channels) {
         const auto clicks = nonZeroFrames(channel);
         ASSERT_EQ(clicks.size(), 2u);
@@ -146,9 +134,10 @@ TEST_F(JackOutput, CentredMonoThroughAPannerHasThePanLawLevelOnBothSides) {
         source->start(context.currentTime() + 0.2);
     };
     Recording recording;
-    const bool whole = recordWhole([&](Recording& out) { recordFromEngine(name, 1.0, scheduleTone, out); }, recording);
-    if (HasFatalFailure()) return;
-    if (!whole) GTEST_SKIP() << "the server reported xruns during every recording";
+    TAKE_WHOLE_OR_SKIP([&] {
+        recordFromEngine(name, 1.0, scheduleTone, recording);
+        return recording.xruns;
+    });
     const double expected = 0.5 * std::cos(std::numbers::pi / 4);
     for (const auto& channel : recording.channels) {
         const auto sounding = nonZeroFrames(channel);

@@ -6,14 +6,15 @@
 
 #include <cmath>
 #include <functional>
-#include <utility>
 #include <numbers>
+#include <utility>
 
 #include "audio/output_stage.h"
 #include "audio/voices.h"
 #include "effects/rack/effects_rack.h"
 #include "integration/voices_jack_fixture.h"
 #include "support/captured_sound.h"
+#include "support/whole_take.h"
 
 namespace norv::test {
 namespace {
@@ -30,28 +31,17 @@ protected:
     }
 
     void captureFrames(std::size_t frames) { ASSERT_TRUE(output.captureUntil(frames)); }
-
-    // Records what `play` sounds (it waits for the frames it needs), again
-    // up to three times while the server reports late cycles: a late cycle
-    // loses a period, so such a recording is not whole. False when none was.
-    bool captureWhole(const std::function<void()>& play) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            output.capture->start();
-            play();
-            output.capture->stop();
-            if (HasFatalFailure() || output.capture->xrunsWhileRecording() == 0) return true;
-        }
-        return false;
-    }
 };
 
 TEST_F(VoiceOnJack, CentredSliceIsHeardAtItsLevelAndStopsWithItsFadeOut) {
-    output.capture->start();
-    playSlice(0);
-    captureFrames(static_cast<std::size_t>(rate * 0.5));
-    stopSlice(0);
-    captureFrames(static_cast<std::size_t>(rate * 1.0));
-    output.capture->stop();
+    TAKE_WHOLE_OR_SKIP([&] {
+        return output.record([&] {
+            playSlice(0);
+            captureFrames(output.frames(0.5));
+            stopSlice(0);
+            captureFrames(output.frames(1.0));
+        });
+    });
 
     const double level = kSampleValue * 0.8 * 0.5 * std::cos(std::numbers::pi / 4);
     const auto fadeFrames = static_cast<std::size_t>(0.05 * rate);  // the default 50 ms
@@ -77,13 +67,14 @@ TEST_F(VoiceOnJack, ReverbOffOrBypassAfterTheLargestMixGivesTheFullDryLevel) {
         state.effects.reverb.mix = 50;
         updateReverbMix();
         switchOff();
-        const bool whole = captureWhole([&] {
-            playSlice(0);
-            captureFrames(output.frames(0.3));
-            stopSlice(0);
-            captureFrames(output.frames(0.6));
+        TAKE_WHOLE_OR_SKIP([&] {
+            return output.record([&] {
+                playSlice(0);
+                captureFrames(output.frames(0.3));
+                stopSlice(0);
+                captureFrames(output.frames(0.6));
+            });
         });
-        if (!whole) GTEST_SKIP() << "the server reported late cycles during every recording";
 
         const double level = kSampleValue * 0.8 * 0.5 * std::cos(std::numbers::pi / 4);
         for (unsigned c = 0; c < 2; ++c) {
@@ -101,11 +92,12 @@ TEST_F(VoiceOnJack, ReverbOffOrBypassAfterTheLargestMixGivesTheFullDryLevel) {
 TEST_F(VoiceOnJack, SliceAnOctaveDownLastsItsPitchedLength) {
     state.slices = {sliceOver(0.25, 0.61, SliceMode::Shot, 0.8)};
     state.slices[0]->pitch = std::exp2(-12 / 12.0);
-    const bool whole = captureWhole([&] {
-        playSlice(0, std::nullopt, output.context->currentTime() + 0.1);
-        captureFrames(output.frames(1.2));
+    TAKE_WHOLE_OR_SKIP([&] {
+        return output.record([&] {
+            playSlice(0, std::nullopt, output.context->currentTime() + 0.1);
+            captureFrames(output.frames(1.2));
+        });
     });
-    if (!whole) GTEST_SKIP() << "the server reported late cycles during every recording";
 
     const double level = kSampleValue * 0.8 * 0.5 * std::cos(std::numbers::pi / 4);
     const std::size_t fadeFrames = output.frames(0.05);
