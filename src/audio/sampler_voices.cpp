@@ -22,9 +22,9 @@ void playSliceSampler(SoundTarget& target, int sliceIdx, int midiNote) {
     if (!slice || !slice->enabled) return;
 
     stopSliceSampler(target, midiNote);
-    const double now = target.context().currentTime();
     auto buffer = applyEffectsToSlice(sliceIdx);
     if (!buffer) return;  // the slice covers no frames: no voice
+    const double now = target.context().currentTime();  // after the effects, as for a slice voice
     const VoiceEnvelope envelope{slice->volume * masterVolume(), fadeInSeconds(*slice), fadeOutSeconds(*slice)};
     startVoice(target, samplerVoiceKey(midiNote),
                {std::move(buffer), samplerPitchFactor(slice->pitch, midiNote), slice->pan, envelope,

@@ -104,6 +104,47 @@ TEST_F(JackOutput, TwoClicksHalfASecondApartArriveExactlyHalfTheRateApart) {
     }
 }
 
+// The clock the control side reads is where rendering stands: between two
+// periods, a source started at currentTime() under a gain ramp laid out from
+// that same time is heard from its first frame with the ramp's first step.
+TEST_F(JackOutput, AStartAtCurrentTimeIsHeardFromItsFirstFrameUnderItsRamp) {
+    const std::string name = uniqueName("norv-now");
+    const double rate = kTestServerRate;
+    constexpr std::size_t kLength = 4800, kRamp = 480;
+    bool clockMoved = false;
+    auto scheduleNow = [&](AudioContext& context) {
+        auto ones = context.createBuffer(1, kLength, rate);
+        std::fill_n(ones->getChannelData(0), kLength, 1.0f);
+        auto source = context.createBufferSource();
+        source->setBuffer(ones);
+        auto gain = context.createGain();
+        source->connect(gain);
+        gain->connect(context.destination());
+        // Just after a period was rendered, as a key press between two periods.
+        const double before = context.currentTime();
+        while (context.currentTime() == before) std::this_thread::sleep_for(100us);
+        const double now = context.currentTime();
+        gain->gain().setValueAtTime(0, now);
+        gain->gain().linearRampToValueAtTime(1, now + kRamp / rate);
+        source->start(now);
+        clockMoved = context.currentTime() != now;
+    };
+    Recording recording;
+    // A take in which the next period came before everything was scheduled
+    // (a preempted thread) proves nothing and is taken again too.
+    TAKE_WHOLE_OR_SKIP([&] {
+        recordFromEngine(name, 0.5, scheduleNow, recording);
+        return recording.xruns + (clockMoved ? 1 : 0);
+    });
+    for (const auto& channel : recording.channels) {
+        const auto sounding = nonZeroFrames(channel);
+        ASSERT_EQ(sounding.size(), kLength - 1);  // the ramp's first frame is 0
+        const std::size_t start = sounding.front() - 1;
+        for (std::size_t k = 0; k < kLength; ++k)
+            ASSERT_NEAR(channel[start + k], std::min<double>(1.0, static_cast<double>(k) / kRamp), 1e-6) << k;
+    }
+}
+
 TEST_F(JackOutput, ClientIsNamedFromTheOptionsAndConnectedToThePlayback) {
     const std::string name = uniqueName("norv-named");
     AudioContext context(jackOptions(name));
