@@ -33,17 +33,21 @@ protected:
     }
 
     void captureFrames(std::size_t frames) { ASSERT_TRUE(output.captureUntil(frames)); }
+
+    // Records one take of slice 0 played for `held` seconds, then stopped,
+    // and `after` seconds more; returns the take's xruns.
+    int recordPlayedFor(double held, double after) {
+        return output.record([&] {
+            playSlice(0);
+            captureFrames(output.frames(held));
+            stopSlice(0);
+            captureFrames(output.frames(held + after));
+        });
+    }
 };
 
 TEST_F(VoiceOnJack, CentredSliceIsHeardAtItsLevelAndStopsWithItsFadeOut) {
-    TAKE_WHOLE_OR_SKIP([&] {
-        return output.record([&] {
-            playSlice(0);
-            captureFrames(output.frames(0.5));
-            stopSlice(0);
-            captureFrames(output.frames(1.0));
-        });
-    });
+    TAKE_WHOLE_OR_SKIP([&] { return recordPlayedFor(0.5, 0.5); });
 
     const double level = kSampleValue * 0.8 * 0.5 * std::cos(std::numbers::pi / 4);
     const auto fadeFrames = static_cast<std::size_t>(0.05 * rate);  // the default 50 ms
@@ -69,14 +73,7 @@ TEST_F(VoiceOnJack, ReverbOffOrBypassAfterTheLargestMixGivesTheFullDryLevel) {
         state.effects.reverb.mix = 50;
         updateReverbMix();
         switchOff();
-        TAKE_WHOLE_OR_SKIP([&] {
-            return output.record([&] {
-                playSlice(0);
-                captureFrames(output.frames(0.3));
-                stopSlice(0);
-                captureFrames(output.frames(0.6));
-            });
-        });
+        TAKE_WHOLE_OR_SKIP([&] { return recordPlayedFor(0.3, 0.3); });
 
         const double level = kSampleValue * 0.8 * 0.5 * std::cos(std::numbers::pi / 4);
         for (unsigned c = 0; c < 2; ++c) {
