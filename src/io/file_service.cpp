@@ -71,25 +71,35 @@ bool writeAndReport(const QString& path, const ByteBuffer& bytes) {
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
-    if (!written) {
-        logError("saveBlobToFile error:", (path + ": " + error).toStdString());
-        alert("Erro ao guardar o ficheiro: " + error);
-    }
+    if (!written) reportSaveFailure(path, error);
     return written;
 }
 
 }  // namespace
+
+void reportSaveFailure(const QString& path, const QString& error) {
+    logError("saveBlobToFile error:", (path + ": " + error).toStdString());
+    alert("Erro ao guardar o ficheiro: " + error);
+}
+
+void chooseSaveDestination(const QString& suggestedName, const std::vector<FileFilter>& filters,
+                           std::function<void(std::optional<QString> path)> chosen) {
+    dialogProvider().chooseSavePath(suggestedName, filters,
+                                    [filters, chosen = std::move(chosen)](std::optional<QString> path) {
+                                        if (path) path = withDefaultExtension(*path, filters);
+                                        chosen(std::move(path));
+                                    });
+}
 
 void saveBlobToFile(ByteBuffer blob, const QString& suggestedName, const std::vector<FileFilter>& filters,
                     std::function<void(bool written)> done) {
     auto finish = [done](bool written) {
         if (done) done(written);
     };
-    dialogProvider().chooseSavePath(
-        suggestedName, filters, [blob = std::move(blob), filters, finish](std::optional<QString> path) {
-            if (!path) return finish(false);
-            finish(writeAndReport(withDefaultExtension(*path, filters), blob));
-        });
+    chooseSaveDestination(suggestedName, filters, [blob = std::move(blob), finish](std::optional<QString> path) {
+        if (!path) return finish(false);
+        finish(writeAndReport(*path, blob));
+    });
 }
 
 void saveFilesToFolder(const QString& title, int count, std::function<std::optional<FolderFile>(int i)> fileAt,
@@ -137,10 +147,6 @@ void downloadWAV(ByteBuffer arraybuffer, const QString& filename, std::function<
 
 QString multiTempoRecordingName(const QDateTime& localTime) {
     return "norv_multitempo_" + localTime.toString(QStringLiteral("yyyyMMdd_HHmmss")) + ".wav";
-}
-
-void promptDownloadWAV(ByteBuffer blob, std::function<void()> done) {
-    downloadWAV(std::move(blob), multiTempoRecordingName(QDateTime::currentDateTime()), std::move(done));
 }
 
 void alert(const QString& text) { dialogProvider().showNotice(text); }

@@ -26,6 +26,15 @@ struct OpenedFile {
 void saveBlobToFile(ByteBuffer blob, const QString& suggestedName, const std::vector<FileFilter>& filters,
                     std::function<void(bool written)> done = {});
 
+// Asks for a destination as saveBlobToFile does and hands over the chosen
+// path (with the first filter's extension when it names none), or none on
+// cancel; for a file the caller writes itself.
+void chooseSaveDestination(const QString& suggestedName, const std::vector<FileFilter>& filters,
+                           std::function<void(std::optional<QString> path)> chosen);
+
+// Logs and shows a failure to write the file at `path`.
+void reportSaveFailure(const QString& path, const QString& error);
+
 // One file of several saved into one folder: its name there and its bytes.
 struct FolderFile {
     QString name;
@@ -47,10 +56,6 @@ void openFileViaDialog(const std::vector<FileFilter>& filters,
 // Saves a finished WAV file under the suggested name; `done` runs once the
 // save has finished, whatever its outcome.
 void downloadWAV(ByteBuffer arraybuffer, const QString& filename, std::function<void()> done = {});
-
-// Saves the multi-tempo recording under a name stamped with the current
-// local date and time.
-void promptDownloadWAV(ByteBuffer blob, std::function<void()> done = {});
 
 // "norv_multitempo_YYYYMMDD_HHMMSS.wav" for the given local time.
 QString multiTempoRecordingName(const QDateTime& localTime);

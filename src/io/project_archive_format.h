@@ -54,7 +54,8 @@ private:
 
 // Reads an archive: the document from "project.json", the sample from the
 // first entry whose name begins with "audio." (found by its content, decoded
-// at `sampleRate`). Slice edges must lie within the sample. A stored cache
+// at `sampleRate`). Slice edges are taken as stored: what lies past the end
+// of the sample plays as silence. A stored cache
 // that does not fit the sample is replaced by one built at `windowWidth`.
 // Throws ProjectLoadError: Kind::NoAudio when no entry begins with "audio.",
 // Kind::Unreadable for everything else, described.

@@ -18,7 +18,7 @@ QString sliceExportName(const QString& shownName, int sliceIdx) {
 }
 
 std::vector<double> sliceExportSamples(const engine::AudioBuffer& sample, double start, double end) {
-    const std::optional<FrameRange> range = sliceFrameRange(start, end, sample.sampleRate());
+    const std::optional<FrameRange> range = sliceFramesOf(start, end, sample);
     if (!range) return {};
     std::vector<double> samples(static_cast<std::size_t>(range->length()));
     readChannelFrames(sample, 0, *range, samples);

@@ -27,7 +27,8 @@ inline const QString kTooLongForWav = "This audio is too long for a WAV file.";
 QString sliceExportName(const QString& shownName, int sliceIdx);
 
 // The frames from floor(start * rate) up to ceil(end * rate) of channel 0,
-// times 0.8, before the effect chain; frames past the sample's end are 0.
+// times 0.8, before the effect chain; frames past the sample's end are 0, and
+// there are never more of them than the sample holds (sliceFramesOf).
 std::vector<double> sliceExportSamples(const engine::AudioBuffer& sample, double start, double end);
 
 // The WAV file of slice sliceIdx under the name formed from the sample's

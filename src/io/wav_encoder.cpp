@@ -54,9 +54,8 @@ ByteBuffer wavHeader(std::uint32_t dataSize, SampleFormat format, unsigned bitsP
 
 // Allocates the whole 16-bit file and fills in the header; samples follow at offset 44.
 ByteBuffer withHeader(std::size_t frames, unsigned channels, std::uint32_t sampleRate) {
-    const std::uint32_t dataSize = wavDataSize(frames, channels);
-    ByteBuffer out = wavHeader(dataSize, SampleFormat::IntegerPcm, 16, channels, sampleRate);
-    out.resize(kHeaderSize + dataSize);
+    ByteBuffer out = pcm16WavHeader(frames, channels, sampleRate);
+    out.resize(kHeaderSize + wavDataSize(frames, channels));
     return out;
 }
 
@@ -81,6 +80,10 @@ ByteBuffer floatWavHeader(std::size_t dataBytes, unsigned channels, std::uint32_
     if (dataBytes > kMaxRiffSize - 36)
         throw std::length_error("WAV data of " + std::to_string(dataBytes) + " bytes exceeds the format's 4 GiB size limit");
     return wavHeader(static_cast<std::uint32_t>(dataBytes), SampleFormat::Float, 32, channels, sampleRate);
+}
+
+ByteBuffer pcm16WavHeader(std::size_t frames, unsigned channels, std::uint32_t sampleRate) {
+    return wavHeader(wavDataSize(frames, channels), SampleFormat::IntegerPcm, 16, channels, sampleRate);
 }
 
 std::uint32_t wavDataSize(std::size_t frames, unsigned channels) {

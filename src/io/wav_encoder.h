@@ -31,6 +31,10 @@ std::vector<float> mergeBuffers(const std::vector<std::vector<float>>& chunks, s
 // whose `dataBytes` bytes of samples follow it.
 ByteBuffer floatWavHeader(std::size_t dataBytes, unsigned channels, std::uint32_t sampleRate);
 
+// The 44-byte header of a 16-bit file of `frames` frames; throws
+// std::length_error as wavDataSize does.
+ByteBuffer pcm16WavHeader(std::size_t frames, unsigned channels, std::uint32_t sampleRate);
+
 // The 16-bit value a sample is written as.
 std::int16_t pcm16FromSample(double x);
 

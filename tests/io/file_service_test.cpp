@@ -242,17 +242,19 @@ TEST_F(FileServiceTest, DownloadWavSavesWithTheWavFilterAndReportsWhenDone) {
     EXPECT_TRUE(finished);
 }
 
-TEST_F(FileServiceTest, MultiTempoRecordingIsSuggestedUnderATimeStampedName) {
-    dialogs->savePaths.push_back(std::nullopt);
-    const QDateTime before = QDateTime::currentDateTime();
-    promptDownloadWAV({1, 2});
-    const QDateTime after = QDateTime::currentDateTime();
-    ASSERT_EQ(dialogs->saveRequests.size(), 1u);
-    const QString name = dialogs->saveRequests[0].suggestedName;
-    EXPECT_TRUE(name == multiTempoRecordingName(before) || name == multiTempoRecordingName(after))
-        << name.toStdString();
+TEST_F(FileServiceTest, ChosenDestinationGetsTheFirstFiltersExtension) {
+    const QString bare = dir.filePath("take");
+    dialogs->savePaths = {bare, std::nullopt};
+    std::vector<std::optional<QString>> chosen;
+    for (int i = 0; i < 2; ++i)
+        chooseSaveDestination("norv_multitempo_20250131_094502.wav", {wavAudioFilter},
+                              [&](std::optional<QString> path) { chosen.push_back(path); });
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0], bare + ".wav");
+    EXPECT_FALSE(chosen[1]);  // cancelled
+    EXPECT_EQ(dialogs->saveRequests[0].suggestedName, "norv_multitempo_20250131_094502.wav");
     EXPECT_EQ(dialogs->saveRequests[0].filters, std::vector<FileFilter>{wavAudioFilter});
-    EXPECT_TRUE(dialogs->questions.empty());
+    EXPECT_FALSE(QFile::exists(bare + ".wav"));  // the caller writes it
 }
 
 TEST(MultiTempoRecordingName, StampIsYearMonthDayUnderscoreTwentyFourHourTime) {

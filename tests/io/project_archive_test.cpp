@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "audio/engine/decoding/decoder.h"
+#include "editor/slice_editing.h"
 #include "effects/rack_logic.h"
 #include "io/file_filters.h"
 #include "io/project_document.h"
@@ -125,6 +126,25 @@ TEST_F(ProjectArchive, RoundTripRestoresEveryValueAndSavesTheSameDocumentAgain) 
     // The writer scales positive values by 32767 and the decoder reads them
     // back over 32768, so a value above zero may lose one step per round trip.
     for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], kLsb * 1.01) << i;
+}
+
+// A slice cut at the very end of the sample and its end edge dragged off the
+// surface: its 0.01 s are taken from before the end, and the project reopens.
+TEST_F(ProjectArchive, ASliceMadeAtTheSampleEndReopens) {
+    useSample(makeSample(16000), "end.wav");  // 1 s
+    const SliceRef made = insertSliceAt(state, 0.998);
+    state.draggingSlice = 0;
+    state.dragSliceRef = made;
+    state.dragMode = SliceEdge::End;
+    dragEdgeTo(state, 5000, 1000, 10000);
+    endEdgeDrag(state);
+    EXPECT_EQ(made->end, 1);
+    EXPECT_DOUBLE_EQ(made->start, 0.99);
+
+    const ByteBuffer archive = save();
+    resetRecord();
+    ASSERT_EQ(load(archive), "Project loaded successfully!");
+    EXPECT_EQ(state.slices.at(0)->end, 1);
 }
 
 TEST_F(ProjectArchive, LoadKeepsWhatTheArchiveDoesNotHoldAndPlaybackGoesOn) {
