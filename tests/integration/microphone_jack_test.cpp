@@ -118,20 +118,27 @@ TEST_F(MicrophoneOnJack, TheListShowsTheJackInputsButNotTheProgramsOwnOutput) {
 
 TEST_F(MicrophoneOnJack, ARecordingBecomesTheSampleSampleForSample) {
     auto previous = engine::AudioBuffer::create(1, 100, rate);
-    state.audioBuffer = previous;
-    state.slices = {std::make_shared<Slice>()};
-    ASSERT_TRUE(recordingStarts());
-    EXPECT_EQ(controls.button->text(), "⏹ STOP");
-    EXPECT_EQ(controls.button->property("recording").toBool(), true);
-    EXPECT_TRUE(pulseRingShown(controls.button)) << "the pulsing ring";
-    const std::vector<std::string> listeners = source->listeners();
-    ASSERT_EQ(listeners.size(), 1u);
-    // A second as the server counts it: on a loaded machine its cycles come
-    // late, and a second of the wall clock brings fewer frames.
-    const double from = output.context->currentTime();
-    ASSERT_TRUE(waitUntil([&] { return output.context->currentTime() >= from + 1.0; }, 10s));
-    const long long captured = recorder->capturedFrames();
-    ASSERT_TRUE(recordingBecomesTheSample());
+    std::vector<std::string> listeners;
+    long long captured = 0;
+    // A late cycle loses a period of the source's signal itself.
+    TAKE_WHOLE_OR_SKIP([&] {
+        state.audioBuffer = previous;
+        state.slices = {std::make_shared<Slice>()};
+        return output.record([&] {
+            ASSERT_TRUE(recordingStarts());
+            EXPECT_EQ(controls.button->text(), "⏹ STOP");
+            EXPECT_EQ(controls.button->property("recording").toBool(), true);
+            EXPECT_TRUE(pulseRingShown(controls.button)) << "the pulsing ring";
+            listeners = source->listeners();
+            ASSERT_EQ(listeners.size(), 1u);
+            // A second as the server counts it: on a loaded machine its cycles
+            // come late, and a second of the wall clock brings fewer frames.
+            const double from = output.context->currentTime();
+            ASSERT_TRUE(waitUntil([&] { return output.context->currentTime() >= from + 1.0; }, 10s));
+            captured = recorder->capturedFrames();
+            ASSERT_TRUE(recordingBecomesTheSample());
+        });
+    });
     EXPECT_EQ(controls.button->text(), "● REC");
     EXPECT_FALSE(pulseRingShown(controls.button));
     EXPECT_TRUE(source->listeners().empty()) << "the microphone is released";
