@@ -124,6 +124,7 @@ TEST_F(MicrophoneOnJack, ARecordingBecomesTheSampleSampleForSample) {
     TAKE_WHOLE_OR_SKIP([&] {
         state.audioBuffer = previous;
         state.slices = {std::make_shared<Slice>()};
+        state.sampleName.clear();
         return output.record([&] {
             ASSERT_TRUE(recordingStarts());
             EXPECT_EQ(controls.button->text(), "⏹ STOP");
