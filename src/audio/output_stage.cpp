@@ -10,6 +10,7 @@
 #include "model/changes.h"
 #include "model/state.h"
 #include "audio/engine/audio_context.h"
+#include "audio/output_meter.h"
 #include "audio/engine/nodes/convolver_node.h"
 #include "audio/engine/nodes/gain_node.h"
 
@@ -46,6 +47,7 @@ void startEventDispatch() {
     timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, [] {
         if (engine::AudioContext* realTime = realTimeContext()) realTime->dispatchEvents();
+        notifyIfOutputSounded();
     });
     timer->start(kDispatchPeriodMs);
 }
@@ -114,7 +116,7 @@ OutputStage makeOutputStage(engine::BaseAudioContext& context) {
 std::string audioStatusText() {
     const engine::AudioContext* realTime = realTimeContext();
     const engine::OutputDeviceState device = realTime ? realTime->outputDevice() : engine::OutputDeviceState{};
-    if (device.real) return "Audio: " + device.api;
+    if (device.real) return "Audio: " + device.server;
     return device.retrying ? "Audio: no output — retrying" : "Audio: no output";
 }
 

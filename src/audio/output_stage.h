@@ -51,8 +51,8 @@ OutputStage makeOutputStage(engine::BaseAudioContext& context);
 // reverbSendGains). Does nothing before the stage exists.
 void updateReverbMix();
 
-// Where the output goes, for the status line: "Audio: JACK" (the device's
-// system), "Audio: no output — retrying" while the silent device runs the
+// Where the output goes, for the status line: "Audio: JACK" (the server the
+// device plays to: "PipeWire", "PulseAudio", "JACK", "ALSA"), "Audio: no output — retrying" while the silent device runs the
 // clock and a real one is looked for. Change::AudioDevice is announced when it
 // changes.
 std::string audioStatusText();

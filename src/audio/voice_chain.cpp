@@ -1,5 +1,6 @@
 #include "audio/voice_chain.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "audio/engine/base_audio_context.h"
@@ -64,6 +65,13 @@ void fadeOutVoice(SoundTarget& target, const VoiceKey& key) {
     gain.setValueAtTime(gain.value(), now);
     gain.linearRampToValueAtTime(0, end);
     voice->source->stop(end);
+}
+
+void fadeOutVoiceAt(SoundTarget& target, Voice& voice, double time) {
+    const double from = std::max(time, target.context().currentTime());
+    voice.gainNode->gain().cancelAndHoldAtTime(from);
+    voice.gainNode->gain().linearRampToValueAtTime(0, from + voice.fadeOutTime);
+    voice.source->stop(from + voice.fadeOutTime);
 }
 
 std::uint64_t newVoiceToken() {

@@ -45,6 +45,11 @@ StartedVoice startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sou
 // registration. Nothing happens when no voice is registered under `key`.
 void fadeOutVoice(SoundTarget& target, const VoiceKey& key);
 
+// Fades `voice` out from `time` on (seconds on the target's clock, not before
+// now) over its own fadeOutTime and stops its player at the end of the fade.
+// What sounds before `time` is kept; the registry is not touched.
+void fadeOutVoiceAt(SoundTarget& target, Voice& voice, double time);
+
 // A value no other voice or preview of this run has.
 std::uint64_t newVoiceToken();
 

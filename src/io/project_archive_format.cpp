@@ -12,7 +12,7 @@
 namespace norv {
 namespace {
 
-constexpr const char* kDocumentEntry = "project.json";
+constexpr const char* kDocumentEntry = kProjectDocumentEntry;
 constexpr std::string_view kAudioPrefix = "audio.";
 
 [[noreturn]] void unreadable(const std::string& description) {
@@ -85,6 +85,14 @@ bool waveformCacheFitsSample(const WaveformCache& cache, const engine::AudioBuff
             return false;
     }
     return true;
+}
+
+bool isProjectArchive(std::span<const std::uint8_t> bytes) {
+    try {
+        return ZipReader(bytes).contains(kDocumentEntry);
+    } catch (const ZipError&) {
+        return false;
+    }
 }
 
 LoadedProject readProjectArchive(std::span<const std::uint8_t> archive, double sampleRate, double windowWidth) {

@@ -25,6 +25,9 @@ class AudioBuffer;
 constexpr std::uint64_t kMaxAudioEntryBytes = std::uint64_t{2} << 30;  // 2 GiB
 constexpr std::uint64_t kMaxDocumentBytes = std::uint64_t{64} << 20;   // 64 MiB
 
+// The document's entry.
+inline constexpr const char* kProjectDocumentEntry = "project.json";
+
 // "audio." followed by the text after the last "." of the shown name, or by
 // the whole name when it has no ".": drums.mp3 is stored as audio.mp3. Path
 // separators are left out.
@@ -60,6 +63,10 @@ private:
 // Throws ProjectLoadError: Kind::NoAudio when no entry begins with "audio.",
 // Kind::Unreadable for everything else, described.
 LoadedProject readProjectArchive(std::span<const std::uint8_t> archive, double sampleRate, double windowWidth);
+
+// Whether the bytes are a project archive: a readable ZIP archive holding
+// "project.json". Nothing else is checked.
+bool isProjectArchive(std::span<const std::uint8_t> bytes);
 
 // Whether a stored cache can draw this sample: the sample's rate and duration
 // (within half a frame), exactly the five levels, each with as many peaks as

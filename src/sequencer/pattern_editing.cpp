@@ -82,12 +82,15 @@ bool applyTempoText(State& s, std::string_view text) {
     return true;
 }
 
-void clearShownRows(State& s) {
+void clearShownRows(State& s, int sceneIdx) {
+    const bool current = sceneIdx == s.currentScene;
+    PatternMap& pattern = current ? *s.sequencerPattern : *s.scenes.at(sceneIdx).pattern;
+    const int steps = current ? s.stepCount : s.scenes.at(sceneIdx).stepCount;
     const int rows = gridRowCount(s);
     for (int p = 0; p < rows; ++p) {
-        StepRow& row = (*s.sequencerPattern)[p];
+        StepRow& row = pattern[p];
         row.clear();
-        for (int step = 0; step < s.stepCount; ++step) row.emplace_hint(row.end(), step, StepState::Empty);
+        for (int step = 0; step < steps; ++step) row.emplace_hint(row.end(), step, StepState::Empty);
     }
 }
 

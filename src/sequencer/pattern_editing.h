@@ -57,9 +57,9 @@ void setStepCount(State& s, int count);
 // returned, anything else is ignored.
 bool applyTempoText(State& s, std::string_view text);
 
-// The Clear command's change: every shown row becomes "empty" for every step
-// of the step count, losing its hidden steps; flags and rows beyond the slice
-// count stay.
-void clearShownRows(State& s);
+// The Clear command's change to scene `sceneIdx`, current or not: every shown
+// row becomes "empty" for every step of the scene's step count, losing its
+// hidden steps; flags and rows beyond the slice count stay.
+void clearShownRows(State& s, int sceneIdx);
 
 }  // namespace norv

@@ -7,6 +7,7 @@
 #include <QSlider>
 
 #include <cmath>
+#include <utility>
 
 #include "model/state.h"
 #include "sequencer/loop_export.h"
@@ -79,7 +80,8 @@ TransportRow::TransportRow(QWidget* parent) : QWidget(parent) {
 }
 
 void TransportRow::refresh() {
-    tempo_->showTempo(static_cast<int>(std::lround(state.bpm)));
+    const bool sceneLoaded = std::exchange(shownScene_, state.currentScene) != state.currentScene;
+    tempo_->showTempo(static_cast<int>(std::lround(state.bpm)), sceneLoaded);
     const int swing = static_cast<int>(std::lround(state.swingAmount));
     if (swing_->value() != swing) {
         const QSignalBlocker quiet(swing_);

@@ -2,6 +2,7 @@
 // archive's layout, a round trip of every kind of value, what a load keeps,
 // announces and sets, and the dialogs.
 #include <QDateTime>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "editor/slice_editing.h"
 #include "effects/rack_logic.h"
 #include "io/file_filters.h"
+#include "io/project_archive_file.h"
+#include "io/project_archive_format.h"
 #include "io/project_document.h"
 #include "io/wav_encoder.h"
 #include "model/changes.h"
@@ -241,6 +244,28 @@ TEST_F(ProjectArchive, ASampleHoldingNaNAndInfinitySavesToAnArchiveThatLoads) {
     EXPECT_NEAR(state.audioBuffer->getChannelData(0)[3000], 1.0f, kLsb);
 }
 
+TEST_F(ProjectArchive, TheFileWrittenIsTheArchiveAndACancelWritesNothing) {
+    useSample(makeSample(40000), "a.wav");
+    fillProject();
+    const ProjectDocument document = projectDocumentOf(state);
+    const QString path = dir.filePath("direct.zip");
+    WorkProgress progress;
+    ASSERT_TRUE(writeProjectArchiveFile(path, document, *state.audioBuffer, 1735689600, progress).written);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(ByteBuffer(bytes.begin(), bytes.end()), buildProjectArchive(document, *state.audioBuffer, 1735689600));
+    EXPECT_EQ(progress.fraction(), 1.0);
+
+    WorkProgress cancelled;
+    cancelled.requestCancel();
+    const WriteOutcome outcome =
+        writeProjectArchiveFile(dir.filePath("cancelled.zip"), document, *state.audioBuffer, 0, cancelled);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(outcome.error.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"direct.zip"}));
+}
+
 TEST_F(ProjectArchive, SaveWithoutASampleAsksForOne) {
     saveProject();
     EXPECT_EQ(dialogs->notices, std::vector<QString>{"Load an audio file first"});
@@ -254,6 +279,7 @@ TEST_F(ProjectArchive, SaveTakesTheProjectAsItStoodAtTheClick) {
     saveProject();
     state.bpm = 200;  // changed while the archive is built
     ASSERT_TRUE(waitUntil([&] { return !dialogs->saveRequests.empty(); }));
+    ASSERT_TRUE(waitForBackgroundWork());
     QFile file(dir.filePath("p.zip"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

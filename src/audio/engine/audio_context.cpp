@@ -1,6 +1,7 @@
 #include "audio/engine/audio_context.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "audio/engine/render/context_core.h"
@@ -30,6 +31,13 @@ std::vector<DeviceApi> apisFor(Backend backend) {
     return {};
 }
 
+// Left to itself, a PulseAudio-protocol server buffers a stream for about
+// 2 s; a played instrument asks for this much (unless the user's environment
+// says otherwise). Set before the search thread starts, which reads it.
+constexpr const char* kPulseLatencyMs = "15";
+
+void askPulseForLowLatency() { setenv("PULSE_LATENCY_MSEC", kPulseLatencyMs, 0); }
+
 std::string describe(milliseconds interval) {
     const auto count = interval.count();
     return count % 1000 == 0 ? std::to_string(count / 1000) + " s" : std::to_string(count) + " ms";
@@ -48,6 +56,7 @@ struct AudioContext::Start {
 AudioContext::Start AudioContext::begin(const AudioContextOptions& options) {
     Start start;
     if (auto apis = apisFor(options.backend); !apis.empty()) {
+        askPulseForLowLatency();
         start.finder = std::make_unique<DeviceFinder>(DeviceRequest{std::move(apis), options.bufferFrames, options.clientName});
         start.finder->start();
         if (start.finder->waitFor(options.probeTimeLimit)) {
@@ -125,9 +134,9 @@ std::string AudioContext::deviceDescription() const {
 
 OutputDeviceState AudioContext::outputDevice() const {
     std::lock_guard lock(deviceMutex_);
-    if (!device_) return {false, false, "", "closed"};
+    if (!device_) return {false, false, "", "closed", ""};
     const bool real = !device_->isSilent();
-    return {real, !real && lookingForDevice(), device_->apiName(), device_->description()};
+    return {real, !real && lookingForDevice(), device_->apiName(), device_->description(), device_->serverName()};
 }
 
 void AudioContext::setOnOutputDeviceChange(std::function<void(const OutputDeviceState&)> handler) {

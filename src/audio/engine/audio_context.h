@@ -45,6 +45,7 @@ struct OutputDeviceState {
     bool retrying = false;  // on the silent device, looking for a real one
     std::string api;        // "JACK", "PulseAudio" or "ALSA" for a real device
     std::string description;
+    std::string server;  // the server behind it: "PipeWire" for PipeWire's pulse server, else as `api`
 
     bool operator==(const OutputDeviceState&) const = default;
 };

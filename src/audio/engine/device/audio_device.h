@@ -30,6 +30,9 @@ public:
     virtual std::string description() const = 0;
     // The sound system it plays to ("JACK", "PulseAudio", "ALSA"); empty for the silent device.
     virtual std::string apiName() const = 0;
+    // The server behind that system, as the status line names it ("PipeWire"
+    // for PipeWire's pulse server); the system's own name when no other is known.
+    virtual std::string serverName() const { return apiName(); }
     virtual bool isSilent() const { return false; }
     // False once the sound system has closed the stream (a server shut down).
     virtual bool streamAlive() const { return true; }
