@@ -131,6 +131,12 @@ void updateReverbMix() {
     if (stage.reverbConvolverNode) applyReverbSends(stage);
 }
 
+std::shared_ptr<engine::JackClientHost> outputJackHost() {
+    initAudioContext();
+    const engine::AudioContext* realTime = realTimeContext();
+    return realTime ? realTime->jackHost() : nullptr;
+}
+
 std::optional<OutputSoundSystem> outputSoundSystem() {
     const engine::AudioContext* realTime = realTimeContext();
     if (!realTime) return std::nullopt;

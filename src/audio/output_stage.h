@@ -19,6 +19,7 @@ class AudioBuffer;
 class BaseAudioContext;
 class ConvolverNode;
 class GainNode;
+class JackClientHost;
 }  // namespace norv::engine
 
 namespace norv {
@@ -64,6 +65,10 @@ struct OutputSoundSystem {
     std::string clientName;
 };
 std::optional<OutputSoundSystem> outputSoundSystem();
+
+// The output context's JACK client (opening the context if need be), which
+// MIDI input shares; null when the context does not use JACK.
+std::shared_ptr<engine::JackClientHost> outputJackHost();
 
 // Lets a context that the platform holds suspended run again (the sequencer
 // and the multi-tempo players call it before they schedule sound).

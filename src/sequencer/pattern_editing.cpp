@@ -54,9 +54,11 @@ bool toggleFlag(FlagMap& flags, int row) {
 bool toggleMute(State& s, int row) { return toggleFlag(*s.sequencerMute, row); }
 bool toggleSolo(State& s, int row) { return toggleFlag(*s.sequencerSolo, row); }
 
-Audibility::Audibility(const State& s)
-    : mute_(*s.sequencerMute),
-      solo_(*s.sequencerSolo),
+Audibility::Audibility(const State& s) : Audibility(*s.sequencerMute, *s.sequencerSolo) {}
+
+Audibility::Audibility(const FlagMap& mute, const FlagMap& solo)
+    : mute_(mute),
+      solo_(solo),
       soloOn_(std::any_of(solo_.begin(), solo_.end(), [](const auto& entry) { return entry.second; })) {}
 
 bool Audibility::operator()(int row) const {

@@ -33,12 +33,14 @@ StepState cycleStep(State& s, int row, int step);
 bool toggleMute(State& s, int row);
 bool toggleSolo(State& s, int row);
 
-// The audibility rule over the current scene's flags: a row sounds when it is
-// not muted and either no solo is on anywhere in the solo map (positions
-// without a slice included) or its own is. The solo test is made once.
+// The audibility rule over the current scene's flags, or a scene's: a row
+// sounds when it is not muted and either no solo is on anywhere in the solo
+// map (positions without a slice included) or its own is. The solo test is
+// made once.
 class Audibility {
 public:
     explicit Audibility(const State& s);
+    Audibility(const FlagMap& mute, const FlagMap& solo);
     bool operator()(int row) const;
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 // The sequencer's second row: tempo, swing, step count, Clear and the
-// transport (play, stop, loop export).
+// transport (play, stop, loop export, MIDI exports).
 #include <QWidget>
 
 class QComboBox;

@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
         window->resize(kMinWidth, kMinHeight);
         settle(200);
         ok &= save(window.get(), dir, prefix + "editor-1024");
+        window->showView(View::Sequencer);
+        settle();
+        ok &= save(window.get(), dir, prefix + "sequencer-1024");
     }
     return ok ? 0 : 1;
 }

@@ -19,6 +19,7 @@ using namespace std::chrono;
 // closing it, is given up (a loaded machine can stall for a moment).
 constexpr seconds kStallLimit{4};
 constexpr milliseconds kWatchPeriod{100};
+constexpr milliseconds kSearchEndLimit{2000};
 
 std::vector<DeviceApi> apisFor(Backend backend) {
     switch (backend) {
@@ -48,6 +49,7 @@ std::string describeRate(double rate) { return std::to_string(static_cast<long>(
 }  // namespace
 
 struct AudioContext::Start {
+    std::shared_ptr<JackClientHost> jack;
     std::unique_ptr<AudioDevice> device;
     std::unique_ptr<DeviceFinder> finder;
     std::string failures;
@@ -57,7 +59,10 @@ AudioContext::Start AudioContext::begin(const AudioContextOptions& options) {
     Start start;
     if (auto apis = apisFor(options.backend); !apis.empty()) {
         askPulseForLowLatency();
-        start.finder = std::make_unique<DeviceFinder>(DeviceRequest{std::move(apis), options.bufferFrames, options.clientName});
+        if (std::find(apis.begin(), apis.end(), DeviceApi::Jack) != apis.end())
+            start.jack = std::make_shared<JackClientHost>(options.clientName);
+        start.finder = std::make_unique<DeviceFinder>(
+            DeviceRequest{std::move(apis), options.bufferFrames, options.clientName, start.jack});
         start.finder->start();
         if (start.finder->waitFor(options.probeTimeLimit)) {
             FoundDevice found = *start.finder->take();
@@ -82,6 +87,7 @@ AudioContext::AudioContext(AudioContextOptions options) : AudioContext(begin(opt
 AudioContext::AudioContext(Start start, AudioContextOptions options)
     : BaseAudioContext(start.device->sampleRate(), 2),
       options_(std::move(options)),
+      jack_(std::move(start.jack)),
       device_(std::move(start.device)),
       finder_(std::move(start.finder)),
       lastFailures_(std::move(start.failures)) {
@@ -119,7 +125,10 @@ void AudioContext::close() {
     watchdogWake_.notify_all();
     if (watchdog_.joinable()) watchdog_.join();
     std::lock_guard lock(deviceMutex_);
-    finder_.reset();  // a search still under way ends on its own thread
+    // A search under way is let finish, so no thread of the sound system's
+    // library is still at work when the program ends.
+    if (finder_) finder_->waitFor(kSearchEndLimit);
+    finder_.reset();
     device_->detach();
     device_.reset();
     lostDevices_.clear();
@@ -173,6 +182,10 @@ void AudioContext::renderDevice(const float* const*, unsigned, float* const* out
     }
 }
 
+std::int64_t AudioContext::nextOutputFrame() {
+    return core().renderState().frame() - (kQuantumFrames - pendingPosition_);
+}
+
 // Every kWatchPeriod: gives up a real device that is gone, and while the
 // silent device plays, collects the finder's answers and starts a new search
 // every retryInterval. Nothing here waits on a sound system.
@@ -191,6 +204,7 @@ void AudioContext::watchDevice() {
             count = device_->callbackCount();
             silent = device_->isSilent();
             alive = device_->streamAlive();
+            device_->rememberConnections();
         }
         const auto now = steady_clock::now();
         if (count != lastCount) {
@@ -224,7 +238,7 @@ void AudioContext::startDevice() {
         log("audio output: " + device_->description() + " did not start: " + e.what());
     }
     device_->detach();
-    lostDevices_.push_back(std::move(device_));
+    retire(std::move(device_));
     device_ = std::make_unique<SilentDevice>(sampleRate(), 2, options_.bufferFrames);
     device_->start(*this);
 }
@@ -235,7 +249,7 @@ void AudioContext::fallBackToSilence() {
         (lookingForDevice() ? ", looking for a device every " + describe(options_.retryInterval) : ""));
     device_->detach();
     auto silent = std::make_unique<SilentDevice>(device_->sampleRate(), 2, device_->bufferFrames());
-    lostDevices_.push_back(std::move(device_));
+    retire(std::move(device_));
     device_ = std::move(silent);
     startDevice();
     deviceChanged_ = true;
@@ -258,6 +272,15 @@ void AudioContext::consider(FoundDevice found) {
     }
     log("audio output now: " + found.device->description());
     switchTo(std::move(found.device));
+}
+
+// A device given up is closed before the next one opens: at once when its
+// sound system has closed it (which takes no time), else by the finder's next
+// search (a frozen server holds the close up), or with the context.
+void AudioContext::retire(std::unique_ptr<AudioDevice> device) {
+    if (!device->streamAlive()) device.reset();
+    else if (finder_) finder_->retire(std::move(device));
+    else lostDevices_.push_back(std::move(device));
 }
 
 void AudioContext::switchTo(std::unique_ptr<AudioDevice> device) {
