@@ -29,6 +29,14 @@ public:
     std::string pulseServer() const;
     static constexpr const char* kSink = "norv_test";
 
+    // Adds a virtual microphone: a null sink `kMicrophoneFeed` (described
+    // as `kMicrophoneLabel`) whose monitor, the source `kMicrophone`, hears
+    // what is played to it. False, with `failure` set, when the server refused.
+    bool addVirtualMicrophone();
+    static constexpr const char* kMicrophoneFeed = "norv_test_mic";
+    static constexpr const char* kMicrophone = "norv_test_mic.monitor";
+    static constexpr const char* kMicrophoneLabel = "Norv-Test-Microphone";
+
 private:
     bool launch(const QString& program, const QStringList& arguments);
     // Runs a client tool to its end; true when it succeeded.
