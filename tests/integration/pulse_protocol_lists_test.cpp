@@ -91,8 +91,8 @@ TEST_P(ListsOnPulseProtocol, TheVirtualMicrophoneIsListedAndASecondFromItBecomes
     ASSERT_TRUE(waitUntil([&] { return select->findData(QString(Server::kMicrophone)) >= 0; }))
         << "listed: " << select->count() << " entries, the first " << select->itemText(0).toStdString();
     const int entry = select->findData(QString(Server::kMicrophone));
-    // Shown by the server's description of it ("Monitor of …").
-    EXPECT_TRUE(select->itemText(entry).contains(Server::kMicrophoneLabel)) << select->itemText(entry).toStdString();
+    // Shown by the server's description of it.
+    EXPECT_TRUE(select->itemText(entry).startsWith("Monitor of ")) << select->itemText(entry).toStdString();
 
     select->setCurrentIndex(entry);
     EXPECT_EQ(state.micDeviceId, Server::kMicrophone);

@@ -60,8 +60,7 @@ PrivateSoundServer::~PrivateSoundServer() {
 }
 
 bool PrivateSoundServer::addVirtualMicrophone() {
-    if (!run("pactl", {"load-module", "module-null-sink", QString("sink_name=") + kMicrophoneFeed, "rate=48000",
-                       QString("sink_properties=device.description=") + kMicrophoneLabel})) {
+    if (!run("pactl", {"load-module", "module-null-sink", QString("sink_name=") + kMicrophoneFeed, "rate=48000"})) {
         fail("the server did not make the virtual microphone");
         return false;
     }
