@@ -68,6 +68,10 @@ public:
     void setOnOutputDeviceChange(std::function<void(const OutputDeviceState&)> handler);
 
     void dispatchEvents() override;
+    // Readable while dispatchEvents() has something to do (a source ended, a
+    // capture block came, a graph change waits, the device changed); nothing
+    // needs to call it otherwise.
+    int eventDescriptor() const { return eventDescriptor_; }
 
 private:
     struct Start;
@@ -82,6 +86,7 @@ private:
     void fallBackToSilence();
     void consider(FoundDevice found);
     void switchTo(std::unique_ptr<AudioDevice> device);
+    void announceDeviceChange();
 
     enum class State { Suspended, Running, Closed };
     AudioContextOptions options_;
@@ -91,6 +96,7 @@ private:
     std::vector<std::unique_ptr<AudioDevice>> lostDevices_;
     std::unique_ptr<DeviceFinder> finder_;  // null when only the silent device is wanted
     std::atomic<bool> deviceChanged_{false};
+    int eventDescriptor_ = -1;
     std::function<void(const OutputDeviceState&)> onDeviceChange_;
     // Read and written by the watchdog only: what was last said about failed searches.
     std::string lastFailures_;

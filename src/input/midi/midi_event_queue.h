@@ -4,6 +4,7 @@
 // lock-free ring, so a real-time thread can hand them over; the consumer is
 // woken through a file descriptor, which costs the producer one write() and
 // no allocation.
+#include "audio/engine/render/wake_signal.h"
 #include "input/midi/midi_backend.h"
 #include "input/midi/midi_message_ring.h"
 
@@ -31,14 +32,13 @@ using MidiEvent = std::variant<MidiUnavailable, MidiDevicesChanged, MidiMessageA
 class MidiEventQueue final : public MidiMessageSink {
 public:
     // Throws std::system_error when the wake descriptor cannot be made.
-    MidiEventQueue();
-    ~MidiEventQueue();
+    MidiEventQueue() = default;
     MidiEventQueue(const MidiEventQueue&) = delete;
     MidiEventQueue& operator=(const MidiEventQueue&) = delete;
 
     // Becomes readable when events wait; takeAll() clears it. The consumer
     // watches it (a QSocketNotifier on the user-interface thread).
-    int wakeDescriptor() const { return wakeFd_; }
+    int wakeDescriptor() const { return wake_.descriptor(); }
 
     // A change of access or devices, from the service's worker thread.
     void push(MidiEvent event);
@@ -51,10 +51,7 @@ public:
     std::vector<MidiEvent> takeAll();
 
 private:
-    void wake() noexcept;
-
-    int wakeFd_ = -1;
-    std::atomic<bool> wakePending_{false};
+    engine::WakeSignal wake_;
     std::mutex statusMutex_;
     std::vector<MidiEvent> status_;
     MidiMessageRing messages_;

@@ -35,7 +35,7 @@ NodeRecord* ContextCore::add(std::unique_ptr<NodeRenderer> renderer, bool isSour
     record->slot = records_.size();
     NodeRecord* raw = record.get();
     records_.push_back(std::move(record));
-    dirty_ = true;
+    markDirty();
     return raw;
 }
 
@@ -58,7 +58,7 @@ void ContextCore::connect(NodeRecord* from, NodeRecord* to) {
     if (reaches(to, from)) throw InvalidAccessError("connection would form a cycle");
     from->outputs.push_back(to);
     to->inputs.push_back(from);
-    dirty_ = true;
+    markDirty();
 }
 
 bool ContextCore::disconnect(NodeRecord* from, NodeRecord* to) {
@@ -70,7 +70,7 @@ bool ContextCore::disconnect(NodeRecord* from, NodeRecord* to) {
         from->outputs.erase(out);
         target->inputs.erase(std::find(target->inputs.begin(), target->inputs.end(), from));
         any = true;
-        dirty_ = true;
+        markDirty();
         retireIfDone(target);
     }
     return any;
@@ -96,8 +96,23 @@ void ContextCore::retireIfDone(NodeRecord* record) {
     records_[slot]->slot = slot;
     toRetire_.push_back(std::move(records_.back()));
     records_.pop_back();
-    dirty_ = true;
+    markDirty();
     for (NodeRecord* out : outputs) retireIfDone(out);
+}
+
+int ContextCore::enableWakeSignal() {
+    if (!wake_) {
+        wake_ = std::make_unique<WakeSignal>();
+        render_->setReturnSignal(wake_.get());
+    }
+    return wake_->descriptor();
+}
+
+// A change made while events are dispatched is sent at the end of that
+// dispatch; any other waits for the next one, which it asks for.
+void ContextCore::markDirty() {
+    if (!dirty_ && !dispatching_ && wake_) wake_->raise();
+    dirty_ = true;
 }
 
 std::unique_ptr<Topology> ContextCore::buildTopology() {
@@ -168,6 +183,10 @@ void ContextCore::pump() {
 }
 
 void ContextCore::dispatchEvents() {
+    // Cleared first, also when called from a handler of the dispatch under
+    // way (which takes what came in): a nested event loop then does not see
+    // the signal forever raised.
+    if (wake_) wake_->clear();
     if (dispatching_) return;
     dispatching_ = true;
     pump();

@@ -65,6 +65,12 @@ public:
     void setQueueFullHandler(std::function<void()> handler) { queueFullHandler_ = std::move(handler); }
     // After the context closed nothing renders any more: commands are dropped.
     void close() { closed_ = true; }
+    // From now on the returned descriptor becomes readable whenever
+    // dispatchEvents() has something to do: the render side handed something
+    // back, or the graph changed and waits to be sent. Call before rendering
+    // starts.
+    int enableWakeSignal();
+    WakeSignal* wakeSignal() { return wake_.get(); }
 
 private:
     void pump();
@@ -72,6 +78,7 @@ private:
     void retireIfDone(NodeRecord* record);
     bool reaches(NodeRecord* from, NodeRecord* target) const;
     std::unique_ptr<Topology> buildTopology();
+    void markDirty();
 
     std::vector<std::unique_ptr<NodeRecord>> records_;
     std::vector<std::unique_ptr<Retirable>> toRetire_;
@@ -79,6 +86,7 @@ private:
     std::unique_ptr<RenderState> render_;
     std::deque<ReturnItem> inbox_;
     std::function<void()> queueFullHandler_;
+    std::unique_ptr<WakeSignal> wake_;
     bool dirty_ = false;
     bool closed_ = false;
     bool dispatching_ = false;
