@@ -11,8 +11,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <time.h>
-
 #include <memory>
 
 #include "app/main_window.h"
@@ -21,18 +19,14 @@
 #include "editor/waveform_cache.h"
 #include "model/changes.h"
 #include "model/state.h"
+#include "process_cpu.h"
 
 namespace {
 
 using namespace norv;
+using bench::processCpuSeconds;
 
 constexpr int kIdleMs = 5000;
-
-double processCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 void loadSlicedTone() {
     auto sample = engine::AudioBuffer::create(1, 30 * 48000, 48000);
