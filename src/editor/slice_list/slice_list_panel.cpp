@@ -176,18 +176,25 @@ void SliceListPanel::placeEntries(bool presentAll) {
     }
     for (SliceEntry* gone : spare) retire(gone);
 
+    bool controlsBuilt = false;
+    const auto present = [&](int position, SliceEntry* entry) {
+        const bool hadControls = entry->controls() != nullptr;
+        entry->present(sliceEntryLook(state, position));
+        controlsBuilt = controlsBuilt || (!hadControls && entry->controls());
+    };
     if (presentAll) {
-        for (const auto& [position, entry] : entries_) entry->present(sliceEntryLook(state, position));
+        for (const auto& [position, entry] : entries_) present(position, entry);
     } else {
-        for (const int position : handed) entries_[position]->present(sliceEntryLook(state, position));
+        for (const int position : handed) present(position, entries_[position]);
     }
     for (const auto& [position, entry] : entries_) {
         entry->setGeometry(0, rows_.top(position), list_->width(), rows_.height(position));
         entry->show();
     }
-    // New entries, and controls an entry built as it unfolded, join the end
-    // of the window's tab order until put in place.
-    if (presentAll || !handed.empty()) orderTabs();
+    // Entries handed to other rows, and controls an entry built as it
+    // unfolded (which join the end of the window's tab order), are put in
+    // place; otherwise the order stands.
+    if (!handed.empty() || controlsBuilt) orderTabs();
 }
 
 // The heights measured once hold while the style does; when an entry on
