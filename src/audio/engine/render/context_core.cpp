@@ -91,12 +91,18 @@ void ContextCore::retireIfDone(NodeRecord* record) {
     for (NodeRecord* out : outputs) out->inputs.erase(std::find(out->inputs.begin(), out->inputs.end(), record));
     // Swap-remove from the list; the record (and its renderer) is freed once
     // the render side has switched to a graph without it.
+    const bool soundsAlone = record->renderer->canRunWithoutInput();
     const std::size_t slot = record->slot;
     std::swap(records_[slot], records_.back());
     records_[slot]->slot = slot;
     toRetire_.push_back(std::move(records_.back()));
     records_.pop_back();
-    markDirty();
+    if (soundsAlone) {
+        markDirty();  // it might still have sounded on its own
+    } else {
+        if (!dirty_ && !droppedSilentNodes_ && !dispatching_ && wake_) wake_->raise();
+        droppedSilentNodes_ = true;
+    }
     for (NodeRecord* out : outputs) retireIfDone(out);
 }
 
@@ -157,9 +163,10 @@ std::unique_ptr<Topology> ContextCore::buildTopology() {
     return t;
 }
 
-void ContextCore::flush() {
-    if (!dirty_) return;
+void ContextCore::flush(bool forDroppedNodes) {
+    if (!dirty_ && !(forDroppedNodes && droppedSilentNodes_)) return;
     dirty_ = false;
+    droppedSilentNodes_ = false;
     commands::installTopology(*this, buildTopology());
 }
 
@@ -182,7 +189,7 @@ void ContextCore::pump() {
     while (auto item = render_->returns().pop()) inbox_.push_back(*item);
 }
 
-void ContextCore::dispatchEvents() {
+void ContextCore::dispatchEvents(bool flushForDroppedNodes) {
     // Cleared first, also when called from a handler of the dispatch under
     // way (which takes what came in): a nested event loop then does not see
     // the signal forever raised.
@@ -197,7 +204,7 @@ void ContextCore::dispatchEvents() {
         if (inbox_.empty()) pump();
     }
     dispatching_ = false;
-    flush();
+    flush(flushForDroppedNodes);
 }
 
 void ContextCore::handle(const ReturnItem& item) {

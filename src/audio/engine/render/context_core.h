@@ -57,9 +57,13 @@ public:
     }
     void post(Command* command);
     // Sends the new processing order if the graph changed since the last one.
-    void flush();
-    // Fires ended and capture callbacks in order and frees what came back.
-    void dispatchEvents();
+    // Nodes dropped that can no longer sound (an ended source, a node nothing
+    // feeds) change nothing that is heard: with `forDroppedNodes` false they
+    // alone wait for a later change, and are freed with it.
+    void flush(bool forDroppedNodes = true);
+    // Fires ended and capture callbacks in order and frees what came back,
+    // then flushes.
+    void dispatchEvents(bool flushForDroppedNodes = true);
     // Called when the command queue is full (the offline context renders on
     // the caller's thread and drains it there); by default the caller waits.
     void setQueueFullHandler(std::function<void()> handler) { queueFullHandler_ = std::move(handler); }
@@ -88,6 +92,7 @@ private:
     std::function<void()> queueFullHandler_;
     std::unique_ptr<WakeSignal> wake_;
     bool dirty_ = false;
+    bool droppedSilentNodes_ = false;  // records gone that no sound depends on
     bool closed_ = false;
     bool dispatching_ = false;
 };
