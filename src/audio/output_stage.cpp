@@ -55,7 +55,7 @@ void followEvents(engine::AudioContext* realTime) {
 void applyReverbSends(const OutputStage& stage) {
     const ReverbSends sends = reverbSendGains(state.effects);
     stage.reverbWetGainNode->gain().setValue(static_cast<float>(sends.wet));
-    if (sends.dry) stage.reverbDryGainNode->gain().setValue(static_cast<float>(*sends.dry));
+    stage.reverbDryGainNode->gain().setValue(static_cast<float>(sends.dry));
 }
 
 void setContext(std::shared_ptr<engine::BaseAudioContext> context) {
@@ -120,7 +120,7 @@ std::string audioStatusText() {
 }
 
 ReverbSends reverbSendGains(const Effects& effects) {
-    if (!effects.reverb.enabled || effects.bypass) return {0, std::nullopt};
+    if (!effects.reverb.enabled || effects.bypass) return {0, 1};
     const double mix = std::isfinite(effects.reverb.mix) ? effects.reverb.mix : 0;
     return {mix / 100, (100 - mix) / 100};
 }

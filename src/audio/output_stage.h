@@ -69,10 +69,12 @@ std::optional<OutputSoundSystem> outputSoundSystem();
 // and the multi-tempo players call it before they schedule sound).
 void resumeAudioContext();
 
-// The send law. A send that is none keeps its last value.
+// The send law: with the reverb on and no bypass, wet mix / 100 and dry
+// (100 - mix) / 100; with the reverb off or the bypass on, the dry sound
+// whole and nothing wet.
 struct ReverbSends {
     double wet = 0;
-    std::optional<double> dry;
+    double dry = 1;
 };
 ReverbSends reverbSendGains(const Effects& effects);
 

@@ -25,10 +25,9 @@ void playSliceSampler(SoundTarget& target, int sliceIdx, int midiNote) {
     const double now = target.context().currentTime();
     auto buffer = applyEffectsToSlice(sliceIdx);
     if (!buffer) return;  // the slice covers no frames: no voice
-    // No stop and no fade-out are scheduled: a shot voice ends with its buffer.
+    const VoiceEnvelope envelope{slice->volume * masterVolume(), fadeInSeconds(*slice), fadeOutSeconds(*slice)};
     startVoice(target, samplerVoiceKey(midiNote),
-               {std::move(buffer), samplerPitchFactor(slice->pitch, midiNote), slice->pan,
-                slice->volume * masterVolume(), fadeInSeconds(*slice), fadeOutSeconds(*slice),
+               {std::move(buffer), samplerPitchFactor(slice->pitch, midiNote), slice->pan, envelope,
                 slice->mode == SliceMode::Loop},
                now);
 }

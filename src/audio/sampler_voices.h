@@ -14,9 +14,10 @@ inline constexpr int kSamplerReferenceNote = 60;
 double samplerPitchFactor(double slicePitch, int midiNote);
 
 // Starts the voice of `midiNote` for the slice at `sliceIdx` now, replacing
-// that note's voice. A shot voice plays its buffer once and ends without a
-// fade; a loop voice loops until its note-off. Nothing happens without a
-// sample or for a missing, disabled or empty slice.
+// that note's voice. A shot voice plays its buffer once, for its length at
+// the pitch factor, and fades out over the end of it; a loop voice loops
+// until its note-off. Nothing happens without a sample or for a missing,
+// disabled or empty slice.
 void playSliceSampler(int sliceIdx, int midiNote);
 void playSliceSampler(SoundTarget& target, int sliceIdx, int midiNote);
 

@@ -1,17 +1,26 @@
 #include "audio/voice_chain.h"
 
+#include <limits>
+
 #include "audio/engine/base_audio_context.h"
 #include "audio/sound_target.h"
 #include "audio/voice.h"
 
 namespace norv {
 
-Voice& startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sound, double start) {
+namespace {
+
+// A shot voice's player stops a little after its envelope has reached 0.
+constexpr double kStopAfterEnd = 0.01;
+
+}  // namespace
+
+StartedVoice startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sound, double start) {
     engine::BaseAudioContext& context = target.context();
     auto source = context.createBufferSource();
     auto gain = context.createGain();
     auto panner = context.createStereoPanner();
-    const double length = sound.buffer->duration();
+    const double content = sound.buffer->duration();
     source->setBuffer(std::move(sound.buffer));
     source->playbackRate().setValue(static_cast<float>(sound.playbackRate));
     // Silent until the envelope says otherwise, so a voice stopped before its
@@ -22,20 +31,23 @@ Voice& startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sound, do
     gain->connect(panner);
     target.connectVoice(*panner);
 
-    gain->gain().setValueAtTime(0, start);
-    gain->gain().linearRampToValueAtTime(static_cast<float>(sound.level), start + sound.fadeIn);
+    scheduleRise(gain->gain(), start, sound.envelope);
+    double end = std::numeric_limits<double>::infinity();
     if (sound.loop) {
         source->setLoop(true);
         source->setLoopStart(0);
-        source->setLoopEnd(length);
+        source->setLoopEnd(content);
         source->start(start, 0);
     } else {
-        source->start(start, 0, length);
+        source->start(start, 0, content);
+        end = scheduleFall(gain->gain(), start, pitchedLength(content, sound.playbackRate), sound.envelope);
+        source->stop(end + kStopAfterEnd);
     }
 
     auto& registered = target.voices()[key];
-    registered = std::make_shared<Voice>(Voice{std::move(source), std::move(gain), sound.fadeOut, std::nullopt});
-    return *registered;
+    registered =
+        std::make_shared<Voice>(Voice{std::move(source), std::move(gain), sound.envelope.fadeOut, std::nullopt});
+    return {*registered, end};
 }
 
 void fadeOutVoice(SoundTarget& target, const VoiceKey& key) {
@@ -53,9 +65,6 @@ void fadeOutVoice(SoundTarget& target, const VoiceKey& key) {
     gain.linearRampToValueAtTime(0, end);
     voice->source->stop(end);
 }
-
-double fadeInSeconds(const Slice& slice) { return slice.effectiveFadeInMs() / 1000.0; }
-double fadeOutSeconds(const Slice& slice) { return slice.effectiveFadeOutMs() / 1000.0; }
 
 std::uint64_t newVoiceToken() {
     static std::uint64_t last = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/slice.h"
+#include "audio/voice_envelope.h"
 #include "model/voice_key.h"
 
 namespace norv::engine {
@@ -21,28 +21,29 @@ struct VoiceSound {
     std::shared_ptr<engine::AudioBuffer> buffer;  // played from its first frame
     double playbackRate = 1;
     double pan = 0;
-    double level = 0;    // the envelope's peak
-    double fadeIn = 0;   // seconds
-    double fadeOut = 0;  // seconds, used when the voice is faded out
+    VoiceEnvelope envelope;  // its fade-out also ends the voice when it is faded out
     bool loop = false;
+};
+
+struct StartedVoice {
+    Voice& voice;  // as registered
+    double end;    // when a shot voice's sound is over; infinity for a loop voice
 };
 
 // Buffer player -> gain -> stereo panner -> the target's voice inputs,
 // started at `start` (seconds on the target's clock). The gain is 0 until
 // `start`, then rises linearly to the level over the fade-in. A loop voice
-// loops the whole buffer until it is faded out; a shot voice plays the buffer
-// once. The voice is registered under `key` in the target's registry,
-// replacing the registration there (not stopping its sound).
-Voice& startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sound, double start);
+// loops the whole buffer until it is faded out. A shot voice plays the buffer
+// once, for its length at the playback rate, fading out over the end of that
+// length; its player stops just after. The voice is registered under `key`
+// in the target's registry, replacing the registration there (not stopping
+// its sound).
+StartedVoice startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sound, double start);
 
 // Fades the voice registered under `key` out from now over its own
 // fadeOutTime, stops its player at the end of the fade and removes the
 // registration. Nothing happens when no voice is registered under `key`.
 void fadeOutVoice(SoundTarget& target, const VoiceKey& key);
-
-// A slice's fades in seconds (a fadeIn of 0 reads as 1 ms, a fadeOut of 0 as 50 ms).
-double fadeInSeconds(const Slice& slice);
-double fadeOutSeconds(const Slice& slice);
 
 // A value no other voice or preview of this run has.
 std::uint64_t newVoiceToken();

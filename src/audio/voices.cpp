@@ -15,9 +15,7 @@ namespace norv {
 
 namespace {
 
-// The player stops, and the registration goes, a little after the envelope has
-// reached 0.
-constexpr double kStopAfterEnd = 0.01;
+// The registration goes a little after the envelope has reached 0.
 constexpr double kCleanUpAfterEndMs = 10;
 
 // Removes the registration of the shot voice carrying `token` once its sound
@@ -49,25 +47,14 @@ void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOv
     auto buffer = applyEffectsToSlice(sliceIdx);
     if (!buffer) return;  // the slice covers no frames: no voice
 
-    // The envelope and the stop are laid out on the unpitched length.
-    const double length = buffer->duration();
-    const double fadeOut = fadeOutSeconds(*slice);
-    const double peak = level * masterVolume();
     const bool loop = slice->mode == SliceMode::Loop;
-    Voice& voice = startVoice(target, VoiceKey{sliceIdx},
-                              {std::move(buffer), slice->pitch, slice->pan, peak, fadeInSeconds(*slice), fadeOut, loop},
-                              start);
+    const VoiceEnvelope envelope{level * masterVolume(), fadeInSeconds(*slice), fadeOutSeconds(*slice)};
+    const StartedVoice started =
+        startVoice(target, VoiceKey{sliceIdx}, {std::move(buffer), slice->pitch, slice->pan, envelope, loop}, start);
     if (loop) return;  // sounds until stopped
 
-    voice.token = newVoiceToken();
-    // Hold the level from the start of the fade-out. A fade-out longer than the
-    // slice begins before the voice does: the rise and the fall then meet.
-    engine::AudioParam& gain = voice.gainNode->gain();
-    const double fadeOutStart = start + (length - fadeOut);
-    if (fadeOutStart >= start) gain.setValueAtTime(static_cast<float>(peak), fadeOutStart);
-    gain.linearRampToValueAtTime(0, start + length);
-    voice.source->stop(start + length + kStopAfterEnd);
-    scheduleCleanUp(target, sliceIdx, *voice.token, (start - now + length) * 1000 + kCleanUpAfterEndMs);
+    started.voice.token = newVoiceToken();
+    scheduleCleanUp(target, sliceIdx, *started.voice.token, (started.end - now) * 1000 + kCleanUpAfterEndMs);
 }
 
 void stopSlice(int sliceIdx) { stopSlice(SoundTarget::live(), sliceIdx); }

@@ -1,6 +1,7 @@
 #include "sequencer/loop_render.h"
 
 #include "audio/engine/offline_audio_context.h"
+#include "audio/voice_envelope.h"
 
 namespace norv {
 
@@ -11,7 +12,9 @@ namespace {
 // so every hit is placed before any is started.
 struct PlacedHit {
     std::shared_ptr<engine::AudioBufferSourceNode> source;
-    double start, offset, length;
+    double start, offset;
+    double content;  // seconds of the sample it plays
+    double end;      // output time its envelope reaches 0
 };
 
 // The slice's stereo panner into the context's destination.
@@ -30,13 +33,14 @@ bool sounds(const LoopSnapshot& snapshot, int sliceIdx) {
 
 // Places one hit of a slice that sounds: the whole sample (every channel)
 // from the slice's start at the slice's pitch -> gain envelope (volume x
-// master volume, the slice's fades) -> `panner`. Envelope and stop are laid
-// out on the slice's length in output time whatever the pitch; a loop-mode
-// slice loops within its bounds but is stopped like a shot, so it sounds once.
+// master volume, the slice's fades) -> `panner`. The slice's material plays
+// whole: envelope and stop are laid out on its length at that pitch. A
+// loop-mode slice loops within its bounds but is stopped like a shot, so it
+// sounds once.
 PlacedHit playSliceOffline(engine::BaseAudioContext& context, const LoopSnapshot& snapshot, int sliceIdx,
                            double startTime, const std::shared_ptr<engine::StereoPannerNode>& panner) {
     const Slice& slice = snapshot.slices[static_cast<std::size_t>(sliceIdx)];
-    const double length = slice.end - slice.start;
+    const double content = slice.end - slice.start;
     auto source = context.createBufferSource();
     auto gain = context.createGain();
     source->setBuffer(snapshot.sample);
@@ -44,31 +48,21 @@ PlacedHit playSliceOffline(engine::BaseAudioContext& context, const LoopSnapshot
     source->connect(gain);
     gain->connect(panner);
 
-    const double level = slice.volume * snapshot.masterVolume;
-    const double fadeIn = slice.effectiveFadeInMs() / 1000.0;
-    const double fadeOut = slice.effectiveFadeOutMs() / 1000.0;
-    engine::AudioParam& envelope = gain->gain();
-    envelope.setValueAtTime(0, startTime);
-    envelope.linearRampToValueAtTime(static_cast<float>(level), startTime + fadeIn);
-    // Hold the level from the start of the fade-out. A fade-out longer than
-    // the slice would put that point before the hit, where it changes nothing
-    // (and before 0 on the first step, which the engine refuses): the rise
-    // then runs straight into the fall.
-    const double fadeOutStart = startTime + (length - fadeOut);
-    if (fadeOutStart >= startTime) envelope.setValueAtTime(static_cast<float>(level), fadeOutStart);
-    envelope.linearRampToValueAtTime(0, startTime + length);
+    const VoiceEnvelope envelope{slice.volume * snapshot.masterVolume, fadeInSeconds(slice), fadeOutSeconds(slice)};
+    scheduleRise(gain->gain(), startTime, envelope);
+    const double end = scheduleFall(gain->gain(), startTime, pitchedLength(content, slice.pitch), envelope);
 
     if (slice.mode == SliceMode::Loop) {
         source->setLoop(true);
         source->setLoopStart(slice.start);
         source->setLoopEnd(slice.end);
     }
-    return PlacedHit{std::move(source), startTime, slice.start, length};
+    return PlacedHit{std::move(source), startTime, slice.start, content, end};
 }
 
 void startHit(const PlacedHit& hit) {
-    hit.source->start(hit.start, hit.offset, hit.length);
-    hit.source->stop(hit.start + hit.length);
+    hit.source->start(hit.start, hit.offset, hit.content);
+    hit.source->stop(hit.end);
 }
 
 }  // namespace

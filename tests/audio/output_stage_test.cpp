@@ -16,8 +16,7 @@ struct SendCase {
     const char* name;
     bool enabled, bypass;
     double mix;
-    double wet;
-    std::optional<double> dry;  // none: left at its last value
+    double wet, dry;
 };
 
 TEST(ReverbSendLaw, Table) {
@@ -27,9 +26,9 @@ TEST(ReverbSendLaw, Table) {
         {"mix 20", true, false, 20, 0.2, 0.8},
         {"largest mix", true, false, 50, 0.5, 0.5},
         {"no mix value", true, false, nan, 0, 1},
-        {"reverb off", false, false, 50, 0, std::nullopt},
-        {"bypass on", true, true, 50, 0, std::nullopt},
-        {"both", false, true, 50, 0, std::nullopt},
+        {"reverb off", false, false, 50, 0, 1},
+        {"bypass on", true, true, 50, 0, 1},
+        {"both", false, true, 50, 0, 1},
     };
     for (const SendCase& c : cases) {
         Effects effects;
@@ -38,10 +37,7 @@ TEST(ReverbSendLaw, Table) {
         effects.bypass = c.bypass;
         const ReverbSends sends = reverbSendGains(effects);
         EXPECT_DOUBLE_EQ(sends.wet, c.wet) << c.name;
-        EXPECT_EQ(sends.dry.has_value(), c.dry.has_value()) << c.name;
-        if (c.dry && sends.dry) {
-            EXPECT_DOUBLE_EQ(*sends.dry, *c.dry) << c.name;
-        }
+        EXPECT_DOUBLE_EQ(sends.dry, c.dry) << c.name;
     }
 }
 
@@ -51,7 +47,7 @@ protected:
     static float wet() { return outputStage().reverbWetGainNode->gain().value(); }
 };
 
-TEST_F(OutputStageTest, SendGainsFollowTheEffectsAndKeepTheDryGainWhenOff) {
+TEST_F(OutputStageTest, SendGainsFollowTheEffectsAndGiveTheDrySoundBackWhenOff) {
     EXPECT_EQ(dry(), 1.0f);
     EXPECT_EQ(wet(), 0.0f);
 
@@ -60,9 +56,9 @@ TEST_F(OutputStageTest, SendGainsFollowTheEffectsAndKeepTheDryGainWhenOff) {
     EXPECT_EQ(dry(), 0.5f);
     EXPECT_EQ(wet(), 0.5f);
 
-    state.effects.reverb.enabled = false;  // the reverb LED switched off
+    state.effects.reverb.enabled = false;  // the reverb lamp switched off
     updateReverbMix();
-    EXPECT_EQ(dry(), 0.5f);
+    EXPECT_EQ(dry(), 1.0f);
     EXPECT_EQ(wet(), 0.0f);
 
     state.effects.reverb.enabled = true;
@@ -70,7 +66,7 @@ TEST_F(OutputStageTest, SendGainsFollowTheEffectsAndKeepTheDryGainWhenOff) {
     updateReverbMix();
     state.effects.reverb.mix = 30;  // the Mix knob moved under bypass
     updateReverbMix();
-    EXPECT_EQ(dry(), 0.5f);
+    EXPECT_EQ(dry(), 1.0f);
     EXPECT_EQ(wet(), 0.0f);
 
     state.effects.bypass = false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "model/state.h"
 #include "audio/engine/nodes/audio_buffer_source_node.h"
@@ -11,6 +12,7 @@
 #include "audio/sampler_voices.h"
 #include "audio/voices.h"
 #include "effects/dsp/slice_effects.h"
+#include "support/envelope.h"
 
 namespace norv::test {
 namespace {
@@ -71,18 +73,58 @@ TEST_F(SamplerVoicesTest, TwoNotesSoundAsTheSumOfTheSliceAtTwoRates) {
     playSliceSampler(0, 72);
     auto out = offline->startRendering();
     const float* left = out->getChannelData(0);
-    // Past the 1 ms rise: rate 1 reads frame n, rate 2 frame 2n.
-    for (std::size_t n : {100u, 500u, 1000u}) {
+    // Past the 1 ms rise and before either fade-out: rate 1 reads frame n,
+    // rate 2 frame 2n.
+    for (std::size_t n : {100u, 500u, 800u}) {
         const double expected = (static_cast<double>(n) + 2.0 * n) / 4096.0;
         EXPECT_NEAR(left[n], expected, 1e-4) << "frame " << n;
     }
-    // Note 72 ends by itself, without a fade, after half the slice's frames;
-    // note 60 plays on at full level; both stay registered.
+    // Note 72 has ended after half the slice's frames; note 60 plays on;
+    // both stay registered.
     EXPECT_NEAR(left[1030], 1030.0 / 4096.0, 1e-4);
-    EXPECT_NEAR(left[2040], 2040.0 / 4096.0, 1e-4);
     EXPECT_NEAR(left[2100], 0, 1e-6);
     EXPECT_EQ(state.playingSources.size(), 2u);
 }
+
+// A shot voice plays the whole slice at the note's pitch factor (the slice's
+// pitch times the transposition), fading out over the end of that length.
+struct SamplerLengthCase {
+    const char* name;
+    double slicePitch;
+    int note;
+    double factor;   // the rate the slice is read at
+    double seconds;  // how long its 0.25 s last at that rate
+};
+
+void PrintTo(const SamplerLengthCase& c, std::ostream* os) { *os << c.name; }
+
+class SamplerLength : public SamplerVoicesTest, public ::testing::WithParamInterface<SamplerLengthCase> {};
+
+TEST_P(SamplerLength, ShotVoiceLastsThePitchedLengthWithItsFadeOut) {
+    const SamplerLengthCase& c = GetParam();
+    state.slices[0]->end = 0.25;
+    state.slices[0]->pitch = c.slicePitch;
+    playSliceSampler(0, c.note);
+    auto out = offline->startRendering();
+    const float* left = out->getChannelData(0);
+
+    const Envelope shape{{{0, 0}, {0.001, 1}, {c.seconds - 0.05, 1}, {c.seconds, 0}}};
+    for (std::size_t n = 0; n < out->length(); ++n) {
+        const double t = static_cast<double>(n) / kRate;
+        // The sample rises in a straight line: read at the factor (between
+        // frames, and past the slice's last one on the same slope), the line.
+        const double expected = t < c.seconds ? static_cast<double>(n) * c.factor / 4096.0 * shape(t) : 0.0;
+        ASSERT_NEAR(left[n], expected, 2e-6) << c.name << ", frame " << n;
+    }
+    EXPECT_TRUE(state.playingSources.contains(samplerVoiceKey(c.note))) << "registered until its note-off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, SamplerLength,
+                         ::testing::Values(SamplerLengthCase{"OctaveDown", 1, 48, 0.5, 0.5},
+                                           SamplerLengthCase{"OctaveUp", 1, 72, 2, 0.125},
+                                           SamplerLengthCase{"SliceUpNoteDown", 2, 48, 1, 0.25},
+                                           SamplerLengthCase{"SliceDownNoteDown", 0.5, 48, 0.25, 1.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SamplerVoicesTest, ALoopVoiceLoopsUntilItsNoteOff) {
     state.slices[0]->mode = SliceMode::Loop;

@@ -74,11 +74,12 @@ TEST_F(SoundTargetTest, SamplerVoiceAndPreviewPlayIntoABareDestination) {
     EXPECT_EQ(state.fullAudioSource, livePreview);
 
     const auto own = render(*render2s);
-    const Envelope rise{{{0, 0}, {0.001, kMaster}}};
+    // The sampler voice's 256 frames last 62.5 ms, the last 50 of them its fade-out.
+    const Envelope shot{{{0, 0}, {0.001, kMaster}, {0.0125, kMaster}, {0.0625, 0}}};
     const auto preview = [](std::size_t n) { return n < kSampleFrames ? kMaster * sampleAt(n) : 0.0; };
     expectFrames(own.left, preview, "left: the preview");
     expectFrames(own.right, [&](std::size_t n) {
-        return preview(n) + (n < 256 ? sampleAt(2048 + 2 * n) * rise(timeOf(n)) : 0.0);
+        return preview(n) + (n < 256 ? sampleAt(2048 + 2 * n) * shot(timeOf(n)) : 0.0);
     }, "right: the preview and the sampler voice");
 
     stopFullAudio(target);

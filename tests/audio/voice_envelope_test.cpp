@@ -2,7 +2,9 @@
 // mode and the fade-out of a stopped or replaced voice, rendered offline.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <string>
 
 #include "voice_fixture.h"
 
@@ -131,37 +133,41 @@ TEST_F(VoiceTest, LoopRepeatsTheWholeSliceUntilStopped) {
     }, "left");
 }
 
-// At pitch 2 the content runs out after half the slice's length, before a
-// short fade-out would begin; at pitch 0.5 the stop at the slice's length
-// leaves the first half of the material, faded over its last fade-out.
-TEST_F(VoiceTest, PitchPlaysTheBufferFasterOrSlowerOnTheUnpitchedEnvelope) {
-    const Envelope shape{{{0, 0}, {0.001, 0.5}, {0.23, 0.5}, {0.25, 0}}};
-    {
-        SCOPED_TRACE("pitch 2");
-        auto slice = addSlice(0, 1024, 1, 20);
-        slice->volume = 0.5;
-        slice->pitch = 2;
-        playSlice(0);
-        const auto out = render();
-        expectFrames(out.left, [&](std::size_t n) { return n < 512 ? sampleAt(2 * n) * shape(timeOf(n)) : 0.0; },
-                     "left");
-    }
-    {
-        SCOPED_TRACE("pitch 0.5");
-        resetRecord();
-        SetUp();
-        auto slice = addSlice(0, 1024, 1, 20);
-        slice->volume = 0.5;
-        slice->pitch = 0.5;
-        playSlice(0);
-        const auto out = render();
-        const auto halfway = [](std::size_t n) {
-            return n % 2 == 0 ? sampleAt(n / 2) : 0.5 * (sampleAt(n / 2) + sampleAt(n / 2 + 1));
-        };
-        expectFrames(out.left, [&](std::size_t n) { return n < 1024 ? halfway(n) * shape(timeOf(n)) : 0.0; },
-                     "left");
-    }
+// A pitched slice plays all of its material, its envelope laid out on the
+// pitched length (the slice's length / pitch): an octave down lasts twice
+// as long, an octave up half as long, each with its whole fade-out.
+struct PitchCase {
+    const char* name;
+    int semitones;
+    double seconds;  // the pitched length of the 0.25 s slice
+};
+
+void PrintTo(const PitchCase& c, std::ostream* os) { *os << c.name; }
+
+class PitchedVoice : public VoiceTest, public ::testing::WithParamInterface<PitchCase> {};
+
+TEST_P(PitchedVoice, PlaysTheWholeSliceWithItsFadesOnThePitchedLength) {
+    const PitchCase& c = GetParam();
+    auto slice = addSlice(0, 1024, 1, 20);
+    slice->volume = 0.5;
+    slice->pitch = std::exp2(c.semitones / 12.0);
+    playSlice(0);
+    const auto out = render();
+
+    const double rate = c.semitones < 0 ? 0.5 : 2;
+    const Envelope shape{{{0, 0}, {0.001, 0.5}, {c.seconds - 0.02, 0.5}, {c.seconds, 0}}};
+    // The sample rises in a straight line, so reading between its frames
+    // (and past the slice's last one, on the same slope) gives the line.
+    const auto materialAt = [](double position) { return 0.25 + position / 65536; };
+    expectFrames(out.left, [&](std::size_t n) {
+        const double t = timeOf(n);
+        return t < c.seconds ? materialAt(static_cast<double>(n) * rate) * shape(t) : 0.0;
+    }, c.name);
 }
+
+INSTANTIATE_TEST_SUITE_P(Voices, PitchedVoice,
+                         ::testing::Values(PitchCase{"OctaveDown", -12, 0.5}, PitchCase{"OctaveUp", 12, 0.125}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VoiceTest, SliceCoveringNoFramesGivesNoVoiceAfterStoppingTheOldOne) {
     auto slice = addSlice(0, 1024);

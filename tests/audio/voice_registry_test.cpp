@@ -51,6 +51,16 @@ TEST_F(VoiceTest, CleanUpTimerOfAReplacedVoiceLeavesTheNewerOneAlone) {
     EXPECT_EQ(voiceOf(0), newer);
 }
 
+// Two octaves down a 1 s slice sounds for 4 s: its voice stays registered
+// (so a new start still fades it) until then.
+TEST_F(VoiceTest, ShotVoiceOfAPitchedSliceStaysForItsPitchedLength) {
+    addSlice(0, kSampleFrames)->pitch = 0.25;
+    playSlice(0);
+    const auto voice = voiceOf(0);
+    QTest::qWait(1500);
+    EXPECT_EQ(voiceOf(0), voice);
+}
+
 TEST_F(VoiceTest, StopSliceForgetsTheVoiceAndIgnoresPositionsWithoutOne) {
     addSlice(0, 1024);
     playSlice(0);

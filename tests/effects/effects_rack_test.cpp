@@ -205,7 +205,7 @@ TEST_P(RackFlipTest, LampsFlipTheirEffectUnlessBypassed) {
 
 // What the rack does to the two sends of the output stage: the wet send is
 // mix / 100 of the stored mix, the dry send the rest; with the reverb off or
-// the rack bypassed the wet send is 0 and the dry send keeps its last value.
+// the rack bypassed the wet send is 0 and the dry send 1.
 TEST_F(RackTest, SendGainsFollowTheRack) {
     const OutputStage& stage = outputStage();
     ASSERT_TRUE(stage.reverbWetGainNode && stage.reverbDryGainNode);
@@ -220,15 +220,15 @@ TEST_F(RackTest, SendGainsFollowTheRack) {
     EXPECT_EQ(sends(), (Sends{0.185f, 0.815f}));
 
     click(control("reverbToggle"));
-    EXPECT_EQ(sends(), (Sends{0.0f, 0.815f})) << "reverb off";
+    EXPECT_EQ(sends(), (Sends{0.0f, 1.0f})) << "reverb off";
     click(control("reverbToggle"));
     EXPECT_EQ(sends(), (Sends{0.185f, 0.815f})) << "reverb on again";
 
     click(control("bypassFootswitch"));
-    EXPECT_EQ(sends(), (Sends{0.0f, 0.815f})) << "bypassed";
+    EXPECT_EQ(sends(), (Sends{0.0f, 1.0f})) << "bypassed";
     dragKnob(KnobId::ReverbMix, 150);
     EXPECT_EQ(state.effects.reverb.mix, 50);
-    EXPECT_EQ(sends(), (Sends{0.0f, 0.815f})) << "the knob writes the setting, the send stays shut";
+    EXPECT_EQ(sends(), (Sends{0.0f, 1.0f})) << "the knob writes the setting, the sends stay dry";
     click(control("bypassFootswitch"));
     EXPECT_EQ(sends(), (Sends{0.5f, 0.5f})) << "bypass off: the send law again";
 }

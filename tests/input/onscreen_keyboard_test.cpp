@@ -2,6 +2,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "audio/master_volume.h"
 #include "input/midi_mode.h"
 #include "input/onscreen_keyboard.h"
 #include "keyboard_fixture.h"
@@ -83,6 +84,28 @@ TEST_F(OnscreenKeyboardTest, APressPlaysTheSliceAndLightsTheKeyFor100Ms) {
     QTest::mouseRelease(w, Qt::LeftButton);
     EXPECT_EQ(state.playingSources.at(1), voice) << "the release restarted or stopped the slice";
     EXPECT_FALSE(held(1)) << "a click is no held note";
+}
+
+// An octave down, the clicked 50 ms slice sounds for 100 ms: held, then its
+// 50 ms fade-out over the end of the pitched length.
+TEST_F(OnscreenKeyboardTest, AClickPlaysAPitchedSliceWholeWithItsFadeOut) {
+    addSlices(1);
+    state.slices[0]->pitch = 0.5;
+    state.slices[0]->pan = -1;  // the left output carries it unscaled by the panner
+    rebuildKeyboard();
+    setMasterVolume(1);
+    QTest::mouseClick(key("A"), Qt::LeftButton);
+    ASSERT_TRUE(sounding(0));
+    auto& offline = dynamic_cast<engine::OfflineAudioContext&>(initAudioContext());
+    const auto out = offline.startRendering();
+    setMasterVolume(kStartMasterVolume);
+
+    const float* left = out->getChannelData(0);
+    for (std::size_t n = 0; n < out->length(); ++n) {
+        const double t = static_cast<double>(n) / kRate;
+        const double gain = t < 0.001 ? t / 0.001 : t < 0.05 ? 1 : t < 0.1 ? (0.1 - t) / 0.05 : 0;
+        ASSERT_NEAR(left[n], 0.5 * gain, 1e-5) << "frame " << n;
+    }
 }
 
 TEST_F(OnscreenKeyboardTest, AClickOnASliceDisabledSinceTheRebuildPlaysNothing) {

@@ -199,5 +199,24 @@ TEST_F(MultiTempoPlayersRenderTest, HitsSoundOnTheirFramesAtTheSlotVolumeTimesTh
     EXPECT_EQ(left[static_cast<std::size_t>(0.35 * kRate)], 0.0f);  // silence between the hits
 }
 
+// An octave down, each hit of the 100 ms slice sounds for 200 ms, its 1 ms
+// fades at the ends of that length.
+TEST_F(MultiTempoPlayersRenderTest, HitsOfAPitchedSliceLastItsPitchedLength) {
+    addLeftSlice(1);
+    state.slices[0]->pitch = 0.5;
+    state.multiTempoSlices = {onSlot(0, 120)};
+    setMasterVolume(1);
+    MultiTempoPlayers players;
+    const std::vector<float> left = renderLeft(players);
+
+    const auto first = static_cast<std::size_t>(0.1 * kRate);
+    const auto period = static_cast<std::size_t>(0.5 * kRate);
+    for (std::size_t k = 0; k < period; ++k) {
+        const double t = static_cast<double>(k) / kRate;
+        const double gain = t < 0.001 ? t / 0.001 : t < 0.199 ? 1 : t < 0.2 ? (0.2 - t) / 0.001 : 0;
+        ASSERT_NEAR(left[first + k], kSampleValue * gain, 1e-5) << "frame " << k << " of the first hit";
+    }
+}
+
 }  // namespace
 }  // namespace norv::test

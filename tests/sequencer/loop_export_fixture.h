@@ -41,12 +41,15 @@ inline double loopSignal(unsigned channel, std::size_t i) {
     return 0.6 * std::cos(2 * std::numbers::pi * n / 23);
 }
 
+// How long a hit sounds: the slice's length read at its pitch.
+inline double pitchedSeconds(const Slice& slice) { return (slice.end - slice.start) / slice.pitch; }
+
 // A hit's gain `tau` seconds after it starts: 0 rising to `level` over the
-// fade-in, held, and falling to 0 at the slice's length over the fade-out;
-// with a fade-out longer than the slice the rise runs straight into the fall.
-// (The cases keep the fade-in within the slice and before the fall.)
+// fade-in, held, and falling to 0 at the slice's pitched length over the
+// fade-out; with a fade-out longer than that the rise runs straight into the
+// fall. (The cases keep the fade-in within the hit and before the fall.)
 inline double envelopeAt(const Slice& slice, double level, double tau) {
-    const double length = slice.end - slice.start;
+    const double length = pitchedSeconds(slice);
     const double fadeIn = (slice.fadeIn > 0 ? slice.fadeIn : 1) / 1000.0;
     const double fadeOut = (slice.fadeOut > 0 ? slice.fadeOut : 50) / 1000.0;
     std::vector<std::pair<double, double>> points{{0, 0}, {fadeIn, level}};
@@ -85,28 +88,31 @@ inline std::vector<double> expectedBar(const engine::AudioBuffer& sample, const 
                                        const std::vector<ExpectedHit>& hits, double master, std::size_t frames) {
     const double rate = sample.sampleRate();
     const bool stereo = sample.numberOfChannels() == 2;
-    const auto frameOf = [&](unsigned c, double position) {
+    // Between two frames, linearly; the frame after a loop's last is its first.
+    const auto frameOf = [&](const Slice& s, unsigned c, double position) {
         const auto i = static_cast<std::size_t>(std::floor(position));
         const double f = position - static_cast<double>(i);
         const float* x = sample.getChannelData(c);
-        const double next = i + 1 < sample.length() ? x[i + 1] : 0.0;
+        const auto loopEnd = static_cast<std::size_t>(std::llround(s.end * rate));
+        std::size_t after = i + 1;
+        if (s.mode == SliceMode::Loop && after == loopEnd) after = static_cast<std::size_t>(std::llround(s.start * rate));
+        const double next = after < sample.length() ? x[after] : 0.0;
         return (1 - f) * x[i] + f * next;
     };
     std::vector<double> bar(frames, 0.0);
     for (const ExpectedHit& hit : hits) {
         const Slice& s = slices.at(static_cast<std::size_t>(hit.slice));
-        const double lengthFrames = (s.end - s.start) * rate;
+        const double soundFrames = pitchedSeconds(s) * rate;
         const auto first = static_cast<std::size_t>(std::llround(hit.time * rate));
         for (std::size_t n = first; n < frames; ++n) {
             const double k = static_cast<double>(n - first);
-            // Stopped after the slice's length in output time; out of material
-            // once a slice's length of it has been read.
-            if (k >= lengthFrames || k * s.pitch >= lengthFrames) break;
+            // All of the slice's material, read at its pitch, then silence.
+            if (k >= soundFrames) break;
             const double position = s.start * rate + k * s.pitch;
             const double gain = envelopeAt(s, s.volume * master, k / rate);
             const std::optional<double> right =
-                stereo ? std::optional<double>(gain * frameOf(1, position)) : std::nullopt;
-            bar[n] += pannedToMono(s.pan, gain * frameOf(0, position), right);
+                stereo ? std::optional<double>(gain * frameOf(s, 1, position)) : std::nullopt;
+            bar[n] += pannedToMono(s.pan, gain * frameOf(s, 0, position), right);
         }
     }
     return bar;

@@ -99,8 +99,8 @@ const BarCase kBarCases[] = {
     {"PitchTwoAndHalf",
      [] {
          twoSlices();
-         state.slices[0]->pitch = 2;    // out of material after half its length
-         state.slices[1]->pitch = 0.5;  // stopped halfway through its material
+         state.slices[0]->pitch = 2;    // all its material in half its length, faded out at the end
+         state.slices[1]->pitch = 0.5;  // all its material in twice its length
          state.slices[1]->fadeOut = 20;
          std::vector<ExpectedHit> hits;
          soundingStep(hits, 0, 0, kTrig);

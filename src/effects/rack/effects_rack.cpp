@@ -253,7 +253,7 @@ void updateEffectsPedalLEDs() {
 void applyBypassChange(bool bypass) {
     state.effects.bypass = bypass;
     setRackDimmed(bypass);
-    updateReverbMix();  // bypass on: the wet send goes to 0; off: the send law again
+    updateReverbMix();  // bypass on: the dry sound whole; off: the send law again
     updateEffectsPedalLEDs();
 }
 
