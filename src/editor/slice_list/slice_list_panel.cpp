@@ -72,7 +72,6 @@ SliceListPanel::SliceListPanel() {
     list_->installEventFilter(this);
     column->addWidget(list_);
     column->addStretch(1);
-    content->setAutoFillBackground(false);  // the content's own style paints it
     setWidget(content);
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeEntries(false); });
@@ -123,6 +122,11 @@ bool SliceListPanel::eventFilter(QObject* watched, QEvent* event) {
     // The list's width or its place in the column changed.
     if (watched == list_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeEntries(false);
+    // Filled with the column's colour under what its style paints, whatever
+    // the style set: an opaque content moves by copying what is drawn as the
+    // list scrolls, and only the rows that come into view are painted.
+    if (watched == widget() && (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange))
+        widget()->setAutoFillBackground(true);
     return QScrollArea::eventFilter(watched, event);
 }
 
