@@ -1,7 +1,8 @@
 // Saving and loading a project with a 10-minute 48 kHz sample cut into 64
 // slices, each with a pattern row and a multi-tempo slot, and its peak cache.
-// ProjectSave: copying the project out of the record and building the archive
-// (WAV, document, ZIP), all a save does before the dialog. ProjectLoad:
+// ProjectArchiveInMemory: copying the project out of the record and building
+// the archive (WAV, document, ZIP) in memory, as the fuzzing and the tests do;
+// the save itself writes it straight into its file (file_work_bench.cpp). ProjectLoad:
 // reading that archive (ZIP, document checks, decoding, cache check) and
 // putting it in place of the record's project.
 #include <benchmark/benchmark.h>
@@ -84,5 +85,5 @@ void projectLoad(benchmark::State& bench) {
 
 }  // namespace
 
-BENCHMARK(projectSave)->Name("ProjectSave/10min")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(projectSave)->Name("ProjectArchiveInMemory/10min")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(projectLoad)->Name("ProjectLoad/10min")->Unit(benchmark::kMillisecond)->UseRealTime();

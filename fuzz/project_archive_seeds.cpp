@@ -1,11 +1,16 @@
 // Writes the seed corpus of project_archive_fuzz into the folder given:
-// archives of a few projects as the program saves them, their documents
-// alone (packed by the target with a valid sample), and a document followed
-// by a NUL and the sample's WAV bytes (packed with those as the audio entry).
+// archives of a few projects as the program saves them and as another tool
+// deflates them, their documents alone (packed by the target with a valid
+// sample), a document followed by a NUL and the sample's WAV bytes (packed
+// with those as the audio entry), a large project, a document that leaves
+// out what it may, and an archive whose audio entry is a bomb of zeros.
+#include <zip.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "editor/waveform_cache.h"
 #include "fuzz_project.h"
@@ -55,11 +60,44 @@ ProjectDocument fullDocument(const engine::AudioBuffer& sample) {
     return d;
 }
 
+// Thousands of slices over a longer sample, rows and steps past what the
+// grid shows, and members left out; no peak cache, which would dwarf the rest.
+ProjectDocument largeDocument(const engine::AudioBuffer& sample) {
+    ProjectDocument d;
+    d.audioFileName = "long take.wav";
+    const double duration = sample.duration();
+    for (int i = 0; i < 2000; ++i) {
+        Slice s;
+        s.start = duration * i / 2000;
+        s.end = std::min(duration, s.start + 0.01);
+        if (i % 3 == 0) s.markAbsent(SliceMember::FadeIn);
+        if (i % 5 == 0) s.markAbsent(SliceMember::Pan);
+        d.slices.push_back(s);
+    }
+    for (int row = 0; row < 300; row += 7)
+        for (int step = 0; step < 40; ++step) d.sequencerPattern[row][step * 3] = static_cast<StepState>(step % 3);
+    return d;
+}
+
 ProjectDocument minimalDocument() {
     ProjectDocument d;
     d.audioFileName = "rec";
     return d;
 }
+
+// Writes the entries deflated into the file at `path`, as another tool packs them.
+void writeDeflatedArchive(const std::string& path, const std::vector<std::pair<std::string, ByteBuffer>>& entries) {
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip) return;
+    for (const auto& [name, data] : entries) {
+        const zip_int64_t index = zip_file_add(zip, name.c_str(), zip_source_buffer(zip, data.data(), data.size(), 0), 0);
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+    }
+    zip_close(zip);
+}
+
+ByteBuffer textBytes(const std::string& text) { return ByteBuffer(text.begin(), text.end()); }
 
 }  // namespace
 
@@ -86,5 +124,31 @@ int main(int argc, char** argv) {
     withAudio.push_back('\0');
     withAudio.append(wav.begin(), wav.end());
     writeFile(folder + "/with_audio.bin", withAudio.data(), withAudio.size());
+
+    writeDeflatedArchive(folder + "/deflated.zip",
+                         {{"audio.mp3", wav}, {"project.json", textBytes(projectDocumentText(documents[0]))}});
+
+    // Half a second of sound under 2000 slices: a large archive, stored and deflated.
+    auto longSample = engine::AudioBuffer::create(1, static_cast<std::size_t>(fuzz::kRate / 2), fuzz::kRate);
+    for (std::size_t i = 0; i < longSample->length(); ++i)
+        longSample->getChannelData(0)[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+    const ProjectDocument large = largeDocument(*longSample);
+    const ByteBuffer largeArchive = buildProjectArchive(large, *longSample, 1735689600);
+    writeFile(folder + "/large.zip", largeArchive.data(), largeArchive.size());
+    const ByteBuffer largeWav = encodeWavFile(
+        std::span<const float>(longSample->getChannelData(0), longSample->length()), static_cast<std::uint32_t>(fuzz::kRate));
+    writeDeflatedArchive(folder + "/large_deflated.zip",
+                         {{"audio.wav", largeWav}, {"project.json", textBytes(projectDocumentText(large))}});
+
+    // A slice that keeps only its edges, one past the sample's end.
+    const std::string sparse = R"({"audioFileName": "a", "bpm": 500, "swingAmount": -3, "slices": [)"
+                               R"({"start": 0, "end": 1}, {"start": 0.01, "end": 0.004, "volume": 1.2}],)"
+                               R"( "sequencerPattern": {"9": {"33": "flame"}}, "future": [[[{"x": null}]]]})";
+    writeFile(folder + "/sparse.json", sparse.data(), sparse.size());
+
+    // 96 MiB of zeros after a WAV header, deflated to about 100 KB.
+    ByteBuffer bombAudio = wav;
+    bombAudio.resize(std::size_t{96} << 20, 0);
+    writeDeflatedArchive(folder + "/zeros_bomb.zip", {{"audio.wav", bombAudio}, {"project.json", textBytes(sparse)}});
     return 0;
 }

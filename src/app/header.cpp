@@ -7,6 +7,7 @@
 #include "io/project_files.h"
 #include "model/changes.h"
 #include "model/state.h"
+#include "widgets/background_work.h"
 #include "widgets/follow_changes.h"
 #include "widgets/theme.h"
 #include "widgets/widget_helpers.h"
@@ -65,6 +66,8 @@ Header buildHeader() {
     QPushButton* load = makeButton("loadBtn", "Load Project");
     QObject::connect(save, &QPushButton::clicked, save, [] { saveProject(); });
     QObject::connect(load, &QPushButton::clicked, load, [] { loadProject(); });
+    disableWhileBusy(save, WorkKind::ProjectSave);
+    disableWhileBusy(load, WorkKind::ProjectLoad);
     row->addWidget(save);
     row->addWidget(load);
     return {header, title, save, load};

@@ -8,6 +8,7 @@
 #include "editor/transient_detection.h"
 #include "io/file_service.h"
 #include "io/slice_export.h"
+#include "widgets/background_work.h"
 #include "widgets/value_slider.h"
 #include "widgets/widget_helpers.h"
 
@@ -41,6 +42,7 @@ QWidget* buildDetectionSection() {
     });
     QPushButton* exportAll = makeButton("exportBtn", "Export WAV");
     QObject::connect(exportAll, &QPushButton::clicked, exportAll, [] { exportAllSlices(); });
+    disableWhileBusy(exportAll, WorkKind::SliceExport);
     box->layout()->addWidget(detect);
     box->layout()->addWidget(makeButtonRow({clear, exportAll}));
     return box;

@@ -27,8 +27,8 @@ void rebuildAfterSliceEdit() { announce(Change::SliceEdited); }
 }  // namespace
 
 void adoptImportedSample(std::shared_ptr<engine::AudioBuffer> sample, const std::string& fileName,
-                         double windowWidth) {
-    auto cache = generateWaveformCache(*sample, kWaveformPixelsPerLevel, windowWidth);
+                         double windowWidth, std::shared_ptr<WaveformCache> cache) {
+    if (!cache) cache = generateWaveformCache(*sample, kWaveformPixelsPerLevel, windowWidth);
     replaceSample(state, std::move(sample), std::move(cache));
     state.sampleFileName = fileName;
     state.sampleName = sampleDisplayName(QString::fromStdString(fileName)).toStdString();

@@ -13,12 +13,13 @@
 
 namespace norv {
 
-// Import, once decoding has succeeded: the sample and its peak cache (built at
-// the window's current content width) replace the old ones, the slice list is
+// Import, once decoding has succeeded: the sample and its peak cache (`cache`
+// when given, else built here at the window's current content width) replace
+// the old ones, the slice list is
 // emptied and the sample's shown name comes from `fileName`. Announces a new
 // sample (panel, list, grid and waveform follow).
 void adoptImportedSample(std::shared_ptr<engine::AudioBuffer> sample, const std::string& fileName,
-                         double windowWidth);
+                         double windowWidth, std::shared_ptr<WaveformCache> cache = nullptr);
 
 // Delete sample, after the user said yes. Announces the sample gone: the
 // panel hides, list and grid are rebuilt, the waveform surface is cleared to

@@ -1,16 +1,15 @@
 #include "editor/sample_import.h"
 
-#include <QApplication>
-#include <QThread>
-
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
 #include "editor/editor_actions.h"
+#include "editor/waveform_cache.h"
 #include "io/file_service.h"
 #include "io/log.h"
 
@@ -20,38 +19,47 @@ namespace {
 // The decode asked for last: only its result may replace the sample.
 std::uint64_t latestDecode = 0;
 
+const WorkDescription kImportWork{WorkKind::Import, "Importing audio", true};
+const WorkDescription kDecodeWork{WorkKind::Import, "Decoding audio", false};
+
 }  // namespace
 
-void decodeSampleInBackground(ByteBuffer bytes, std::function<void(DecodedSample&, bool latest)> done) {
+void decodeSampleInBackground(ByteBuffer bytes, std::function<void(DecodedSample&, bool latest)> done,
+                              std::shared_ptr<BusyWork> work, std::optional<double> cacheWidth) {
     const double rate = initAudioContext().sampleRate();
     const std::uint64_t decode = ++latestDecode;
+    if (!work) work = startBusyWork(kDecodeWork);
+    work->progress().setFraction(std::nullopt);  // the decoder tells no progress
     auto result = std::make_shared<DecodedSample>();
-    QThread* worker = QThread::create([result, rate, bytes = std::move(bytes)] {
-        try {
-            result->sample = engine::decodeAudio(bytes.data(), bytes.size(), rate, &result->report);
-        } catch (const std::exception& e) {
-            result->error = e.what();
-        }
-    });
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QObject::connect(worker, &QThread::finished, qApp, [=, done = std::move(done)] {
-        worker->deleteLater();
-        QApplication::restoreOverrideCursor();
-        done(*result, decode == latestDecode);
-    });
-    worker->start();
+    runStep(
+        work,
+        [result, rate, cacheWidth, bytes = std::move(bytes)](WorkProgress& progress) mutable {
+            // Freed here, on the worker, when the step ends.
+            const ByteBuffer file = std::exchange(bytes, {});
+            if (progress.cancelRequested()) return;
+            try {
+                result->sample = engine::decodeAudio(file.data(), file.size(), rate, &result->report);
+                if (cacheWidth && !progress.cancelRequested())
+                    result->cache = generateWaveformCache(*result->sample, kWaveformPixelsPerLevel, *cacheWidth);
+            } catch (const std::exception& e) {
+                result->error = e.what();
+            }
+        },
+        [=, done = std::move(done)] { done(*result, decode == latestDecode && !work->cancelled()); });
 }
 
 void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double windowWidth,
-                              std::function<void(bool)> done) {
-    decodeSampleInBackground(std::move(bytes), [=, done = std::move(done)](DecodedSample& result, bool latest) {
+                              std::function<void(bool)> done, std::shared_ptr<BusyWork> work) {
+    if (!work) work = startBusyWork(kImportWork);
+    auto finish = [=, done = std::move(done)](DecodedSample& result, bool latest) {
         if (!latest) {
-            if (done) done(false);  // a later import was asked for: it decides
+            if (done) done(false);  // a later import was asked for, or this one cancelled: nothing here
             return;
         }
         const bool decoded = result.sample != nullptr;
         if (decoded) {
-            adoptImportedSample(std::move(result.sample), filename.toStdString(), windowWidth);
+            adoptImportedSample(std::move(result.sample), filename.toStdString(), windowWidth,
+                                std::move(result.cache));
             if (result.report.partial) {
                 logError("Audio decode warning:", filename.toStdString() + ": " + result.report.reason);
                 alert(partialImportNotice(filename, QString::fromStdString(result.report.reason)));
@@ -61,7 +69,8 @@ void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double 
             alert(importFailureNotice(filename, QString::fromStdString(result.error)));
         }
         if (done) done(decoded);
-    });
+    };
+    decodeSampleInBackground(std::move(bytes), std::move(finish), std::move(work), windowWidth);
 }
 
 QString partialImportNotice(const QString& filename, const QString& reason) {
@@ -73,9 +82,12 @@ QString importFailureNotice(const QString& filename, const QString& reason) {
 }
 
 void importAudioFile(double windowWidth) {
-    openFileViaDialog({audioFilter, allFilesFilter}, [windowWidth](std::optional<OpenedFile> file) {
-        if (file) loadAudioFromArrayBuffer(std::move(file->arrayBuffer), file->name, windowWidth);
-    });
+    openFileViaDialog({audioFilter, allFilesFilter}, kImportWork,
+                      [windowWidth](std::optional<OpenedFile> file, std::shared_ptr<BusyWork> work) {
+                          if (file)
+                              loadAudioFromArrayBuffer(std::move(file->arrayBuffer), file->name, windowWidth, {},
+                                                       std::move(work));
+                      });
 }
 
 }  // namespace norv

@@ -11,6 +11,7 @@
 #include "editor/sample_info_text.h"
 #include "io/file_service.h"
 #include "model/state.h"
+#include "widgets/background_work.h"
 #include "widgets/elided_label.h"
 #include "widgets/follow_changes.h"
 #include "widgets/widget_helpers.h"
@@ -27,6 +28,7 @@ void askAndDeleteSample() {
 QPushButton* makeImportButton() {
     auto* button = makeButton("audioFile", "+ Import");
     QObject::connect(button, &QPushButton::clicked, button, [button] { importAudioFile(button->window()->width()); });
+    disableWhileBusy(button, WorkKind::Import);
     return button;
 }
 

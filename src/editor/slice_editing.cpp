@@ -19,12 +19,16 @@ bool isListPosition(const State& s, int position) {
 
 }  // namespace
 
-void placeSliceEdge(Slice& slice, SliceEdge edge, double t) {
-    if (edge == SliceEdge::Start)
+void placeSliceEdge(Slice& slice, SliceEdge edge, double t, double duration) {
+    t = std::clamp(t, 0.0, duration);
+    if (edge == SliceEdge::Start) {
         // Held at 0 too: an end below 0.01 s from a project must not pull the start before the sample.
         slice.start = std::max(0.0, std::min(t, slice.end - kMinimumDraggedSliceSeconds));
-    else
-        slice.end = std::max(t, slice.start + kMinimumDraggedSliceSeconds);
+        return;
+    }
+    slice.end = std::min(std::max(t, slice.start + kMinimumDraggedSliceSeconds), duration);
+    // At the sample's end the minimum length comes from the start instead.
+    slice.start = std::max(0.0, std::min(slice.start, slice.end - kMinimumDraggedSliceSeconds));
 }
 
 std::optional<int> editingSlicePosition(const State& s) { return slicePosition(s, s.selectedSliceForEditing); }
@@ -86,9 +90,8 @@ bool dragRestartDue(const std::optional<double>& lastRestartMs, double nowMs) {
 DragMove dragEdgeTo(State& s, double x, double surfaceWidth, double nowMs) {
     if (!s.draggingSlice || !s.dragSliceRef || !s.audioBuffer) return {};
     const double duration = sampleDuration(s);
-    const double t = std::clamp(waveformTimeAt(x, surfaceWidth, duration), 0.0, duration);
-
-    placeSliceEdge(*s.dragSliceRef, s.dragMode.value_or(SliceEdge::End), t);
+    placeSliceEdge(*s.dragSliceRef, s.dragMode.value_or(SliceEdge::End), waveformTimeAt(x, surfaceWidth, duration),
+                   duration);
 
     DragMove move;
     move.dragging = true;

@@ -14,10 +14,12 @@ constexpr double kNewSliceMaxSeconds = 0.5;
 constexpr double kMinimumDraggedSliceSeconds = 0.01;
 constexpr double kDragRestartIntervalMs = 100;
 
-// Moves one edge of a slice to time t, as an edge drag and the Start and End
-// sliders do: the slice stays at least 0.01 s long and starts at or after 0;
-// the other edge never moves.
-void placeSliceEdge(Slice& slice, SliceEdge edge, double t);
+// Moves one edge of a slice to time t, held to 0 ... duration, as an edge
+// drag and the Start and End sliders do: the slice stays at least 0.01 s long
+// and within the sample. The other edge stays where it is, except at the
+// sample's end: an end that cannot be 0.01 s after the start moves the start
+// back instead.
+void placeSliceEdge(Slice& slice, SliceEdge edge, double t, double duration);
 
 // Position of the editing slice, or none when there is none or it left the list.
 std::optional<int> editingSlicePosition(const State& s);
@@ -61,8 +63,7 @@ struct DragMove {
 };
 
 // A pointer movement anywhere during a drag: moves the grabbed edge to the
-// time under x (held to the sample), keeping the slice at least 0.01 s long
-// and its start at or after 0. The list is never re-sorted.
+// time under x as placeSliceEdge does. The list is never re-sorted.
 DragMove dragEdgeTo(State& s, double x, double surfaceWidth, double nowMs);
 
 // Pointer release or cancellation anywhere: ends any drag. Returns the

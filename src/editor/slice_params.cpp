@@ -18,22 +18,41 @@ long long roundedWhole(double value) { return std::isfinite(value) ? std::llroun
 void updateSliceParam(State& s, int i, SliceParam name, double value) {
     const SliceRef slice = sliceAt(s, i);
     if (!slice) return;
+    const double duration = s.audioBuffer ? s.audioBuffer->duration() : 0;
     switch (name) {
-        case SliceParam::Start: placeSliceEdge(*slice, SliceEdge::Start, value); break;
-        case SliceParam::End: placeSliceEdge(*slice, SliceEdge::End, value); break;
-        case SliceParam::Volume: slice->volume = value; break;
-        case SliceParam::Pan: slice->pan = value; break;
-        case SliceParam::FadeIn: slice->fadeIn = static_cast<int>(roundedWhole(value)); break;
-        case SliceParam::FadeOut: slice->fadeOut = static_cast<int>(roundedWhole(value)); break;
+        case SliceParam::Start: placeSliceEdge(*slice, SliceEdge::Start, value, duration); break;
+        case SliceParam::End: placeSliceEdge(*slice, SliceEdge::End, value, duration); break;
+        case SliceParam::Volume:
+            slice->volume = value;
+            slice->markGiven(SliceMember::Volume);
+            break;
+        case SliceParam::Pan:
+            slice->pan = value;
+            slice->markGiven(SliceMember::Pan);
+            break;
+        case SliceParam::FadeIn:
+            slice->fadeIn = static_cast<int>(roundedWhole(value));
+            slice->markGiven(SliceMember::FadeIn);
+            break;
+        case SliceParam::FadeOut:
+            slice->fadeOut = static_cast<int>(roundedWhole(value));
+            slice->markGiven(SliceMember::FadeOut);
+            break;
     }
 }
 
 void updateSliceMode(State& s, int i, SliceMode mode) {
-    if (const SliceRef slice = sliceAt(s, i)) slice->mode = mode;
+    if (const SliceRef slice = sliceAt(s, i)) {
+        slice->mode = mode;
+        slice->markGiven(SliceMember::Mode);
+    }
 }
 
 void updateSlicePitchTones(State& s, int i, int semitones) {
-    if (const SliceRef slice = sliceAt(s, i)) slice->pitch = std::exp2(semitones / 12.0);
+    if (const SliceRef slice = sliceAt(s, i)) {
+        slice->pitch = std::exp2(semitones / 12.0);
+        slice->markGiven(SliceMember::Pitch);
+    }
 }
 
 int pitchSemitones(double pitch) {

@@ -10,7 +10,8 @@ double waveformTimeAt(double x, double surfaceWidth, double duration) {
 }
 
 double waveformXAt(double time, double duration, double surfaceWidth) {
-    return duration > 0 ? time / duration * surfaceWidth : 0;
+    if (!(duration > 0)) return 0;
+    return std::clamp(time / duration * surfaceWidth, -kFarOffSurface, surfaceWidth + kFarOffSurface);
 }
 
 WaveformButton waveformButtonAt(double x, double y) {

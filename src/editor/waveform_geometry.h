@@ -8,6 +8,9 @@ namespace norv {
 // Time under surface x: x / W × duration (0 on a surface without width).
 double waveformTimeAt(double x, double surfaceWidth, double duration);
 // Surface x of a time: t / duration × W (0 for a sample without duration).
+// A time far outside the sample (a project may hold any slice edge) is held
+// kFarOffSurface pixels off the surface, so that pixel sums stay within int.
+constexpr double kFarOffSurface = 1e7;
 double waveformXAt(double time, double duration, double surfaceWidth);
 
 // The two buttons at the surface's top-left; their hit squares include the bounds.

@@ -8,47 +8,69 @@
 #include <algorithm>
 #include <exception>
 
-#include "io/log.h"
 #include "io/dialog_provider.h"
+#include "io/log.h"
 
 namespace norv {
+namespace {
+
+// Files are read and written in pieces of this size, so a cancel is heard
+// and the progress moves.
+constexpr qint64 kFileChunk = qint64{4} << 20;
+
+const WorkDescription kFileSaveWork{WorkKind::FileSave, "Saving file", true};
+
+}  // namespace
 
 QString fileNameFromPath(const QString& path) {
     const qsizetype cut = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
     return path.mid(cut + 1);
 }
 
-bool writeWholeFile(const QString& path, const ByteBuffer& bytes, QString& error) {
+WriteOutcome writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes, WorkProgress* progress) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly)) return WriteOutcome::failure(file.errorString());
     const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-        error = file.errorString();
-        file.cancelWriting();
-        return false;
+    for (qint64 at = 0; at < size; at += kFileChunk) {
+        if (progress && progress->cancelRequested()) {
+            file.cancelWriting();
+            return WriteOutcome::cancelled();
+        }
+        const qint64 piece = std::min(kFileChunk, size - at);
+        if (file.write(reinterpret_cast<const char*>(bytes.data() + at), piece) != piece) {
+            const QString why = file.errorString();
+            file.cancelWriting();
+            return WriteOutcome::failure(why);
+        }
+        if (progress) progress->setFraction(static_cast<double>(at + piece) / static_cast<double>(size));
     }
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.commit()) return WriteOutcome::failure(file.errorString());
+    return WriteOutcome::success();
 }
 
-std::optional<ByteBuffer> readWholeFile(const QString& path, QString& error) {
+std::optional<ByteBuffer> readWholeFile(const QString& path, QString& error, WorkProgress* progress) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
         return std::nullopt;
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return std::nullopt;
+    const qint64 size = file.size();
+    ByteBuffer bytes;
+    bytes.reserve(static_cast<std::size_t>(std::max<qint64>(size, 0)));
+    std::vector<char> chunk(static_cast<std::size_t>(kFileChunk));
+    while (true) {
+        if (progress && progress->cancelRequested()) return std::nullopt;
+        const qint64 got = file.read(chunk.data(), kFileChunk);
+        if (got < 0) {
+            error = file.errorString();
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+        if (progress && size > 0)
+            progress->setFraction(static_cast<double>(bytes.size()) / static_cast<double>(size));
     }
-    return ByteBuffer(data.begin(), data.end());
+    return bytes;
 }
 
 namespace {
@@ -62,70 +84,153 @@ QString withDefaultExtension(const QString& path, const std::vector<FileFilter>&
     return path + "." + filters.front().extensions.front();
 }
 
-// Writes the file, logging and showing a failure.
-bool writeAndReport(const QString& path, const ByteBuffer& bytes) {
-    QString error;
-    bool written = false;
+// Runs the writer, turning anything it throws into a failure.
+WriteOutcome writeGuarded(const FileWriter& write, const QString& path, WorkProgress& progress) {
     try {
-        written = writeWholeFile(path, bytes, error);
+        return write(path, progress);
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        return WriteOutcome::failure(QString::fromUtf8(e.what()));
     }
-    if (!written) {
-        logError("saveBlobToFile error:", (path + ": " + error).toStdString());
-        alert("Erro ao guardar o ficheiro: " + error);
-    }
-    return written;
+}
+
+// One folder export under way: the files still to write and what was written.
+struct FolderExport {
+    QDir folder;
+    QStringList names;
+    FolderFileMaker fileAt;
+    std::function<void(int)> done;
+    std::shared_ptr<BusyWork> work;
+    int next = 0;
+    int written = 0;
+};
+
+void finishFolderExport(const std::shared_ptr<FolderExport>& job) {
+    job->work.reset();
+    if (job->done) job->done(job->written);
+}
+
+// Writes the next file off the window's thread, then comes back for the one after.
+void writeNextFolderFile(const std::shared_ptr<FolderExport>& job) {
+    if (job->next >= job->names.size() || job->work->cancelled()) return finishFolderExport(job);
+    const int i = job->next++;
+    auto outcome = std::make_shared<std::optional<WriteOutcome>>();
+    auto path = std::make_shared<QString>();
+    const auto count = static_cast<double>(job->names.size());
+    runStep(
+        job->work,
+        [job, i, outcome, path, count](WorkProgress& progress) {
+            try {
+                std::optional<FolderFile> file = job->fileAt(i);
+                if (file) {
+                    *path = job->folder.filePath(file->name);
+                    *outcome = writeWholeFile(*path, file->bytes);
+                }
+            } catch (const std::exception& e) {
+                *outcome = WriteOutcome::failure(QString::fromUtf8(e.what()));
+            }
+            progress.setFraction((i + 1) / count);
+        },
+        [job, outcome, path] {
+            if (*outcome && !(*outcome)->error.isEmpty()) {
+                reportSaveFailure(*path, (*outcome)->error);
+                return finishFolderExport(job);
+            }
+            if (*outcome && (*outcome)->written) ++job->written;
+            writeNextFolderFile(job);
+        });
 }
 
 }  // namespace
 
-void saveBlobToFile(ByteBuffer blob, const QString& suggestedName, const std::vector<FileFilter>& filters,
-                    std::function<void(bool written)> done) {
-    auto finish = [done](bool written) {
-        if (done) done(written);
-    };
-    dialogProvider().chooseSavePath(
-        suggestedName, filters, [blob = std::move(blob), filters, finish](std::optional<QString> path) {
-            if (!path) return finish(false);
-            finish(writeAndReport(withDefaultExtension(*path, filters), blob));
+void reportSaveFailure(const QString& path, const QString& error) {
+    logError("saveBlobToFile error:", (path + ": " + error).toStdString());
+    alert("Erro ao guardar o ficheiro: " + error);
+}
+
+void chooseSaveDestination(const QString& suggestedName, const std::vector<FileFilter>& filters,
+                           std::function<void(std::optional<QString> path)> chosen) {
+    dialogProvider().chooseSavePath(suggestedName, filters,
+                                    [filters, chosen = std::move(chosen)](std::optional<QString> path) {
+                                        if (path) path = withDefaultExtension(*path, filters);
+                                        chosen(std::move(path));
+                                    });
+}
+
+void saveFileWith(const QString& suggestedName, const std::vector<FileFilter>& filters,
+                  const WorkDescription& work, FileWriter write, std::function<void(bool written)> done) {
+    chooseSaveDestination(
+        suggestedName, filters, [work, write = std::move(write), done = std::move(done)](std::optional<QString> path) {
+            if (!path) {
+                if (done) done(false);
+                return;
+            }
+            auto outcome = std::make_shared<WriteOutcome>();
+            runStep(
+                startBusyWork(work),
+                [write, path = *path, outcome](WorkProgress& progress) { *outcome = writeGuarded(write, path, progress); },
+                [path = *path, outcome, done] {
+                    if (!outcome->error.isEmpty()) reportSaveFailure(path, outcome->error);
+                    if (done) done(outcome->written);
+                });
         });
 }
 
-void saveFilesToFolder(const QString& title, int count, std::function<std::optional<FolderFile>(int i)> fileAt,
-                       std::function<void(int written)> done) {
-    dialogProvider().chooseFolder(title, [count, fileAt = std::move(fileAt), done](std::optional<QString> folder) {
-        int written = 0;
-        if (folder) {
-            const QDir dir(*folder);
-            for (int i = 0; i < count; ++i) {
-                std::optional<FolderFile> file = fileAt(i);
-                if (!file) continue;
-                if (!writeAndReport(dir.filePath(file->name), file->bytes)) break;
-                ++written;
-            }
+void saveBlobToFile(ByteBuffer blob, const QString& suggestedName, const std::vector<FileFilter>& filters,
+                    std::function<void(bool written)> done) {
+    auto bytes = std::make_shared<const ByteBuffer>(std::move(blob));
+    saveFileWith(
+        suggestedName, filters, kFileSaveWork,
+        [bytes](const QString& path, WorkProgress& progress) { return writeWholeFile(path, *bytes, &progress); },
+        std::move(done));
+}
+
+QString replaceFilesQuestion(int existing) {
+    return "Replace " + QString::number(existing) + " existing files?";
+}
+
+void saveFilesToFolder(const QString& title, const QStringList& names, FolderFileMaker fileAt,
+                       const WorkDescription& work, std::function<void(int written)> done) {
+    dialogProvider().chooseFolder(title, [names, fileAt = std::move(fileAt), work,
+                                          done = std::move(done)](std::optional<QString> folder) {
+        const QDir dir(folder.value_or(QString()));
+        const auto existing = folder ? std::count_if(names.begin(), names.end(),
+                                                     [&](const QString& name) { return dir.exists(name); })
+                                     : 0;
+        if (!folder || (existing > 0 && !confirm(replaceFilesQuestion(static_cast<int>(existing))))) {
+            if (done) done(0);
+            return;
         }
-        if (done) done(written);
+        writeNextFolderFile(std::make_shared<FolderExport>(
+            FolderExport{dir, names, fileAt, done, startBusyWork(work)}));
     });
 }
 
-void openFileViaDialog(const std::vector<FileFilter>& filters,
-                       std::function<void(std::optional<OpenedFile>)> done) {
-    dialogProvider().chooseOpenPath(filters, [done = std::move(done)](std::optional<QString> path) {
-        if (!path) return done(std::nullopt);
-        QString error;
-        std::optional<ByteBuffer> bytes;
-        try {
-            bytes = readWholeFile(*path, error);
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
-        if (!bytes) {
-            logError("openFileViaDialog error:", (*path + ": " + error).toStdString());
-            alert("Erro ao abrir o ficheiro: " + error);
-            return done(std::nullopt);
-        }
-        done(OpenedFile{fileNameFromPath(*path), std::move(*bytes)});
+void openFileViaDialog(const std::vector<FileFilter>& filters, const WorkDescription& work,
+                       OpenedFileHandler done) {
+    dialogProvider().chooseOpenPath(filters, [work, done = std::move(done)](std::optional<QString> path) {
+        if (!path) return done(std::nullopt, nullptr);
+        auto busy = startBusyWork(work);
+        auto bytes = std::make_shared<std::optional<ByteBuffer>>();
+        auto error = std::make_shared<QString>();
+        runStep(
+            busy,
+            [path = *path, bytes, error](WorkProgress& progress) {
+                try {
+                    *bytes = readWholeFile(path, *error, &progress);
+                } catch (const std::exception& e) {
+                    *error = QString::fromUtf8(e.what());
+                }
+            },
+            [path = *path, bytes, error, busy, done] {
+                if (!*bytes) {
+                    if (!error->isEmpty()) {
+                        logError("openFileViaDialog error:", (path + ": " + *error).toStdString());
+                        alert("Erro ao abrir o ficheiro: " + *error);
+                    }
+                    return done(std::nullopt, busy);
+                }
+                done(OpenedFile{fileNameFromPath(path), std::move(**bytes)}, busy);
+            });
     });
 }
 
@@ -137,10 +242,6 @@ void downloadWAV(ByteBuffer arraybuffer, const QString& filename, std::function<
 
 QString multiTempoRecordingName(const QDateTime& localTime) {
     return "norv_multitempo_" + localTime.toString(QStringLiteral("yyyyMMdd_HHmmss")) + ".wav";
-}
-
-void promptDownloadWAV(ByteBuffer blob, std::function<void()> done) {
-    downloadWAV(std::move(blob), multiTempoRecordingName(QDateTime::currentDateTime()), std::move(done));
 }
 
 void alert(const QString& text) { dialogProvider().showNotice(text); }

@@ -2,16 +2,23 @@
 // Saving and opening whole files through the host's dialogs, and the two
 // message boxes through which the program speaks to the user. A cancelled
 // dialog shows nothing; a failure is logged and shown as a notice, and the
-// caller carries on as if the user had cancelled.
+// caller carries on as if the user had cancelled. Files are read and written
+// off the window's thread, with the busy look and progress of BusyWork; what
+// the user cancels there is not written at all.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "io/byte_buffer.h"
 #include "io/file_filters.h"
+#include "widgets/background_work.h"
 
 namespace norv {
 
@@ -26,31 +33,66 @@ struct OpenedFile {
 void saveBlobToFile(ByteBuffer blob, const QString& suggestedName, const std::vector<FileFilter>& filters,
                     std::function<void(bool written)> done = {});
 
+// How writing a file ended: written, cancelled by the user (nothing written),
+// or failed with a description.
+struct WriteOutcome {
+    bool written = false;
+    QString error;  // empty unless the write failed
+    static WriteOutcome success() { return {true, {}}; }
+    static WriteOutcome cancelled() { return {}; }
+    static WriteOutcome failure(QString why) { return {false, std::move(why)}; }
+};
+
+// Writes the whole file at `path`, off the window's thread, reporting to
+// `progress` and stopping, with nothing written, when it asks to cancel.
+using FileWriter = std::function<WriteOutcome(const QString& path, WorkProgress& progress)>;
+
+// As saveBlobToFile, with the content made by `write` once the destination is
+// chosen, as work of the given description.
+void saveFileWith(const QString& suggestedName, const std::vector<FileFilter>& filters,
+                  const WorkDescription& work, FileWriter write, std::function<void(bool written)> done = {});
+
+// Asks for a destination as saveBlobToFile does and hands over the chosen
+// path (with the first filter's extension when it names none), or none on
+// cancel; for a file the caller writes itself.
+void chooseSaveDestination(const QString& suggestedName, const std::vector<FileFilter>& filters,
+                           std::function<void(std::optional<QString> path)> chosen);
+
+// Logs and shows a failure to write the file at `path`.
+void reportSaveFailure(const QString& path, const QString& error);
+
 // One file of several saved into one folder: its name there and its bytes.
 struct FolderFile {
     QString name;
     ByteBuffer bytes;
 };
 
-// Asks once for a folder (the dialog titled `title`), then writes `count`
-// files there whole, each made by `fileAt(i)` only when its turn comes (none:
-// skipped). A failure is logged and shown, and stops the rest. `done`
-// receives how many files were written.
-void saveFilesToFolder(const QString& title, int count, std::function<std::optional<FolderFile>(int i)> fileAt,
-                       std::function<void(int written)> done = {});
+// Makes one file of a folder export, off the window's thread; none: skipped.
+using FolderFileMaker = std::function<std::optional<FolderFile>(int i)>;
 
-// Asks for one existing file and reads it whole. `done` receives the file, or
-// none on cancel or failure.
-void openFileViaDialog(const std::vector<FileFilter>& filters,
-                       std::function<void(std::optional<OpenedFile>)> done);
+// Asks once for a folder (the dialog titled `title`); when files of the
+// given names exist there already, asks once "Replace N existing files?"
+// (no: nothing is written). Then writes the files one per step off the
+// window's thread, letting the window run between steps, each made by
+// `fileAt(i)` only when its turn comes, with a progress bar and Cancel
+// (which stops before the next file). A failure is logged and shown, and
+// stops the rest. `done` receives how many files were written.
+void saveFilesToFolder(const QString& title, const QStringList& names, FolderFileMaker fileAt,
+                       const WorkDescription& work, std::function<void(int written)> done = {});
+
+// "Replace N existing files?"
+QString replaceFilesQuestion(int existing);
+
+// Asks for one existing file and reads it whole off the window's thread, as
+// work of the given description. `done` receives the file, or none on cancel
+// or failure, and the work, for what follows the read to go on under it.
+using OpenedFileHandler = std::function<void(std::optional<OpenedFile>, std::shared_ptr<BusyWork>)>;
+void openFileViaDialog(const std::vector<FileFilter>& filters, const WorkDescription& work,
+                       OpenedFileHandler done);
 
 // Saves a finished WAV file under the suggested name; `done` runs once the
 // save has finished, whatever its outcome.
 void downloadWAV(ByteBuffer arraybuffer, const QString& filename, std::function<void()> done = {});
-
-// Saves the multi-tempo recording under a name stamped with the current
-// local date and time.
-void promptDownloadWAV(ByteBuffer blob, std::function<void()> done = {});
 
 // "norv_multitempo_YYYYMMDD_HHMMSS.wav" for the given local time.
 QString multiTempoRecordingName(const QDateTime& localTime);
@@ -66,11 +108,13 @@ QString fileNameFromPath(const QString& path);
 
 // Replaces the whole file at `path` with `bytes`: the content goes to a
 // temporary file in the same folder that is renamed into place, so a failed
-// write leaves any previous file untouched. On failure `error` receives the
-// description.
-bool writeWholeFile(const QString& path, const ByteBuffer& bytes, QString& error);
+// or cancelled write leaves any previous file untouched. Reports to
+// `progress` when given, and stops when it asks to cancel.
+WriteOutcome writeWholeFile(const QString& path, std::span<const std::uint8_t> bytes,
+                            WorkProgress* progress = nullptr);
 
-// Reads all bytes of the file at `path`; none on failure, with `error` set.
-std::optional<ByteBuffer> readWholeFile(const QString& path, QString& error);
+// Reads all bytes of the file at `path`; none on failure, with `error` set,
+// or when `progress` asks to cancel, with `error` empty.
+std::optional<ByteBuffer> readWholeFile(const QString& path, QString& error, WorkProgress* progress = nullptr);
 
 }  // namespace norv

@@ -16,6 +16,7 @@ void adoptLoadedProject(State& s, LoadedProject loaded) {
     // From here on nothing can fail.
     s.audioBuffer = std::move(loaded.sample);
     s.sampleName = std::move(document.audioFileName);
+    s.sampleFileName = s.sampleName;  // the tooltip shows the stored name too
     s.waveformCache = std::move(loaded.waveformCache);
     s.bpm = document.bpm;
     s.scenes[static_cast<std::size_t>(s.currentScene)].bpm = document.bpm;

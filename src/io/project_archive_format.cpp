@@ -12,11 +12,8 @@
 namespace norv {
 namespace {
 
-constexpr const char* kDocumentEntry = "project.json";
+constexpr const char* kDocumentEntry = kProjectDocumentEntry;
 constexpr std::string_view kAudioPrefix = "audio.";
-// A slice may end this far past the decoded sample: a sample saved at one
-// output rate and loaded at another comes back a fraction of a frame shorter.
-constexpr double kSliceEndTolerance = 0.001;
 
 [[noreturn]] void unreadable(const std::string& description) {
     throw ProjectLoadError(ProjectLoadError::Kind::Unreadable, description);
@@ -41,13 +38,6 @@ std::shared_ptr<engine::AudioBuffer> decodeSample(const ZipReader& zip, const st
     } catch (const engine::DecodeError& e) {
         unreadable(quotedEntryName(entry) + " cannot be decoded: " + e.what());
     }
-}
-
-void checkSliceEdges(const std::vector<Slice>& slices, const engine::AudioBuffer& sample) {
-    const double limit = sample.duration() + kSliceEndTolerance;
-    for (std::size_t i = 0; i < slices.size(); ++i)
-        if (slices[i].start > limit || slices[i].end > limit)
-            unreadable("slices[" + std::to_string(i) + "] reaches past the end of the sample");
 }
 
 // The peak count a build with `target` peaks gives for n values (see buildWaveformLevel).
@@ -104,7 +94,6 @@ LoadedProject readProjectArchive(std::span<const std::uint8_t> archive, double s
         loaded.document = readDocument(zip);
         const std::string audioEntry = firstAudioEntry(zip);
         loaded.sample = decodeSample(zip, audioEntry, sampleRate);
-        checkSliceEdges(loaded.document.slices, *loaded.sample);
 
         loaded.waveformCache = loaded.document.waveformCache;
         if (!loaded.waveformCache || !waveformCacheFitsSample(*loaded.waveformCache, *loaded.sample))

@@ -25,6 +25,9 @@ class AudioBuffer;
 constexpr std::uint64_t kMaxAudioEntryBytes = std::uint64_t{2} << 30;  // 2 GiB
 constexpr std::uint64_t kMaxDocumentBytes = std::uint64_t{64} << 20;   // 64 MiB
 
+// The document's entry.
+inline constexpr const char* kProjectDocumentEntry = "project.json";
+
 // "audio." followed by the text after the last "." of the shown name, or by
 // the whole name when it has no ".": drums.mp3 is stored as audio.mp3. Path
 // separators are left out.
@@ -54,7 +57,8 @@ private:
 
 // Reads an archive: the document from "project.json", the sample from the
 // first entry whose name begins with "audio." (found by its content, decoded
-// at `sampleRate`). Slice edges must lie within the sample. A stored cache
+// at `sampleRate`). Slice edges are taken as stored: what lies past the end
+// of the sample plays as silence. A stored cache
 // that does not fit the sample is replaced by one built at `windowWidth`.
 // Throws ProjectLoadError: Kind::NoAudio when no entry begins with "audio.",
 // Kind::Unreadable for everything else, described.

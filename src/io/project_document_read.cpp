@@ -1,7 +1,14 @@
-// Reading an untrusted project document: every member is checked for its type
-// and range, and the first fault ends the reading with a description.
+// Reading an untrusted project document as a stream of JSON events, straight
+// into the document's values. No tree of the whole text is built, so memory
+// follows what the document holds for the project, never the shape of its
+// text: nesting and the lists the format keeps are bounded, members it does
+// not know are passed over unread. Values beyond a control's range are held
+// to it; a value that cannot be read ends the reading with a description.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +18,6 @@
 namespace norv {
 namespace {
 
-// std::map-backed objects: looking members up and reading wide objects stay fast.
 using Json = nlohmann::json;
 
 // The parser's own description of a syntax error is cut to this length.
@@ -19,75 +25,8 @@ constexpr std::size_t kLongestQuotedDetail = 160;
 
 [[noreturn]] void fail(const std::string& description) { throw ProjectFormatError(description); }
 
-std::string numberText(double value) {
-    std::string text;
-    appendJsonNumber(text, value);
-    return text;
-}
-
 std::string memberPath(const std::string& where, std::string_view key) {
     return where.empty() ? std::string(key) : where + "." + std::string(key);
-}
-
-const Json& objectAt(const Json& value, const std::string& what) {
-    if (!value.is_object()) fail(what + " must be an object");
-    return value;
-}
-
-const Json& arrayAt(const Json& value, const std::string& what) {
-    if (!value.is_array()) fail(what + " must be an array");
-    return value;
-}
-
-const Json* optionalMember(const Json& object, std::string_view key) {
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-const Json& requiredMember(const Json& object, std::string_view key, const std::string& where) {
-    const Json* member = optionalMember(object, key);
-    if (!member) fail(memberPath(where, key) + " is missing");
-    return *member;
-}
-
-double finiteNumber(const Json& value, const std::string& what) {
-    if (!value.is_number()) fail(what + " must be a number");
-    const double number = value.get<double>();
-    if (!std::isfinite(number)) fail(what + " must be a finite number");
-    return number;
-}
-
-double numberIn(const Json& value, const std::string& what, double lowest, double highest) {
-    const double number = finiteNumber(value, what);
-    if (number < lowest || number > highest)
-        fail(what + " must be a number from " + numberText(lowest) + " to " + numberText(highest));
-    return number;
-}
-
-int wholeIn(const Json& value, const std::string& what, int lowest, int highest) {
-    const double number = finiteNumber(value, what);
-    if (number != std::trunc(number) || number < lowest || number > highest)
-        fail(what + " must be a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest));
-    return static_cast<int>(number);
-}
-
-bool booleanAt(const Json& value, const std::string& what) {
-    if (!value.is_boolean()) fail(what + " must be true or false");
-    return value.get<bool>();
-}
-
-const std::string& textAt(const Json& value, const std::string& what) {
-    if (!value.is_string()) fail(what + " must be a string");
-    return value.get_ref<const std::string&>();
-}
-
-double numberMember(const Json& object, std::string_view key, const std::string& where, double lowest,
-                    double highest) {
-    return numberIn(requiredMember(object, key, where), memberPath(where, key), lowest, highest);
-}
-
-bool booleanMember(const Json& object, std::string_view key, const std::string& where) {
-    return booleanAt(requiredMember(object, key, where), memberPath(where, key));
 }
 
 // A member name from the document as a description quotes it: cut short
@@ -95,181 +34,91 @@ bool booleanMember(const Json& object, std::string_view key, const std::string& 
 std::string shortText(const std::string& text, std::size_t longest) {
     return text.size() <= longest ? text : text.substr(0, longest) + "...";
 }
-std::string shortName(const std::string& name) { return shortText(name, 24); }
-std::string quotedName(const std::string& name) { return "\"" + shortName(name) + "\""; }
+std::string quotedName(const std::string& name) { return "\"" + shortText(name, 24) + "\""; }
 
-// A member name that is an index in decimal: "0", "17"; no sign, no leading
-// zeros, below `limit`.
-int indexKey(const std::string& key, const std::string& what, int limit) {
-    const bool digitsOnly = !key.empty() && key.size() <= 9 &&
-                            key.find_first_not_of("0123456789") == std::string::npos &&
-                            (key.size() == 1 || key.front() != '0');
-    const int index = digitsOnly ? std::stoi(key) : limit;
-    if (index >= limit)
-        fail(what + " has a member " + quotedName(key) + " that is no index from 0 to " + std::to_string(limit - 1));
-    return index;
+// A member name that is an index in decimal, as the writer writes them: "0",
+// "17"; no sign, no leading zeros, at most nine digits.
+int indexKey(const std::string& key, const std::string& what) {
+    const bool decimal = !key.empty() && key.size() <= 9 && key.find_first_not_of("0123456789") == std::string::npos &&
+                         (key.size() == 1 || key.front() != '0');
+    if (!decimal) fail(what + " has a member " + quotedName(key) + " that is no index");
+    return std::stoi(key);
 }
 
-// Named values ("shot", "long", "trigger", ...) through the model's own names.
-template <typename Enum>
-Enum namedValue(const Json& value, const std::string& what, std::optional<Enum> (*fromName)(std::string_view),
-                const char* allowed) {
-    const std::optional<Enum> named = fromName(textAt(value, what));
-    if (!named) fail(what + " must be " + allowed);
-    return *named;
-}
-
-double sliceEdge(const Json& object, std::string_view key, const std::string& where) {
-    const std::string what = memberPath(where, key);
-    const double seconds = finiteNumber(requiredMember(object, key, where), what);
-    if (seconds < 0) fail(what + " must not be negative");
-    return seconds;
-}
-
-Slice readSlice(const Json& value, const std::string& where) {
-    objectAt(value, where);
-    Slice slice;
-    slice.start = sliceEdge(value, "start", where);
-    slice.end = sliceEdge(value, "end", where);
-    slice.pitch = numberMember(value, "pitch", where, 0.25, 4);  // two octaves either way
-    slice.volume = numberMember(value, "volume", where, 0, 1);
-    slice.pan = numberMember(value, "pan", where, -1, 1);
-    slice.enabled = booleanMember(value, "enabled", where);
-    slice.mode = namedValue(requiredMember(value, "mode", where), memberPath(where, "mode"), &sliceModeFromName,
-                            "\"shot\" or \"loop\"");
-    slice.fadeIn = wholeIn(requiredMember(value, "fadeIn", where), memberPath(where, "fadeIn"), 0, 100);
-    slice.fadeOut = wholeIn(requiredMember(value, "fadeOut", where), memberPath(where, "fadeOut"), 0, 200);
-    slice.expanded = std::nullopt;
-    return slice;
-}
-
-std::vector<Slice> readSlices(const Json& value) {
-    arrayAt(value, "slices");
-    if (value.size() > static_cast<std::size_t>(kMaxSlicePositions))
-        fail("slices holds more than " + std::to_string(kMaxSlicePositions) + " slices");
-    std::vector<Slice> slices;
-    slices.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i)
-        slices.push_back(readSlice(value[i], "slices[" + std::to_string(i) + "]"));
-    return slices;
-}
-
-PatternMap readPattern(const Json& value) {
-    objectAt(value, "sequencerPattern");
-    PatternMap pattern;
-    for (const auto& [rowKey, rowValue] : value.items()) {
-        const int position = indexKey(rowKey, "sequencerPattern", kMaxSlicePositions);
-        const std::string row = "sequencerPattern." + std::to_string(position);
-        objectAt(rowValue, row);
-        StepRow& steps = pattern[position];
-        for (const auto& [stepKey, cell] : rowValue.items()) {
-            const int step = indexKey(stepKey, row, kMaxSteps);
-            steps[step] = namedValue(cell, row + "." + std::to_string(step), &stepStateFromName,
-                                     "\"empty\", \"trigger\" or \"flame\"");
-        }
-    }
-    return pattern;
-}
-
-// The effect's amount member, mix (0 to 100) and switch.
-struct EffectParts {
-    double amount, mix;
-    bool enabled;
+// One value of the text that is not an object or an array.
+struct Scalar {
+    enum class Type { Null, Boolean, Number, String } type;
+    bool flag = false;
+    double number = 0;
+    std::string_view text;
 };
-EffectParts readEffect(const Json& effects, const char* name, const char* amountName, double lowest,
-                       double highest) {
-    const std::string where = std::string("effects.") + name;
-    const Json& effect = objectAt(requiredMember(effects, name, "effects"), where);
-    return {numberMember(effect, amountName, where, lowest, highest), numberMember(effect, "mix", where, 0, 100),
-            booleanMember(effect, "enabled", where)};
+
+// Where in the document a frame of the reading stands. Skip: inside a member
+// that is passed over.
+enum class Place { Root, Slices, Slice, Pattern, Row, Effects, Effect, Reverb, Cache, Levels, Level, Peak, Slots, Slot, Skip };
+
+// The members an object has to hold, in the order their bits count; the
+// slice's optional members follow its two required edges.
+constexpr std::array<std::string_view, 5> kRootMembers{"audioFileName", "bpm", "swingAmount", "slices",
+                                                       "sequencerPattern"};
+constexpr std::array<std::string_view, 9> kSliceMembers{"start",   "end",  "pitch",  "volume", "pan",
+                                                        "enabled", "mode", "fadeIn", "fadeOut"};
+constexpr std::size_t kSliceRequired = 2;
+constexpr std::array<SliceMember, 7> kSliceDefaulted{SliceMember::Pitch,  SliceMember::Volume, SliceMember::Pan,
+                                                     SliceMember::Enabled, SliceMember::Mode,  SliceMember::FadeIn,
+                                                     SliceMember::FadeOut};
+constexpr std::array<std::string_view, 5> kEffectsMembers{"compressor", "overdrive", "decimator", "reverb", "bypass"};
+constexpr std::array<std::string_view, 3> kReverbMembers{"mode", "mix", "enabled"};
+constexpr std::array<std::string_view, 3> kCacheMembers{"duration", "sampleRate", "levels"};
+constexpr std::array<std::string_view, 3> kPeakMembers{"rms", "min", "max"};
+constexpr std::array<std::string_view, 4> kSlotMembers{"sliceIdx", "bpm", "volume", "isPlaying"};
+
+// One pedal's amount member and its range, then mix and switch.
+struct PedalShape {
+    std::string_view amount;
+    double lowest, highest;
+};
+constexpr std::array<PedalShape, 3> kPedals{{{"ratio", 1, 8}, {"drive", 0, 100}, {"bits", 2, 16}}};
+
+using MemberNames = std::span<const std::string_view>;
+
+int memberIndex(MemberNames names, std::string_view key) {
+    const auto it = std::find(names.begin(), names.end(), key);
+    return it == names.end() ? -1 : static_cast<int>(it - names.begin());
 }
 
-Effects readEffects(const Json& value) {
-    objectAt(value, "effects");
-    Effects effects;
-    const EffectParts compressor = readEffect(value, "compressor", "ratio", 1, 8);
-    effects.compressor = {compressor.amount, compressor.mix, compressor.enabled};
-    const EffectParts overdrive = readEffect(value, "overdrive", "drive", 0, 100);
-    effects.overdrive = {overdrive.amount, overdrive.mix, overdrive.enabled};
-    const EffectParts decimator = readEffect(value, "decimator", "bits", 2, 16);
-    effects.decimator = {decimator.amount, decimator.mix, decimator.enabled};
+struct Frame {
+    Place place;
+    std::string path = {};  // as descriptions name it: "slices[3]", "effects.reverb"
+    std::string key = {};   // the member whose value comes next, in an object
+    std::size_t count = 0;  // elements so far, in an array
+    unsigned seen = 0;      // members met, one bit each
+};
 
-    const Json& reverb = objectAt(requiredMember(value, "reverb", "effects"), "effects.reverb");
-    effects.reverb.mode = namedValue(requiredMember(reverb, "mode", "effects.reverb"), "effects.reverb.mode",
-                                     &reverbModeFromName, "\"short\" or \"long\"");
-    effects.reverb.mix = numberMember(reverb, "mix", "effects.reverb", 0, 50);
-    effects.reverb.enabled = booleanMember(reverb, "enabled", "effects.reverb");
-    effects.bypass = booleanMember(value, "bypass", "effects");
-    return effects;
-}
-
-// The level a stored name stands for ("zoom4" -> 4), or none for any other name.
-std::optional<int> levelOfName(const std::string& name) {
-    for (int level : kWaveformLevels)
-        if (name == waveformLevelName(level)) return level;
-    return std::nullopt;
-}
-
-WaveformLevel readPeaks(const Json& value, const std::string& where) {
-    arrayAt(value, where);
-    WaveformLevel peaks;
-    peaks.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const std::string peak = where + "[" + std::to_string(i) + "]";
-        const Json& object = objectAt(value[i], peak);
-        peaks.push_back({finiteNumber(requiredMember(object, "rms", peak), peak + ".rms"),
-                         finiteNumber(requiredMember(object, "min", peak), peak + ".min"),
-                         finiteNumber(requiredMember(object, "max", peak), peak + ".max")});
+class DocumentReader {
+public:
+    ProjectDocument take() {
+        if (!finished_) fail("project.json is no valid JSON: it ends early");
+        return std::move(document_);
     }
-    return peaks;
-}
 
-// Null when the stored cache is null or its levels are not exactly the five known ones.
-std::shared_ptr<WaveformCache> readWaveformCache(const Json& value) {
-    if (value.is_null()) return nullptr;
-    const std::string where = "waveformCache";
-    objectAt(value, where);
-    auto cache = std::make_shared<WaveformCache>();
-    cache->duration = finiteNumber(requiredMember(value, "duration", where), where + ".duration");
-    cache->sampleRate = finiteNumber(requiredMember(value, "sampleRate", where), where + ".sampleRate");
-    const Json& levels = objectAt(requiredMember(value, "levels", where), where + ".levels");
-    bool knownNames = levels.size() == std::size(kWaveformLevels);
-    for (const auto& [name, peaks] : levels.items()) {
-        WaveformLevel level = readPeaks(peaks, where + ".levels." + shortName(name));
-        if (const std::optional<int> number = levelOfName(name))
-            cache->levels[*number] = std::move(level);
-        else
-            knownNames = false;
+    // The parser's events.
+    bool null() { return scalar({Scalar::Type::Null, false, 0, {}}); }
+    bool boolean(bool flag) { return scalar({Scalar::Type::Boolean, flag, 0, {}}); }
+    bool number_integer(std::int64_t n) { return number(static_cast<double>(n)); }
+    bool number_unsigned(std::uint64_t n) { return number(static_cast<double>(n)); }
+    bool number_float(double n, const std::string&) { return number(n); }
+    bool string(std::string& text) { return scalar({Scalar::Type::String, false, 0, text}); }
+    bool binary(Json::binary_t&) { fail("project.json is no valid JSON"); }
+    bool key(std::string& name) {
+        frames_.back().key = std::move(name);
+        return true;
     }
-    return knownNames ? cache : nullptr;
-}
-
-std::vector<MultiTempoSlot> readMultiTempoSlots(const Json& value) {
-    arrayAt(value, "multiTempoSlices");
-    if (value.size() > static_cast<std::size_t>(kMaxSlicePositions))
-        fail("multiTempoSlices holds more than " + std::to_string(kMaxSlicePositions) + " slots");
-    std::vector<MultiTempoSlot> slots;
-    std::set<int> positions;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const std::string where = "multiTempoSlices[" + std::to_string(i) + "]";
-        const Json& object = objectAt(value[i], where);
-        MultiTempoSlot slot;
-        slot.sliceIdx =
-            wholeIn(requiredMember(object, "sliceIdx", where), where + ".sliceIdx", 0, kMaxSlicePositions - 1);
-        slot.bpm = numberMember(object, "bpm", where, 10, 300);
-        slot.volume = numberMember(object, "volume", where, 0, 100);
-        slot.isPlaying = booleanMember(object, "isPlaying", where);
-        if (!positions.insert(slot.sliceIdx).second)
-            fail(where + ".sliceIdx repeats slice " + std::to_string(slot.sliceIdx));
-        slots.push_back(slot);
-    }
-    return slots;
-}
-
-Json parseJson(std::string_view text) {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
         // Syntax errors and numbers beyond the double range ("1e999"). what()
         // starts with the library's own tag, "[json.exception.parse_error.101] ".
         std::string detail = e.what();
@@ -280,26 +129,400 @@ Json parseJson(std::string_view text) {
         if (lastRead != std::string::npos) detail.erase(lastRead);
         fail("project.json is no valid JSON: " + shortText(detail, kLongestQuotedDetail));
     }
-}
+
+private:
+    bool number(double n) { return scalar({Scalar::Type::Number, false, n, {}}); }
+
+    // The members of the open pedal: its amount, mix and switch.
+    std::array<std::string_view, 3> pedalMembers() const {
+        return {kPedals[static_cast<std::size_t>(pedal_)].amount, "mix", "enabled"};
+    }
+
+    // The path of the value that comes next in the top frame.
+    std::string nextPath() const {
+        const Frame& f = frames_.back();
+        if (f.place == Place::Slices || f.place == Place::Level || f.place == Place::Slots)
+            return f.path + "[" + std::to_string(f.count) + "]";
+        return memberPath(f.path, f.key);
+    }
+
+    // Marks the member of the top object as met: its index in names, or -1 for a name not among them.
+    int meet(MemberNames names) {
+        Frame& f = frames_.back();
+        const int i = memberIndex(names, f.key);
+        if (i >= 0) f.seen |= 1u << i;
+        return i;
+    }
+
+    void requireAll(const Frame& f, MemberNames names) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (!(f.seen & (1u << i))) fail(memberPath(f.path, names[i]) + " is missing");
+    }
+
+    bool open(bool isObject) {
+        if (frames_.size() >= kDeepestProjectNesting)
+            fail("project.json nests deeper than " + std::to_string(kDeepestProjectNesting) + " levels");
+        if (frames_.empty()) {
+            if (!isObject) fail("project.json must be an object");
+            frames_.push_back(Frame{Place::Root});
+            return true;
+        }
+        const std::string path = nextPath();
+        const Place place = childPlace(isObject, path);
+        countElement();
+        frames_.push_back(Frame{place, path});
+        return true;
+    }
+
+    // What the container that opens next holds; fails when the place wants another kind of value.
+    Place childPlace(bool isObject, const std::string& path) {
+        Frame& f = frames_.back();
+        auto wanted = [&](bool object, Place place) {
+            if (isObject != object) fail(path + (object ? " must be an object" : " must be an array"));
+            return place;
+        };
+        switch (f.place) {
+            case Place::Root:
+                switch (meet(kRootMembers)) {
+                    case 3: document_.slices.clear(); return wanted(false, Place::Slices);
+                    case 4: document_.sequencerPattern.clear(); return wanted(true, Place::Pattern);
+                    case -1: break;
+                    default: wrongScalarType(path, memberIndex(kRootMembers, f.key));
+                }
+                if (f.key == "effects") {
+                    document_.effects = Effects{};
+                    return wanted(true, Place::Effects);
+                }
+                if (f.key == "waveformCache") {
+                    if (!isObject) return dropCache();
+                    document_.waveformCache = std::make_shared<WaveformCache>();
+                    return Place::Cache;
+                }
+                if (f.key == "multiTempoSlices") {
+                    document_.multiTempoSlices.emplace();
+                    slotPositions_.clear();
+                    return wanted(false, Place::Slots);
+                }
+                return Place::Skip;
+            case Place::Slices:
+                if (f.count >= static_cast<std::size_t>(kMaxSlicePositions))
+                    fail("slices holds more than " + std::to_string(kMaxSlicePositions) + " slices");
+                document_.slices.emplace_back();
+                document_.slices.back().expanded = std::nullopt;
+                return wanted(true, Place::Slice);
+            case Place::Pattern: {
+                const int position = indexKey(f.key, "sequencerPattern");
+                const Place row = wanted(true, Place::Row);
+                rowPosition_ = position;
+                document_.sequencerPattern[position];
+                return row;
+            }
+            case Place::Effects: {
+                const int i = meet(kEffectsMembers);
+                if (i >= 0 && i < 3) {
+                    pedal_ = i;
+                    return wanted(true, Place::Effect);
+                }
+                if (i == 3) return wanted(true, Place::Reverb);
+                if (i == 4) fail(path + " must be true or false");
+                return Place::Skip;
+            }
+            case Place::Cache:
+                if (meet(kCacheMembers) == 2) return isObject ? Place::Levels : dropCache();
+                if (memberIndex(kCacheMembers, f.key) >= 0) return dropCache();
+                return Place::Skip;
+            case Place::Levels: {
+                const std::optional<int> level = levelOfName(f.key);
+                if (!level || isObject) return dropCache();
+                level_ = *level;
+                document_.waveformCache->levels[level_].clear();
+                return Place::Level;
+            }
+            case Place::Level:
+                if (f.count >= kMostStoredPeaks || !isObject) return dropCache();
+                document_.waveformCache->levels[level_].emplace_back();
+                return Place::Peak;
+            case Place::Peak: return memberIndex(kPeakMembers, f.key) >= 0 ? dropCache() : Place::Skip;
+            case Place::Slots:
+                if (f.count >= static_cast<std::size_t>(kMaxSlicePositions))
+                    fail("multiTempoSlices holds more than " + std::to_string(kMaxSlicePositions) + " slots");
+                document_.multiTempoSlices->emplace_back();
+                return wanted(true, Place::Slot);
+            case Place::Slice:
+            case Place::Effect:
+            case Place::Reverb:
+            case Place::Slot: {
+                if (knownMember(f)) fail(path + " must be " + expectedOf(f));
+                return Place::Skip;
+            }
+            case Place::Row: fail(path + " must be \"empty\", \"trigger\" or \"flame\"");
+            case Place::Skip: return Place::Skip;
+        }
+        return Place::Skip;
+    }
+
+    [[noreturn]] void wrongScalarType(const std::string& path, int rootMember) {
+        fail(path + (rootMember == 0 ? " must be a string" : " must be a number"));
+    }
+
+    bool knownMember(const Frame& f) const {
+        switch (f.place) {
+            case Place::Slice: return memberIndex(kSliceMembers, f.key) >= 0;
+            case Place::Effect: return memberIndex(pedalMembers(), f.key) >= 0;
+            case Place::Reverb: return memberIndex(kReverbMembers, f.key) >= 0;
+            case Place::Slot: return memberIndex(kSlotMembers, f.key) >= 0;
+            default: return false;
+        }
+    }
+
+    // What a known member of the top frame takes, as its description says.
+    std::string expectedOf(const Frame& f) const {
+        if (f.key == "enabled" || f.key == "isPlaying") return "true or false";
+        if (f.key == "mode") return f.place == Place::Reverb ? "\"short\" or \"long\"" : "\"shot\" or \"loop\"";
+        return "a number";
+    }
+
+    // The peak cache is optional and computed again when it cannot be used:
+    // whatever is wrong inside it drops it, and the rest of it is passed over.
+    Place dropCache() {
+        document_.waveformCache = nullptr;
+        for (Frame& f : frames_)
+            if (f.place == Place::Cache || f.place == Place::Levels || f.place == Place::Level || f.place == Place::Peak)
+                f.place = Place::Skip;
+        return Place::Skip;
+    }
+
+    void countElement() {
+        Frame& f = frames_.back();
+        if (f.place == Place::Slices || f.place == Place::Level || f.place == Place::Slots || f.place == Place::Skip)
+            ++f.count;
+    }
+
+    bool close() {
+        const Frame f = std::move(frames_.back());
+        frames_.pop_back();
+        switch (f.place) {
+            case Place::Root:
+                requireAll(f, kRootMembers);
+                if (document_.audioFileName.size() > kMaxSampleNameBytes)
+                    fail("audioFileName is longer than " + std::to_string(kMaxSampleNameBytes) + " bytes");
+                finished_ = true;
+                break;
+            case Place::Slice: {
+                requireAll(f, MemberNames(kSliceMembers).first(kSliceRequired));
+                Slice& slice = document_.slices.back();
+                for (std::size_t i = 0; i < kSliceDefaulted.size(); ++i)
+                    if (!(f.seen & (1u << (i + kSliceRequired)))) slice.markAbsent(kSliceDefaulted[i]);
+                break;
+            }
+            case Place::Effects: requireAll(f, kEffectsMembers); break;
+            case Place::Effect: {
+                requireAll(f, pedalMembers());
+                break;
+            }
+            case Place::Reverb: requireAll(f, kReverbMembers); break;
+            case Place::Slot: requireAll(f, kSlotMembers); break;
+            case Place::Cache:
+                if (f.seen != (1u << kCacheMembers.size()) - 1) dropCache();
+                break;
+            case Place::Levels:
+                if (document_.waveformCache->levels.size() != std::size(kWaveformLevels)) dropCache();
+                break;
+            case Place::Peak:
+                if (f.seen != (1u << kPeakMembers.size()) - 1) dropCache();
+                break;
+            default: break;
+        }
+        return true;
+    }
+
+    bool scalar(const Scalar& v) {
+        if (frames_.empty()) fail("project.json must be an object");
+        Frame& f = frames_.back();
+        switch (f.place) {
+            case Place::Root: rootValue(v); break;
+            case Place::Slice: sliceValue(v); break;
+            case Place::Row: stepValue(v); break;
+            case Place::Effects:
+                switch (meet(kEffectsMembers)) {
+                    case -1: break;
+                    case 4: document_.effects->bypass = booleanOf(v); break;
+                    default: fail(nextPath() + " must be an object");
+                }
+                break;
+            case Place::Effect: pedalValue(v); break;
+            case Place::Reverb: reverbValue(v); break;
+            case Place::Cache: cacheValue(v); break;
+            case Place::Peak: peakValue(v); break;
+            case Place::Slot: slotValue(v); break;
+            case Place::Slices:
+            case Place::Pattern:
+            case Place::Slots: fail(nextPath() + " must be an object");
+            case Place::Levels:
+            case Place::Level: dropCache(); break;
+            case Place::Skip: break;
+        }
+        countElement();
+        return true;
+    }
+
+    double numberOf(const Scalar& v) {
+        if (v.type != Scalar::Type::Number) fail(nextPath() + " must be a number");
+        return v.number;
+    }
+    double numberIn(const Scalar& v, double lowest, double highest) {
+        return std::clamp(numberOf(v), lowest, highest);
+    }
+    // A whole number held to a range, halves rounded up.
+    int wholeIn(const Scalar& v, int lowest, int highest) {
+        return static_cast<int>(std::floor(numberIn(v, lowest, highest) + 0.5));
+    }
+    bool booleanOf(const Scalar& v) {
+        if (v.type != Scalar::Type::Boolean) fail(nextPath() + " must be true or false");
+        return v.flag;
+    }
+    std::string_view textOf(const Scalar& v) {
+        if (v.type != Scalar::Type::String) fail(nextPath() + " must be a string");
+        return v.text;
+    }
+    template <typename Enum>
+    Enum namedOf(const Scalar& v, std::optional<Enum> (*fromName)(std::string_view), const char* allowed) {
+        const std::optional<Enum> named = v.type == Scalar::Type::String ? fromName(v.text) : std::nullopt;
+        if (!named) fail(nextPath() + " must be " + allowed);
+        return *named;
+    }
+
+    void rootValue(const Scalar& v) {
+        switch (meet(kRootMembers)) {
+            case 0: document_.audioFileName = textOf(v); return;
+            case 1: document_.bpm = numberIn(v, 40, 300); return;
+            case 2: document_.swingAmount = numberIn(v, 0, 100); return;
+            case 3: fail(nextPath() + " must be an array");
+            case 4: fail(nextPath() + " must be an object");
+            default: break;
+        }
+        const std::string& key = frames_.back().key;
+        if (key == "waveformCache") {
+            if (v.type != Scalar::Type::Null) dropCache();
+            document_.waveformCache = nullptr;
+        } else if (key == "effects") {
+            fail(nextPath() + " must be an object");
+        } else if (key == "multiTempoSlices") {
+            fail(nextPath() + " must be an array");
+        }
+    }
+
+    void sliceValue(const Scalar& v) {
+        Slice& slice = document_.slices.back();
+        switch (meet(kSliceMembers)) {
+            case 0: slice.start = numberOf(v); break;
+            case 1: slice.end = numberOf(v); break;
+            case 2: slice.pitch = numberIn(v, 0.25, 4); break;  // two octaves either way
+            case 3: slice.volume = numberIn(v, 0, 1); break;
+            case 4: slice.pan = numberIn(v, -1, 1); break;
+            case 5: slice.enabled = booleanOf(v); break;
+            case 6: slice.mode = namedOf(v, &sliceModeFromName, "\"shot\" or \"loop\""); break;
+            case 7: slice.fadeIn = wholeIn(v, 0, 100); break;
+            case 8: slice.fadeOut = wholeIn(v, 0, 200); break;
+            default: break;
+        }
+    }
+
+    void stepValue(const Scalar& v) {
+        const std::string& key = frames_.back().key;
+        const int step = indexKey(key, frames_.back().path);
+        if (++patternSteps_ > kMostPatternSteps)
+            fail("sequencerPattern holds more than " + std::to_string(kMostPatternSteps) + " steps");
+        document_.sequencerPattern[rowPosition_][step] =
+            namedOf(v, &stepStateFromName, "\"empty\", \"trigger\" or \"flame\"");
+    }
+
+    void pedalValue(const Scalar& v) {
+        const PedalShape& pedal = kPedals[static_cast<std::size_t>(pedal_)];
+        const int member = meet(pedalMembers());
+        if (member < 0) return;
+        Effects& effects = *document_.effects;
+        double* amount[] = {&effects.compressor.ratio, &effects.overdrive.drive, &effects.decimator.bits};
+        double* mix[] = {&effects.compressor.mix, &effects.overdrive.mix, &effects.decimator.mix};
+        bool* enabled[] = {&effects.compressor.enabled, &effects.overdrive.enabled, &effects.decimator.enabled};
+        if (member == 0) *amount[pedal_] = numberIn(v, pedal.lowest, pedal.highest);
+        if (member == 1) *mix[pedal_] = numberIn(v, 0, 100);
+        if (member == 2) *enabled[pedal_] = booleanOf(v);
+    }
+
+    void reverbValue(const Scalar& v) {
+        ReverbSettings& reverb = document_.effects->reverb;
+        switch (meet(kReverbMembers)) {
+            case 0: reverb.mode = namedOf(v, &reverbModeFromName, "\"short\" or \"long\""); break;
+            case 1: reverb.mix = numberIn(v, 0, 50); break;
+            case 2: reverb.enabled = booleanOf(v); break;
+            default: break;
+        }
+    }
+
+    void cacheValue(const Scalar& v) {
+        const int member = meet(kCacheMembers);
+        if (member < 0) return;
+        if (member == 2 || v.type != Scalar::Type::Number) {
+            dropCache();
+            return;
+        }
+        (member == 0 ? document_.waveformCache->duration : document_.waveformCache->sampleRate) = v.number;
+    }
+
+    void peakValue(const Scalar& v) {
+        const int member = meet(kPeakMembers);
+        if (member < 0) return;
+        if (v.type != Scalar::Type::Number) {
+            dropCache();
+            return;
+        }
+        WaveformPeak& peak = document_.waveformCache->levels[level_].back();
+        (member == 0 ? peak.rms : member == 1 ? peak.min : peak.max) = v.number;
+    }
+
+    void slotValue(const Scalar& v) {
+        MultiTempoSlot& slot = document_.multiTempoSlices->back();
+        switch (meet(kSlotMembers)) {
+            case 0: {
+                const double index = numberOf(v);
+                if (index != std::trunc(index) || index < 0 || index >= kMaxSlicePositions)
+                    fail(nextPath() + " must be a whole number from 0 to " + std::to_string(kMaxSlicePositions - 1));
+                slot.sliceIdx = static_cast<int>(index);
+                if (!slotPositions_.insert(slot.sliceIdx).second)
+                    fail(frames_.back().path + ".sliceIdx repeats slice " + std::to_string(slot.sliceIdx));
+                break;
+            }
+            case 1: slot.bpm = numberIn(v, 10, 300); break;
+            case 2: slot.volume = numberIn(v, 0, 100); break;
+            case 3: slot.isPlaying = booleanOf(v); break;
+            default: break;
+        }
+    }
+
+    // The level a stored name stands for ("zoom4" -> 4), or none for any other name.
+    static std::optional<int> levelOfName(const std::string& name) {
+        for (int level : kWaveformLevels)
+            if (name == waveformLevelName(level)) return level;
+        return std::nullopt;
+    }
+
+    ProjectDocument document_;
+    std::vector<Frame> frames_;
+    bool finished_ = false;
+    int rowPosition_ = 0;
+    int pedal_ = 0;
+    int level_ = 0;
+    std::size_t patternSteps_ = 0;
+    std::set<int> slotPositions_;
+};
 
 }  // namespace
 
 ProjectDocument parseProjectDocument(std::string_view text) {
-    const Json root = parseJson(text);
-    objectAt(root, "project.json");
-    ProjectDocument document;
-    document.audioFileName = textAt(requiredMember(root, "audioFileName", ""), "audioFileName");
-    if (document.audioFileName.size() > kMaxSampleNameBytes)
-        fail("audioFileName is longer than " + std::to_string(kMaxSampleNameBytes) + " bytes");
-    document.bpm = numberMember(root, "bpm", "", 40, 300);
-    document.swingAmount = numberMember(root, "swingAmount", "", 0, 100);
-    document.slices = readSlices(requiredMember(root, "slices", ""));
-    document.sequencerPattern = readPattern(requiredMember(root, "sequencerPattern", ""));
-    if (const Json* effects = optionalMember(root, "effects")) document.effects = readEffects(*effects);
-    if (const Json* cache = optionalMember(root, "waveformCache")) document.waveformCache = readWaveformCache(*cache);
-    if (const Json* slots = optionalMember(root, "multiTempoSlices"))
-        document.multiTempoSlices = readMultiTempoSlots(*slots);
-    return document;
+    DocumentReader reader;
+    Json::sax_parse(text.begin(), text.end(), &reader);
+    return reader.take();
 }
 
 }  // namespace norv

@@ -11,13 +11,17 @@ void writeSlice(JsonWriter& json, const Slice& slice) {
     json.beginObject();
     json.member("start", slice.start);
     json.member("end", slice.end);
-    json.member("pitch", slice.pitch);
-    json.member("volume", slice.volume);
-    json.member("pan", slice.pan);
-    json.member("enabled", slice.enabled);
-    json.member("mode", sliceModeName(slice.mode));
-    json.member("fadeIn", slice.fadeIn);
-    json.member("fadeOut", slice.fadeOut);
+    // What a slice read from a document lacked stays left out.
+    auto optional = [&](const char* name, SliceMember member, const auto& value) {
+        if (!slice.lacks(member)) json.member(name, value);
+    };
+    optional("pitch", SliceMember::Pitch, slice.pitch);
+    optional("volume", SliceMember::Volume, slice.volume);
+    optional("pan", SliceMember::Pan, slice.pan);
+    optional("enabled", SliceMember::Enabled, slice.enabled);
+    optional("mode", SliceMember::Mode, sliceModeName(slice.mode));
+    optional("fadeIn", SliceMember::FadeIn, slice.fadeIn);
+    optional("fadeOut", SliceMember::FadeOut, slice.fadeOut);
     json.endObject();
 }
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QThread>
 #include <QWidget>
 
 #include <ctime>
@@ -10,12 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
 #include "io/file_service.h"
 #include "io/log.h"
 #include "io/project_adoption.h"
+#include "io/project_archive_file.h"
 #include "io/project_archive_format.h"
 #include "model/changes.h"
 #include "model/state.h"
@@ -25,17 +26,6 @@ namespace {
 
 // The window width a new peak cache is built for when none is known.
 constexpr double kFallbackWindowWidth = 1280;
-
-// Runs `work` on a thread of its own, then `done` on the user-interface thread.
-template <typename Work, typename Done>
-void runOffUiThread(Work work, Done done) {
-    QThread* worker = QThread::create(std::move(work));
-    QObject::connect(worker, &QThread::finished, qApp, [worker, done = std::move(done)]() mutable {
-        worker->deleteLater();
-        done();
-    });
-    worker->start();
-}
 
 double mainWindowWidth() {
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -47,16 +37,14 @@ QString projectFileName() {
     return "slicer_project_" + QString::number(QDateTime::currentMSecsSinceEpoch()) + ".zip";
 }
 
-struct SaveOutcome {
-    ByteBuffer archive;
-    std::optional<std::string> error;
-};
-
 struct LoadOutcome {
     std::optional<LoadedProject> project;
     bool noAudio = false;
     std::string error;
 };
+
+const WorkDescription kSaveWork{WorkKind::ProjectSave, "Saving project", true};
+const WorkDescription kLoadWork{WorkKind::ProjectLoad, "Loading project", true};
 
 // Only the newest load request may change the record.
 int latestLoadRequest = 0;
@@ -87,39 +75,36 @@ void finishLoad(LoadOutcome outcome) {
 
 void saveProject() {
     if (!state.audioBuffer) return alert("Load an audio file first");
-    auto outcome = std::make_shared<SaveOutcome>();
-    runOffUiThread(
-        [outcome, document = projectDocumentOf(state), sample = state.audioBuffer] {
-            try {
-                outcome->archive = buildProjectArchive(document, *sample, std::time(nullptr));
-            } catch (const std::exception& e) {
-                outcome->error = e.what();
-            }
-        },
-        [outcome] {
-            if (outcome->error) {
-                logError("Save error:", *outcome->error);
-                return alert("Erro ao guardar o ficheiro: " + QString::fromStdString(*outcome->error));
-            }
-            saveBlobToFile(std::move(outcome->archive), projectFileName(), {projectFilter});
-        });
+    // The project as it stands at the click; edits made meanwhile do not enter the file.
+    saveFileWith(projectFileName(), {projectFilter}, kSaveWork,
+                 [document = projectDocumentOf(state), sample = state.audioBuffer](const QString& path,
+                                                                                 WorkProgress& progress) {
+                     return writeProjectArchiveFile(path, document, *sample, std::time(nullptr), progress);
+                 });
 }
 
 void loadProject() {
-    openFileViaDialog({projectFilter}, [](std::optional<OpenedFile> file) {
-        if (file) loadProjectFromBlob(std::move(file->arrayBuffer));
-    });
+    openFileViaDialog({projectFilter}, kLoadWork,
+                      [](std::optional<OpenedFile> file, std::shared_ptr<BusyWork> work) {
+                          if (file) loadProjectFromBlob(std::move(file->arrayBuffer), std::move(work));
+                      });
 }
 
-void loadProjectFromBlob(ByteBuffer file) {
+void loadProjectFromBlob(ByteBuffer file, std::shared_ptr<BusyWork> work) {
     const double rate = initAudioContext().sampleRate();
     const double width = mainWindowWidth();
     const int request = ++latestLoadRequest;
+    if (!work) work = startBusyWork(kLoadWork);
+    work->progress().setFraction(std::nullopt);
     auto outcome = std::make_shared<LoadOutcome>();
-    runOffUiThread(
-        [outcome, rate, width, bytes = std::move(file)] {
+    runStep(
+        work,
+        [outcome, rate, width, bytes = std::move(file)](WorkProgress& progress) mutable {
+            // Freed here, on the worker, when the step ends.
+            const ByteBuffer archive = std::exchange(bytes, {});
+            if (progress.cancelRequested()) return;
             try {
-                outcome->project = readProjectArchive(bytes, rate, width);
+                outcome->project = readProjectArchive(archive, rate, width);
             } catch (const ProjectLoadError& e) {
                 outcome->noAudio = e.kind() == ProjectLoadError::Kind::NoAudio;
                 outcome->error = e.what();
@@ -127,8 +112,9 @@ void loadProjectFromBlob(ByteBuffer file) {
                 outcome->error = e.what();
             }
         },
-        [outcome, request] {
-            if (request == latestLoadRequest) finishLoad(std::move(*outcome));
+        [outcome, request, work] {
+            // A cancelled load changes nothing and says nothing.
+            if (request == latestLoadRequest && !work->cancelled()) finishLoad(std::move(*outcome));
         });
 }
 

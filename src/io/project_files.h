@@ -1,14 +1,19 @@
 #pragma once
-// Saving and loading projects through the file dialogs. Building and reading
-// archives and decoding the sample run off the user-interface thread, so the
-// window, the timers and the sound go on meanwhile.
+// Saving and loading projects through the file dialogs. Building, writing,
+// reading archives and decoding the sample run off the user-interface thread,
+// so the window, the timers and the sound go on meanwhile; the busy look and a
+// progress bar with Cancel (nothing written, nothing loaded) show the work.
+#include <memory>
+
 #include "io/byte_buffer.h"
+#include "widgets/background_work.h"
 
 namespace norv {
 
-// "Save Project": the project as it stands now goes into an archive, offered
-// in the save dialog as "slicer_project_<milliseconds since 1970>.zip" with
-// the "Norv Project" filter. "Load an audio file first" without a sample.
+// "Save Project": the project as it stands now goes into an archive, written
+// where the save dialog says (offered as "slicer_project_<milliseconds since
+// 1970>.zip" with the "Norv Project" filter). "Load an audio file first"
+// without a sample.
 void saveProject();
 
 // "Load Project": asks for an archive and loads it.
@@ -19,7 +24,8 @@ void loadProject();
 // follow the announced changes and "Project loaded successfully!" is shown.
 // A failure changes nothing and shows "No audio file found in project" or
 // "Error loading project: " with a description. When loads overlap, only the
-// one asked for last takes effect.
-void loadProjectFromBlob(ByteBuffer file);
+// one asked for last takes effect. The reading goes on under `work` when
+// given (the work that read the file), else under work of its own.
+void loadProjectFromBlob(ByteBuffer file, std::shared_ptr<BusyWork> work = nullptr);
 
 }  // namespace norv

@@ -10,6 +10,12 @@
 #include "io/wav_encoder.h"
 
 namespace norv {
+namespace {
+
+const WorkDescription kExportWork{WorkKind::SliceExport, "Exporting slices", true};
+const WorkDescription kExportOneWork{WorkKind::FileSave, "Exporting slice", true};
+
+}  // namespace
 
 QString sliceExportName(const QString& shownName, int sliceIdx) {
     const qsizetype dot = shownName.indexOf('.');
@@ -18,7 +24,7 @@ QString sliceExportName(const QString& shownName, int sliceIdx) {
 }
 
 std::vector<double> sliceExportSamples(const engine::AudioBuffer& sample, double start, double end) {
-    const std::optional<FrameRange> range = sliceFrameRange(start, end, sample.sampleRate());
+    const std::optional<FrameRange> range = sliceFramesOf(start, end, sample);
     if (!range) return {};
     std::vector<double> samples(static_cast<std::size_t>(range->length()));
     readChannelFrames(sample, 0, *range, samples);
@@ -26,33 +32,50 @@ std::vector<double> sliceExportSamples(const engine::AudioBuffer& sample, double
     return samples;
 }
 
-std::optional<FolderFile> sliceWavFile(int sliceIdx) {
-    if (!state.audioBuffer) return std::nullopt;
-    const SliceRef slice = sliceAt(state, sliceIdx);
-    if (!slice) return std::nullopt;
-    const engine::AudioBuffer& sample = *state.audioBuffer;
-    std::vector<double> samples = applyEffects(sliceExportSamples(sample, slice->start, slice->end));
+std::optional<SliceExportSource> SliceExportSource::ofRecord(const State& s) {
+    if (!s.audioBuffer) return std::nullopt;
+    SliceExportSource source{s.audioBuffer, QString::fromStdString(s.sampleName), {}, s.effects};
+    for (const SliceRef& slice : s.slices) source.slices.push_back({slice->start, slice->end});
+    return source;
+}
+
+QStringList SliceExportSource::fileNames() const {
+    QStringList names;
+    for (int i = 0; i < static_cast<int>(slices.size()); ++i) names << sliceExportName(shownName, i);
+    return names;
+}
+
+FolderFile SliceExportSource::file(int i) const {
+    const SliceBounds& edges = slices.at(static_cast<std::size_t>(i));
+    std::vector<double> samples = sliceExportSamples(*sample, edges.start, edges.end);
+    runEffectChain(samples, effects, sample->sampleRate());
     try {
-        return FolderFile{sliceExportName(QString::fromStdString(state.sampleName), sliceIdx),
-                          encodeWavFile(samples, static_cast<std::uint32_t>(sample.sampleRate()))};
+        return {sliceExportName(shownName, i), encodeWavFile(samples, static_cast<std::uint32_t>(sample->sampleRate()))};
     } catch (const std::length_error& e) {
         logError("Export error:", e.what());
-        alert(kTooLongForWav);
-        return std::nullopt;
+        throw std::length_error(kTooLongForWav.toStdString());
     }
 }
 
 void exportSlice(int sliceIdx) {
-    if (std::optional<FolderFile> file = sliceWavFile(sliceIdx)) downloadWAV(std::move(file->bytes), file->name);
+    std::optional<SliceExportSource> source = SliceExportSource::ofRecord(state);
+    if (!source || sliceIdx < 0 || sliceIdx >= static_cast<int>(source->slices.size())) return;
+    const QString name = sliceExportName(source->shownName, sliceIdx);
+    saveFileWith(name, {wavAudioFilter}, kExportOneWork,
+                 [source = std::move(*source), sliceIdx](const QString& path, WorkProgress& progress) {
+                     return writeWholeFile(path, source.file(sliceIdx).bytes, &progress);
+                 });
 }
 
 void exportAllSlices() {
-    if (!state.audioBuffer || state.slices.empty()) {
+    std::optional<SliceExportSource> source = SliceExportSource::ofRecord(state);
+    if (!source || source->slices.empty()) {
         alert("No slices to export");
         return;
     }
-    // Each file is made from the record as it stands once the folder is chosen.
-    saveFilesToFolder(kExportFolderTitle, static_cast<int>(state.slices.size()), sliceWavFile);
+    auto shared = std::make_shared<const SliceExportSource>(std::move(*source));
+    saveFilesToFolder(kExportFolderTitle, shared->fileNames(),
+                      [shared](int i) -> std::optional<FolderFile> { return shared->file(i); }, kExportWork);
 }
 
 }  // namespace norv

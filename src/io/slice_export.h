@@ -1,10 +1,14 @@
 #pragma once
 // Slices of the sample as mono WAV files: the slice's frames of the first
 // channel, scaled by 0.8 and run through the effect chain as it stands; one
-// slice through its own save dialog, or all of them into one chosen folder. The slice's own pitch, volume, pan,
-// fades and mode play no part.
+// slice through its own save dialog, or all of them into one chosen folder.
+// The slice's own pitch, volume, pan, fades and mode play no part. What is
+// exported is read at the click; the files are computed and written off the
+// window's thread.
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -27,21 +31,33 @@ inline const QString kTooLongForWav = "This audio is too long for a WAV file.";
 QString sliceExportName(const QString& shownName, int sliceIdx);
 
 // The frames from floor(start * rate) up to ceil(end * rate) of channel 0,
-// times 0.8, before the effect chain; frames past the sample's end are 0.
+// times 0.8, before the effect chain; frames past the sample's end are 0, and
+// there are never more of them than the sample holds (sliceFramesOf).
 std::vector<double> sliceExportSamples(const engine::AudioBuffer& sample, double start, double end);
 
-// The WAV file of slice sliceIdx under the name formed from the sample's
-// shown name; none without a sample or a slice at sliceIdx, or (with a
-// notice) when it is too long for a WAV file.
-std::optional<FolderFile> sliceWavFile(int sliceIdx);
+// What an export reads of the record, taken at the click: the sample, the
+// shown name, every slice's edges and the effects.
+struct SliceExportSource {
+    std::shared_ptr<const engine::AudioBuffer> sample;
+    QString shownName;
+    std::vector<SliceBounds> slices;
+    Effects effects;
 
-// Computes the file of slice sliceIdx and asks where to save it. Returns
-// once the save is requested.
+    // None without a sample.
+    static std::optional<SliceExportSource> ofRecord(const State& s);
+    QStringList fileNames() const;
+    // The WAV file of slice i; any thread. Throws std::length_error with
+    // kTooLongForWav when it is too long for a WAV file.
+    FolderFile file(int i) const;
+};
+
+// Asks where to save slice sliceIdx, then computes and writes its file.
+// Nothing without a sample or a slice there.
 void exportSlice(int sliceIdx);
 
 // Asks once for a folder and writes every slice there, in list order, under
-// the names exportSlice suggests. "No slices to export" without a sample or
-// slices.
+// the names exportSlice suggests, one file per step. "No slices to export"
+// without a sample or slices.
 void exportAllSlices();
 
 }  // namespace norv

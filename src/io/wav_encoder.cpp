@@ -1,6 +1,12 @@
 #include "io/wav_encoder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -54,27 +60,63 @@ ByteBuffer wavHeader(std::uint32_t dataSize, SampleFormat format, unsigned bitsP
 
 // Allocates the whole 16-bit file and fills in the header; samples follow at offset 44.
 ByteBuffer withHeader(std::size_t frames, unsigned channels, std::uint32_t sampleRate) {
-    const std::uint32_t dataSize = wavDataSize(frames, channels);
-    ByteBuffer out = wavHeader(dataSize, SampleFormat::IntegerPcm, 16, channels, sampleRate);
-    out.resize(kHeaderSize + dataSize);
-    return out;
-}
-
-template <typename Sample>
-ByteBuffer encodeMono(std::span<const Sample> samples, std::uint32_t sampleRate) {
-    ByteBuffer out = withHeader(samples.size(), 1, sampleRate);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        put16(out, kHeaderSize + 2 * i, static_cast<std::uint16_t>(pcm16FromSample(samples[i])));
+    ByteBuffer out = pcm16WavHeader(frames, channels, sampleRate);
+    out.resize(kHeaderSize + wavDataSize(frames, channels));
     return out;
 }
 
 }  // namespace
 
-std::int16_t pcm16FromSample(double x) {
-    if (std::isnan(x)) return 0;
-    const double clipped = std::max(std::min(x, 1.0), -1.0);
-    const double scaled = clipped < 0 ? clipped * 32768.0 : clipped * 32767.0;
-    return static_cast<std::int16_t>(scaled);  // truncates toward zero
+ByteBuffer pcm16WavHeader(std::size_t frames, unsigned channels, std::uint32_t sampleRate) {
+    return wavHeader(wavDataSize(frames, channels), SampleFormat::IntegerPcm, 16, channels, sampleRate);
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// Four samples at once, as pcm16FromSample computes each: in double precision,
+// NaN as 0, clipped, scaled by 32768 below zero and 32767 above, truncated.
+std::size_t encodePcm16Sse2(const float* in, std::size_t n, std::uint8_t* out) {
+    const __m128d lowest = _mm_set1_pd(-1.0), highest = _mm_set1_pd(1.0), zero = _mm_setzero_pd();
+    const __m128d below = _mm_set1_pd(32768.0), above = _mm_set1_pd(32767.0);
+    const auto convert = [&](__m128d x) {
+        x = _mm_and_pd(x, _mm_cmpord_pd(x, x));  // NaN -> 0
+        x = _mm_min_pd(_mm_max_pd(x, lowest), highest);
+        const __m128d negative = _mm_cmplt_pd(x, zero);
+        const __m128d scale = _mm_or_pd(_mm_and_pd(negative, below), _mm_andnot_pd(negative, above));
+        return _mm_cvttpd_epi32(_mm_mul_pd(x, scale));
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 four = _mm_loadu_ps(in + i);
+        const __m128i low = convert(_mm_cvtps_pd(four));
+        const __m128i high = convert(_mm_cvtps_pd(_mm_movehl_ps(four, four)));
+        const __m128i packed = _mm_packs_epi32(_mm_unpacklo_epi64(low, high), _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), packed);
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
+// The whole sample of a project passes through here when it is saved.
+void encodePcm16(std::span<const float> samples, std::uint8_t* out) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) i = encodePcm16Sse2(samples.data(), samples.size(), out);
+#endif
+    for (; i < samples.size(); ++i) {
+        const auto v = static_cast<std::uint16_t>(pcm16FromSample(samples[i]));
+        out[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+        out[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+}
+
+ByteBuffer encodeWavFile(std::span<const float> samples, std::uint32_t sampleRate) {
+    ByteBuffer out = withHeader(samples.size(), 1, sampleRate);
+    encodePcm16(samples, out.data() + kHeaderSize);
+    return out;
 }
 
 ByteBuffer floatWavHeader(std::size_t dataBytes, unsigned channels, std::uint32_t sampleRate) {
@@ -92,11 +134,10 @@ std::uint32_t wavDataSize(std::size_t frames, unsigned channels) {
 }
 
 ByteBuffer encodeWavFile(std::span<const double> samples, std::uint32_t sampleRate) {
-    return encodeMono(samples, sampleRate);
-}
-
-ByteBuffer encodeWavFile(std::span<const float> samples, std::uint32_t sampleRate) {
-    return encodeMono(samples, sampleRate);
+    ByteBuffer out = withHeader(samples.size(), 1, sampleRate);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        put16(out, kHeaderSize + 2 * i, static_cast<std::uint16_t>(pcm16FromSample(samples[i])));
+    return out;
 }
 
 std::vector<float> mergeBuffers(const std::vector<std::vector<float>>& chunks, std::size_t totalLength) {

@@ -31,8 +31,20 @@ std::vector<float> mergeBuffers(const std::vector<std::vector<float>>& chunks, s
 // whose `dataBytes` bytes of samples follow it.
 ByteBuffer floatWavHeader(std::size_t dataBytes, unsigned channels, std::uint32_t sampleRate);
 
-// The 16-bit value a sample is written as.
-std::int16_t pcm16FromSample(double x);
+// The 16-bit value a sample is written as; inline and without branches, so
+// that the loops over it vectorise.
+inline std::int16_t pcm16FromSample(double x) {
+    x = x == x ? x : 0.0;  // NaN
+    x = x < -1.0 ? -1.0 : x > 1.0 ? 1.0 : x;
+    return static_cast<std::int16_t>(x * (x < 0 ? 32768.0 : 32767.0));  // truncates toward zero
+}
+
+// The 44-byte header of a 16-bit PCM file of `frames` frames; throws
+// std::length_error as the writers do.
+ByteBuffer pcm16WavHeader(std::size_t frames, unsigned channels, std::uint32_t sampleRate);
+
+// Writes each sample as its 16-bit value, little-endian, 2 bytes each, at `out`.
+void encodePcm16(std::span<const float> samples, std::uint8_t* out);
 
 // Bytes of sample data for the given frames and channels; throws
 // std::length_error when the file's size fields cannot hold it.

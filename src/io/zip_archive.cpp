@@ -12,6 +12,10 @@ namespace {
 // kReadReserve at first, so only bytes that really come are touched.
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr std::size_t kReadReserve = std::size_t{64} << 20;
+// An entry may inflate to any size up to this; beyond it, to at most this
+// many times its compressed size (a bomb of zeros inflates a thousandfold).
+constexpr std::uint64_t kPlainlyInflatedBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kMostInflation = 100;
 
 std::string errorText(zip_error_t& error) {
     std::string text = zip_error_strerror(&error);
@@ -101,6 +105,13 @@ ZipReader::ZipReader(std::span<const std::uint8_t> archive) {
     zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
     if (!source) throw ZipError("cannot read the archive: " + errorText(error));
     zip_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!zip_ && zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
+        // Two entries of one name, which the consistency check refuses:
+        // opened without it, and the first of a name is the one read.
+        zip_error_fini(&error);
+        zip_error_init(&error);
+        zip_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+    }
     if (!zip_) {
         zip_source_free(source);
         throw ZipError("not a readable ZIP archive (" + errorText(error) + ")");
@@ -136,6 +147,10 @@ ByteBuffer ZipReader::read(std::string_view name, std::uint64_t limit) const {
     if (zip_stat_index(zip_, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
         throw ZipError("cannot read " + quotedEntryName(name) + ": " + zip_strerror(zip_));
     if (stat.size > limit) throw ZipError(quotedEntryName(name) + " is larger than " + sizeText(limit));
+    if (stat.size > kPlainlyInflatedBytes && (stat.valid & ZIP_STAT_COMP_SIZE) &&
+        stat.size / kMostInflation > stat.comp_size)
+        throw ZipError(quotedEntryName(name) + " inflates to more than " + std::to_string(kMostInflation) +
+                       " times its compressed size");
 
     zip_file_t* file = zip_fopen_index(zip_, index, 0);
     if (!file) throw ZipError("cannot read " + quotedEntryName(name) + ": " + zip_strerror(zip_));

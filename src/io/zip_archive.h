@@ -2,7 +2,8 @@
 // ZIP archives held in memory. Writing stores every entry uncompressed, at the
 // archive's root, in the order given. Reading takes any standard archive with
 // stored or deflated entries; an entry is read whole with its CRC checked, and
-// refused when it declares or yields more bytes than the caller allows.
+// refused when it declares or yields more bytes than the caller allows, or
+// declares more than 64 MiB at over 100 times its compressed size.
 #include <cstdint>
 #include <ctime>
 #include <span>
@@ -50,8 +51,9 @@ public:
     bool contains(std::string_view name) const;
 
     // The bytes of the first file of that name. Throws ZipError when there is
-    // none, when it is larger than `limit` bytes, or when its data is damaged
-    // or encrypted.
+    // none, when it is larger than `limit` bytes or inflates too far, when it
+    // yields more or fewer bytes than it declares, or when its data is
+    // damaged or encrypted.
     ByteBuffer read(std::string_view name, std::uint64_t limit) const;
 
 private:

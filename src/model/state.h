@@ -102,14 +102,12 @@ struct RunState {
 
     // Microphone recording
     bool isRecording = false;
-    std::vector<std::vector<unsigned char>> audioChunks;
     std::string micDeviceId;
 
     // Multi-tempo players and recorder
     bool multiTempoPlaying = false;
     bool mtRecording = false;
-    std::vector<std::vector<float>> mtRecBuffersL, mtRecBuffersR;
-    long long mtRecLength = 0;
+    long long mtRecLength = 0;  // frames of the running take, kept in its capture file
 };
 
 struct State : Project, RunState {};

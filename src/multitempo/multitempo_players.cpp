@@ -37,6 +37,7 @@ void MultiTempoPlayers::play() {
     passTimer_->stop();  // one chain of passes, never two
     state.multiTempoPlaying = true;
     startMultiTempoSlots(state.multiTempoSlices, clock_());
+    placedUntil_.reset();
     emit runningChanged(true);
     multiTempoPlay();
 }
@@ -51,7 +52,9 @@ void MultiTempoPlayers::multiTempoPlay() {
     if (!state.multiTempoPlaying) return;
     passTimer_->start();  // first, so a failing start cannot break the chain
     const double now = clock_();
-    for (const MultiTempoHit& hit : multiTempoPass(state.multiTempoSlices, state.slices.size(), now)) {
+    const std::vector<MultiTempoHit> hits = multiTempoPass(state.multiTempoSlices, state.slices.size(), now, placedUntil_);
+    placedUntil_ = now + kMultiTempoLookahead;
+    for (const MultiTempoHit& hit : hits) {
         player_(hit);
         const int delayMs = static_cast<int>(std::max(0.0, std::round((hit.when - now) * 1000)));
         QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this, slice = hit.sliceIdx] { emit hitSounding(slice); });

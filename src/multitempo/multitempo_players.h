@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 #include "multitempo/multitempo_timeline.h"
 
@@ -46,6 +47,7 @@ private:
     Clock clock_;
     Player player_;
     QTimer* passTimer_;
+    std::optional<double> placedUntil_;  // where the last pass's look-ahead ended
 };
 
 }  // namespace norv

@@ -1,5 +1,6 @@
 #include "multitempo/multitempo_recorder.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <exception>
@@ -9,9 +10,9 @@
 #include "audio/output_stage.h"
 #include "io/file_service.h"
 #include "io/log.h"
-#include "io/wav_encoder.h"
 #include "model/state.h"
 #include "multitempo/multitempo_players.h"
+#include "multitempo/take_saving.h"
 
 namespace norv {
 
@@ -49,7 +50,13 @@ void MultiTempoRecorder::startMultiTempoRecording() {
     resumeAudioContext();
     if (!outputStage().recordTapNode) initReverbNodes();
 
-    take_.begin(state);
+    try {
+        take_.begin(state);
+    } catch (const std::exception& e) {
+        logError(kLogPrefix, e.what());
+        alert(QString("Erro ao guardar o ficheiro: ") + QString::fromUtf8(e.what()));
+        return;
+    }
     ++takeNumber_;
     mtRecProcessor_ = context.createScriptProcessor(kTakeBlockFrames, 2, 2);
     mtRecProcessor_->setOnAudioProcess([this](const engine::AudioProcessingEvent& event) { keepBlock(event); });
@@ -73,11 +80,17 @@ void MultiTempoRecorder::keepBlock(const engine::AudioProcessingEvent& event) {
     if (outcome.framesLostBefore > 0)
         logError(kLogPrefix, framesText(outcome.framesLostBefore, block.sampleRate()) +
                                  " lost before the block at " + std::to_string(event.playbackTime) +
-                                 " s: the user-interface thread did not collect the capture in time");
+                                 " s: the user-interface thread did not collect the capture in time; kept as silence");
     if (outcome.full) {
         logError(kLogPrefix, "the take reached the longest a WAV file can hold, " +
                                  framesText(state.mtRecLength, block.sampleRate()) + "; stopped");
         alert(kTakeAtLimitNotice);
+    }
+    if (outcome.failed) {
+        logError(kLogPrefix, take_.error() + "; stopped");
+        alert(QString("Erro ao guardar o ficheiro: ") + QString::fromStdString(take_.error()));
+    }
+    if (outcome.full || outcome.failed) {
         // Not from inside the capture callback, which ending the take removes.
         QTimer::singleShot(0, this, [this, take = takeNumber_] {
             if (take == takeNumber_) stopMultiTempoRecording();
@@ -108,22 +121,19 @@ void MultiTempoRecorder::stopMultiTempoRecording() {
     if (players_.running()) players_.stop();
 
     const double rate = initAudioContext().sampleRate();
-    if (take_.lostFrames() > 0)
-        logError(kLogPrefix, "the take misses " + framesText(take_.lostFrames(), rate) + " in all");
-    if (state.mtRecLength == 0) {
-        alert(kNothingRecordedNotice);
+    std::shared_ptr<CaptureFile> take = take_.finish(state);
+    if (take_.lostFrames() > 0) {
+        logError(kLogPrefix, "the take misses " + framesText(take_.lostFrames(), rate) + " in all, kept as silence");
+        alert(recordingGapNotice(static_cast<double>(take_.lostFrames()) / rate));
+    }
+    if (!take || take->frames() == 0 || take->failed()) {
+        if (!take || !take->failed()) alert(kNothingRecordedNotice);
         return;
     }
-    ByteBuffer file;
-    try {
-        file = encodeWAVStereo(state.mtRecBuffersL, state.mtRecBuffersR, static_cast<std::size_t>(state.mtRecLength),
-                               static_cast<std::uint32_t>(rate));
-    } catch (const std::exception& e) {
-        logError(kLogPrefix, e.what());
-        alert(QString("Erro ao guardar o ficheiro: ") + QString::fromUtf8(e.what()));
-    }
-    take_.begin(state);  // the take's memory goes before the dialog opens
-    if (!file.empty()) promptDownloadWAV(std::move(file));
+    saveTake(std::move(take), static_cast<std::uint32_t>(rate),
+             [recorder = QPointer<MultiTempoRecorder>(this)](std::optional<QString> written) {
+                 if (written && recorder) emit recorder->takeSaved(*written);
+             });
 }
 
 }  // namespace norv

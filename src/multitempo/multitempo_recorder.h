@@ -1,9 +1,9 @@
 #pragma once
 // The multi-tempo recorder: REC captures what reaches the output stage's
 // record tap (every slice voice, dry and reverb return, after the master
-// volume) in 4096-frame stereo blocks, and on the second press turns the take
-// into a 16-bit stereo WAV file offered in the save dialog under a
-// time-stamped name. Starting a take starts the players when they are not
+// volume) in 4096-frame stereo blocks into a capture file, and on the second
+// press offers the save dialog under a time-stamped name and writes the take
+// there as a 16-bit stereo WAV file, off the user-interface thread. Starting a take starts the players when they are not
 // running; ending it stops them.
 //
 //   record tap -> capture node -> silent gain (0) -> device output
@@ -42,13 +42,16 @@ public:
     // REC: starts a take when none runs, ends it otherwise.
     void toggle();
     void startMultiTempoRecording();
-    // Ends the take: with frames captured, encodes them and offers the file;
-    // with none, shows a notice.
+    // Ends the take: with frames captured, offers the file and writes it in
+    // the background; with none, shows a notice. Sound lost while the
+    // user-interface thread was held up is told once.
     void stopMultiTempoRecording();
     bool recording() const;
 
 signals:
     void recordingChanged(bool recording);
+    // A take's WAV file is complete at `path`.
+    void takeSaved(const QString& path);
 
 private:
     void keepBlock(const engine::AudioProcessingEvent& event);

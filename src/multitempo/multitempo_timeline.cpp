@@ -36,15 +36,19 @@ double startMultiTempoSlots(std::vector<MultiTempoSlot>& slots, double now) {
     return startAt;
 }
 
-std::vector<MultiTempoHit> multiTempoPass(std::vector<MultiTempoSlot>& slots, std::size_t sliceCount, double now) {
+std::vector<MultiTempoHit> multiTempoPass(std::vector<MultiTempoSlot>& slots, std::size_t sliceCount, double now,
+                                          std::optional<double> placedUntil) {
     std::vector<MultiTempoHit> hits;
     const double horizon = now + kMultiTempoLookahead;
     for (MultiTempoSlot& slot : slots) {
         if (!slot.isPlaying || slot.sliceIdx < 0 || static_cast<std::size_t>(slot.sliceIdx) >= sliceCount) continue;
         const double beat = multiTempoBeat(slot.bpm);
+        const double gain = slotGain(slot.volume);
         double next = slot.nextNoteTime && std::isfinite(*slot.nextNoteTime) ? *slot.nextNoteTime : now;
+        const bool late = next < now && placedUntil && next >= *placedUntil;
         next = rejoinGrid(next, beat, now);
-        for (; next < horizon; next += beat) hits.push_back({slot.sliceIdx, slotGain(slot.volume), next});
+        if (late && next > now) hits.push_back({slot.sliceIdx, gain, now});
+        for (; next < horizon; next += beat) hits.push_back({slot.sliceIdx, gain, next});
         slot.nextNoteTime = next;
     }
     return hits;

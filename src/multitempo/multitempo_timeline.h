@@ -5,6 +5,7 @@
 // own tempo; hits fall at whole beats from an ideal time, never from the
 // clock, so the lateness of a pass never reaches the rhythm.
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "model/multitempo_slot.h"
@@ -33,16 +34,22 @@ double multiTempoBeat(double bpm);
 double startMultiTempoSlots(std::vector<MultiTempoSlot>& slots, double now);
 
 // One scheduling pass at audio time `now`, with `sliceCount` slices in the
-// list. For each slot in order that is on and has a slice at its position:
-// a slot without a next time starts at `now`; the hits before now + the
-// look-ahead are returned in order and the slot's next time advances by one
-// beat (its tempo read now) after each.
+// list. `placedUntil` is where the previous pass's look-ahead ended (none for
+// the first pass after Play). For each slot in order that is on and has a
+// slice at its position: a slot without a next time starts at `now`; the
+// hits before now + the look-ahead are returned in order and the slot's next
+// time advances by one beat (its tempo read now) after each.
+//
+// A pass that comes later than the look-ahead finds beats of slots in play
+// that fell between the previous horizon and `now`: they are played at once
+// (one hit at `now`, as several would only cut one another: one voice per
+// slice), and the slot goes on with the next beat of its grid.
 //
 // A slot that comes back into play (switched on again, or its position given
-// a slice again) may hold a next time that has already passed. Its missed
-// beats are not played late: it rejoins its own grid of whole beats at the
-// first beat at or after `now`, so it never fires a burst. The same holds
-// for a pass that comes later than the look-ahead.
-std::vector<MultiTempoHit> multiTempoPass(std::vector<MultiTempoSlot>& slots, std::size_t sliceCount, double now);
+// a slice again) may hold a next time from before the previous horizon. Its
+// missed beats are not played: it rejoins its own grid of whole beats at the
+// first beat at or after `now`, so it never fires a burst.
+std::vector<MultiTempoHit> multiTempoPass(std::vector<MultiTempoSlot>& slots, std::size_t sliceCount, double now,
+                                          std::optional<double> placedUntil);
 
 }  // namespace norv

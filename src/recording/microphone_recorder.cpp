@@ -8,13 +8,14 @@
 #include "audio/output_stage.h"
 #include "editor/editor_actions.h"
 #include "editor/sample_import.h"
+#include "io/capture_file.h"
+#include "io/capture_wav.h"
 #include "io/file_service.h"
 #include "io/log.h"
 #include "model/state.h"
 #include "recording/in_background.h"
 #include "recording/microphone_list.h"
 #include "recording/record_button_look.h"
-#include "recording/recorded_wav.h"
 #include "recording/recording_texts.h"
 
 namespace norv {
@@ -25,6 +26,11 @@ namespace {
 constexpr int kStallTicks = 10;
 
 }  // namespace
+
+struct MicrophoneRecorder::ReadCapture {
+    std::optional<ByteBuffer> wav;
+    std::string error;
+};
 
 struct MicrophoneRecorder::OpenedInput {
     std::unique_ptr<engine::InputStream> stream;
@@ -50,6 +56,8 @@ MicrophoneRecorder::~MicrophoneRecorder() {
     }
 }
 
+long long MicrophoneRecorder::capturedFrames() const { return capture_ ? capture_->frames() : 0; }
+
 void MicrophoneRecorder::populateList() { refreshMicSelect(select_); }
 
 void MicrophoneRecorder::start() {
@@ -58,6 +66,7 @@ void MicrophoneRecorder::start() {
     engine::InputRequest request;
     request.deviceId = state.micDeviceId;
     request.sampleRate = initAudioContext().sampleRate();
+    request.ringSeconds = ringSeconds_;
     const std::optional<OutputSoundSystem> system = outputSoundSystem();
     if (system) {
         request.api = system->api;
@@ -87,13 +96,20 @@ void MicrophoneRecorder::opened(OpenedInput& result) {
         return;
     }
     populateList();
+    try {
+        capture_ = std::make_unique<CaptureFile>(result.stream->channels());
+    } catch (const std::exception& e) {
+        result.stream->close();
+        logError("Recording error:", e.what());
+        alert(QString("Error processing recording: ") + e.what());
+        return;
+    }
     stream_ = std::move(result.stream);
-    channels_ = stream_->channels();
     sampleRate_ = stream_->sampleRate();
     logInfo("Recording from " + stream_->deviceName() + " at " + std::to_string(static_cast<long>(sampleRate_)) +
-            " Hz, " + std::to_string(channels_) + " channel(s)");
-    state.audioChunks.clear();
+            " Hz, " + std::to_string(capture_->channels()) + " channel(s)");
     stalledTicks_ = 0;
+    lostSamples_ = 0;
     lastCallbackCount_ = stream_->callbackCount();
     state.isRecording = true;
     pieces_.start();
@@ -105,7 +121,14 @@ void MicrophoneRecorder::takePiece() {
     if (!stream_) return;
     taken_.clear();
     stream_->takeFrames(taken_);
-    if (!taken_.empty()) state.audioChunks.push_back(pieceFromSamples(taken_));
+    keep(taken_.size());
+}
+
+void MicrophoneRecorder::keep(std::size_t samples) {
+    if (samples > 0 && !capture_->append(taken_.data(), samples / capture_->channels()) && !failureLogged_) {
+        failureLogged_ = true;
+        logError("Recording error:", capture_->error());
+    }
 }
 
 void MicrophoneRecorder::watchMicrophone() {
@@ -134,30 +157,55 @@ void MicrophoneRecorder::close() {
     limit_.stop();
     stream_->close();
     takePiece();  // what arrived since the last piece
-    if (const std::uint64_t lost = stream_->droppedSamples())
-        logError("Recording warning:", std::to_string(lost) + " samples were lost: the program was too busy to take them");
+    lostSamples_ = stream_->droppedSamples();
+    if (const std::uint64_t tail = stream_->samplesLostAtEnd()) {
+        taken_.assign(tail, 0.0f);  // up to the end the recording keeps its length
+        keep(taken_.size());
+    }
+    if (lostSamples_ > 0)
+        logError("Recording warning:", std::to_string(lostSamples_) +
+                                           " samples were lost: the program was too busy to take them; kept as silence");
     stream_.reset();
+    std::vector<float>().swap(taken_);
     state.isRecording = false;
 }
 
 void MicrophoneRecorder::finish() {
     showIdleLook(button_);
-    if (state.audioChunks.empty()) {
+    std::shared_ptr<CaptureFile> capture = std::move(capture_);
+    failureLogged_ = false;
+    if (lostSamples_ > 0)
+        alert(recordingGapNotice(static_cast<double>(lostSamples_) / capture->channels() / sampleRate_));
+    if (capture->frames() == 0) {
         logError("Recording error:", "no audio data was captured");
         alert(kNoAudioCapturedNotice);
         return;
     }
-    ByteBuffer wav;
-    try {
-        wav = joinRecordedPieces(state.audioChunks, channels_, static_cast<std::uint32_t>(sampleRate_));
-    } catch (const std::exception& e) {
-        logError("Recording error:", e.what());
-        alert(QString("Error processing recording: ") + e.what());
+    if (capture->failed()) {
+        alert(QString("Error processing recording: ") + QString::fromStdString(capture->error()));
+        return;
+    }
+    const auto rate = static_cast<std::uint32_t>(sampleRate_);
+    inBackground<ReadCapture>(
+        this,
+        [capture, rate]() mutable {
+            ReadCapture read;
+            read.wav = floatWavFromCapture(*capture, rate, read.error);
+            capture.reset();  // the file goes once read
+            return read;
+        },
+        [this](ReadCapture& read) { decode(read); });
+}
+
+void MicrophoneRecorder::decode(ReadCapture& read) {
+    if (!read.wav) {
+        logError("Recording error:", read.error);
+        alert(kUnreadableRecordingNotice);
         return;
     }
     resumeAudioContext();
     const double windowWidth = button_->window()->width();
-    decodeSampleInBackground(std::move(wav), [windowWidth](DecodedSample& result, bool latest) {
+    decodeSampleInBackground(std::move(*read.wav), [windowWidth](DecodedSample& result, bool latest) {
         if (!latest) return;  // a later import or recording decides
         if (!result.sample) {
             logError("decodeAudioData error:", result.error);

@@ -15,6 +15,8 @@ QString microphoneFailureNotice(engine::InputFailure failure);
 inline const QString kNoAudioCapturedNotice =
     QStringLiteral("No audio data was captured. Check microphone permissions and try again.");
 
+inline const QString kUnreadableRecordingNotice = QStringLiteral("Error reading recorded audio blob.");
+
 // "rec_" + milliseconds since 1970-01-01 00:00 UTC + ".wav".
 QString recordingName(std::int64_t millisecondsSinceEpoch);
 

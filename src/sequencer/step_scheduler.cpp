@@ -42,7 +42,8 @@ void StepScheduler::stop() {
 
 void StepScheduler::pass(std::uint64_t run) {
     if (!going(run)) return;
-    passTimer_.reset();
+    // First, so a step that fails to start cannot end the run's passes.
+    passTimer_ = host_.startTimer(kScheduleIntervalMs, [this, run] { pass(run); });
     const double now = host_.audioTime();
     const double stepLength = stepSeconds(state_.bpm);
     while (nextStepTime_ < now + kLookaheadSeconds) {
@@ -54,7 +55,6 @@ void StepScheduler::pass(std::uint64_t run) {
         if (next == 0) endCycle(now, run);
         state_.sequencerPosition = next;
     }
-    passTimer_ = host_.startTimer(kScheduleIntervalMs, [this, run] { pass(run); });
 }
 
 void StepScheduler::scheduleStep(int step, double t, double stepLength, double now, std::uint64_t run) {

@@ -18,6 +18,7 @@
 #include "editor/slice_list/slice_list_panel.h"
 #include "editor/slice_list/slice_slider_row.h"
 #include "editor/waveform/waveform_palette.h"
+#include "editor/waveform_geometry.h"
 #include "editor/sample_import.h"
 #include "model/changes.h"
 #include "editor_window_fixture.h"
@@ -178,6 +179,22 @@ TEST_F(EditorWindowTest, ResizeRedrawsAtTheSettledSize) {
         const QImage image = drawn();
         expectColour(image, {image.width() - 1, image.height() / 4}, waveformPalette(currentTheme()).bg, "right end");
     }
+}
+
+// A project may hold slice edges far outside the sample: they are drawn
+// off the surface, and the rest is drawn as ever.
+TEST_F(EditorWindowTest, SliceEdgesFarOutsideTheSampleAreDrawnOffTheSurface) {
+    importBursts();
+    state.slices = {std::make_shared<Slice>(Slice{-1e300, 1e300}), std::make_shared<Slice>(Slice{0.5, 5})};
+    announce(Change::SlicesReplaced);
+    drawWaveform();
+    const QImage image = drawn();
+    EXPECT_FALSE(image.isNull());
+    const WaveformPicture& picture = *surface().picture();
+    ASSERT_EQ(picture.markers.size(), 2u);
+    EXPECT_EQ(picture.markers[0].x, -kFarOffSurface);
+    EXPECT_EQ(picture.markers[0].x2, surfaceWidth() + kFarOffSurface);
+    EXPECT_DOUBLE_EQ(picture.markers[1].x, 0.25 * surfaceWidth());
 }
 
 TEST_F(EditorWindowTest, HiddenEditorDrawsWhenShownAgain) {
@@ -440,6 +457,26 @@ TEST_F(EditorWindowTest, UndecodableFileIsToldAndLoggedAndChangesNothing) {
     QTest::mouseClick(controls().audioFile, Qt::LeftButton);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(state.slices, slices);
+}
+
+// A rate no audio file has is refused before the resampler turns each byte
+// into thousands of frames; the notice says which rate.
+TEST_F(EditorWindowTest, ARateOutsideWhatAudioFilesUseIsRefusedWithANoticeThatNamesIt) {
+    importBursts();
+    const auto sample = state.audioBuffer;
+    for (std::uint32_t rate : {1u, 520000000u}) {
+        ByteBuffer wav = encodeWavFile(std::vector<float>(200000, 0.25f), 48000);
+        for (int i = 0; i < 4; ++i) {
+            wav[24 + i] = static_cast<std::uint8_t>(rate >> (8 * i));
+            wav[28 + i] = static_cast<std::uint8_t>((rate * 2) >> (8 * i));
+        }
+        dialogs->notices.clear();
+        importThroughButton(writeFile("odd.wav", wav));
+        EXPECT_EQ(state.audioBuffer, sample);
+        ASSERT_EQ(dialogs->notices.size(), 1u);
+        EXPECT_EQ(dialogs->notices[0], "Could not import \"odd.wav\": the sample rate of " + QString::number(rate) +
+                                           " Hz is outside 1000 to 768000 Hz");
+    }
 }
 
 TEST_F(EditorWindowTest, AFileDecodedOnlyInPartLoadsWithANoticeThatSaysSo) {

@@ -31,6 +31,8 @@ TEST(WaveformMapping, PixelsAndTimes) {
     EXPECT_DOUBLE_EQ(waveformTimeAt(250, 1000, 8), 2);
     EXPECT_DOUBLE_EQ(waveformXAt(2, 8, 1000), 250);
     EXPECT_EQ(waveformTimeAt(250, 0, 8), 0);
+    EXPECT_EQ(waveformXAt(1e300, 8, 1000), 1000 + kFarOffSurface);  // an edge a project put far past the end
+    EXPECT_EQ(waveformXAt(-1e300, 8, 1000), -kFarOffSurface);
     EXPECT_EQ(waveformSurfaceWidth(801, 1.5), 1202);  // 1201.5 rounds up
     EXPECT_EQ(waveformSurfaceWidth(800, 2.5), 2000);
     EXPECT_EQ(waveformPeakIndexForColumn(999, 1000, 2560), 2557);
@@ -191,6 +193,18 @@ TEST_F(EdgeDrag, StartStopsJustBeforeTheEndAndEndStopsAtTheSampleEnd) {
     dragEdgeTo(s, -50, kW, 10000);
     EXPECT_DOUBLE_EQ(s.slices[1]->end, 0.01);
     EXPECT_EQ(s.slices[1]->start, 0);
+}
+
+TEST_F(EdgeDrag, AnEndDraggedToTheSampleEndPushesTheStartBackInsteadOfPassingIt) {
+    s.slices[2]->start = 9.996;
+    s.slices[2]->end = 9.998;
+    grab(2, SliceEdge::End);
+    dragEdgeTo(s, 5000, kW, 10000);
+    EXPECT_DOUBLE_EQ(s.slices[2]->end, 10);
+    EXPECT_DOUBLE_EQ(s.slices[2]->start, 9.99);
+    dragEdgeTo(s, 999, kW, 10000);  // 9.99 s, onto the start
+    EXPECT_DOUBLE_EQ(s.slices[2]->end, 10);
+    EXPECT_DOUBLE_EQ(s.slices[2]->start, 9.99);
 }
 
 TEST_F(EdgeDrag, StartNeverGoesBeforeTheSample) {

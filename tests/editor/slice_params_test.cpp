@@ -46,6 +46,40 @@ TEST(SliceParams, StartAndEndKeepTheMinimumLength) {
     }
 }
 
+// At the sample's end the end stops there and the start gives way, so that
+// no edge ever lies past the sample (a project holding one used to be refused).
+TEST(SliceParams, AnEndAtTheSampleEndTakesTheMinimumLengthFromTheStart) {
+    State s = stateWithSample(4, {{3.998, 3.999}});
+    updateSliceParam(s, 0, SliceParam::End, 3.999);
+    EXPECT_DOUBLE_EQ(s.slices[0]->end, 4);
+    EXPECT_DOUBLE_EQ(s.slices[0]->start, 3.99);
+    updateSliceParam(s, 0, SliceParam::Start, 5);
+    EXPECT_DOUBLE_EQ(s.slices[0]->start, 3.99);
+    EXPECT_DOUBLE_EQ(s.slices[0]->end, 4);
+}
+
+// A member a project left out stays out until an edit gives it a value.
+TEST(SliceParams, AnEditGivesAMemberTheDocumentLeftOutAValue) {
+    State s = stateWithSample(4, {{0, 1}});
+    for (SliceMember m : {SliceMember::Pitch, SliceMember::Volume, SliceMember::Pan, SliceMember::Mode,
+                          SliceMember::FadeIn, SliceMember::FadeOut})
+        s.slices[0]->markAbsent(m);
+    updateSliceParam(s, 0, SliceParam::Volume, 0.5);
+    updateSliceParam(s, 0, SliceParam::FadeOut, 20);
+    updateSlicePitchTones(s, 0, 3);
+    const Slice& slice = *s.slices[0];
+    EXPECT_FALSE(slice.lacks(SliceMember::Volume));
+    EXPECT_FALSE(slice.lacks(SliceMember::FadeOut));
+    EXPECT_FALSE(slice.lacks(SliceMember::Pitch));
+    EXPECT_TRUE(slice.lacks(SliceMember::Pan));
+    EXPECT_TRUE(slice.lacks(SliceMember::Mode));
+    EXPECT_TRUE(slice.lacks(SliceMember::FadeIn));
+    updateSliceMode(s, 0, SliceMode::Loop);
+    updateSliceParam(s, 0, SliceParam::Pan, 0.1);
+    updateSliceParam(s, 0, SliceParam::FadeIn, 4);
+    EXPECT_EQ(slice.absentMembers, 0);
+}
+
 TEST(SliceParams, FadesAreStoredWholeAndOtherParametersAsGiven) {
     State s = stateWithSample(4, {{0, 1}});
     updateSliceParam(s, 0, SliceParam::FadeIn, 12.4);

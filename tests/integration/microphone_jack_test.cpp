@@ -15,6 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <numbers>
+#include <thread>
 
 #include "audio/voices.h"
 #include "integration/jack_thread_allocations_fixture.h"
@@ -23,6 +24,7 @@
 #include "recording/record_button_look.h"
 #include "recording/recording_controls.h"
 #include "support/jack_source.h"
+#include "support/lost_stretch.h"
 #include "support/scripted_dialogs.h"
 #include "support/wait_until.h"
 
@@ -124,16 +126,16 @@ TEST_F(MicrophoneOnJack, ARecordingBecomesTheSampleSampleForSample) {
     const std::vector<std::string> listeners = source->listeners();
     ASSERT_EQ(listeners.size(), 1u);
     pumpEvents(1000ms);
-    const std::size_t pieces = state.audioChunks.size();
+    const long long captured = recorder->capturedFrames();
     ASSERT_TRUE(recordingBecomesTheSample());
     EXPECT_EQ(controls.button->text(), "● REC");
     EXPECT_FALSE(pulseRingShown(controls.button));
     EXPECT_TRUE(source->listeners().empty()) << "the microphone is released";
     EXPECT_TRUE(dialogs->notices.empty());
 
-    // About one piece every 100 ms.
-    EXPECT_GE(pieces, 7u);
-    EXPECT_LE(pieces, 13u);
+    // Taken as it comes, a piece about every 100 ms: about a second so far.
+    EXPECT_GE(captured, static_cast<long long>(0.7 * rate));
+    EXPECT_LE(captured, static_cast<long long>(1.3 * rate));
     const auto& sample = *state.audioBuffer;
     ASSERT_NE(state.audioBuffer, previous);
     EXPECT_TRUE(state.slices.empty());
@@ -159,6 +161,46 @@ TEST_F(MicrophoneOnJack, ARecordingBecomesTheSampleSampleForSample) {
     std::cout << "[ measured ] " << sample.length() - silent << " frames of the signal, " << silent
               << " silent frames before the input was connected; JACK states a capture latency of "
               << source->captureLatencyOf(listeners[0]) << " frames at " << listeners[0] << "\n";
+}
+
+// The window's thread is held up longer than the input holds sound: what was
+// lost comes back as silence of its length, told once, and the sound after
+// it lies where it was played.
+TEST_F(MicrophoneOnJack, SoundLostWhileTheProgramWasBusyKeepsItsLengthAsSilence) {
+    recorder->setRingSeconds(0.25);
+    output.capture->start();  // counts the server's late cycles meanwhile
+    ASSERT_TRUE(recordingStarts());
+    pumpEvents(500ms);
+    std::this_thread::sleep_for(1200ms);  // nobody takes the input meanwhile
+    pumpEvents(500ms);
+    ASSERT_TRUE(recordingBecomesTheSample());
+    output.capture->stop();
+    // A late cycle loses a period of the source's signal itself.
+    if (output.capture->xrunsWhileRecording() > 0) GTEST_SKIP() << "the server reported xruns";
+
+    double lostSeconds = 0;
+    ASSERT_NO_FATAL_FAILURE(checkLostNotice(dialogs->notices, 0.5, 1.2, lostSeconds));
+
+    const auto& sample = *state.audioBuffer;
+    EXPECT_GT(static_cast<double>(sample.length()) / rate, 2.0);  // the whole time, the lost part included
+    const float* left = sample.getChannelData(0);
+    std::size_t silent = 0;
+    while (silent < sample.length() && left[silent] == 0.0f) ++silent;
+    const std::optional<std::size_t> start = alignment(signal[0], left + silent, sample.length() - silent);
+    ASSERT_TRUE(start) << "the signal is not in the recording";
+    // Every frame is the signal's frame of its time, but for one stretch of silence.
+    std::optional<Stretch> gap;
+    ASSERT_NO_FATAL_FAILURE(findLostStretch(
+        silent, sample.length(),
+        [&](std::size_t n) {
+            for (unsigned c = 0; c < 2; ++c)
+                if (sample.getChannelData(c)[n] != signal[c][(*start + n - silent) % signal[c].size()]) return false;
+            return true;
+        },
+        [&](std::size_t n) { return left[n] == 0.0f && sample.getChannelData(1)[n] == 0.0f; }, gap));
+    ASSERT_TRUE(gap) << "no silence where the sound was lost";
+    EXPECT_NEAR(static_cast<double>(gap->end - gap->begin) / rate, lostSeconds, 0.006);
+    EXPECT_LT(gap->end, sample.length()) << "the sound after the gap is there";
 }
 
 TEST_F(MicrophoneOnJack, ARecordingStopsByItselfAtTheTimeLimitAndEachGetsItsOwnLimit) {
@@ -279,7 +321,7 @@ TEST_F(MicrophoneOnJackThreads, RecordingBesidePlayingVoicesAllocatesNothingOnJa
         pumpEvents(25ms);
     }
     ASSERT_TRUE(state.isRecording);
-    EXPECT_GE(state.audioChunks.size(), 10u);
+    EXPECT_GE(recorder->capturedFrames(), static_cast<long long>(rate));
     EXPECT_EQ(JackThreadAllocations::allocations.load(), 0);
     EXPECT_EQ(JackThreadAllocations::frees.load(), 0);
 }

@@ -2,10 +2,16 @@
 // (and the reverb send) is exactly as it was before.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include <nlohmann/json.hpp>
 
+#include "hostile_archives_fixture.h"
+#include "effects/rack_logic.h"
+#include "io/project_archive_format.h"
+#include "io/project_document.h"
+#include "io/slice_export.h"
 #include "io/wav_encoder.h"
 #include "model/changes.h"
 #include "project_fixture.h"
@@ -76,7 +82,7 @@ TEST_F(BrokenArchive, EachIsRefusedWithItsNoticeAndChangesNothing) {
     ByteBuffer overclaiming = otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(text)}});
     declareSize(overclaiming, "audio.wav", 0x60000000u);  // 1.5 GiB, within the limit, but not there
 
-    const BrokenCase cases[] = {
+    std::vector<BrokenCase> cases = {
         {"empty file", {}, "empty"},
         {"no ZIP at all", bytesOf("PK but not really a zip archive"), "ZIP"},
         {"truncated", truncated, "ZIP"},
@@ -103,19 +109,12 @@ TEST_F(BrokenArchive, EachIsRefusedWithItsNoticeAndChangesNothing) {
         {"audioFileName missing", withDocument([](Json& d) { d.erase("audioFileName"); }), "audioFileName"},
         {"audioFileName a number", withDocument([](Json& d) { d["audioFileName"] = 7; }), "audioFileName"},
         {"bpm a string", withDocument([](Json& d) { d["bpm"] = "120"; }), "bpm"},
-        {"bpm huge", withDocument([](Json& d) { d["bpm"] = 1e300; }), "bpm"},
-        {"swing negative", withDocument([](Json& d) { d["swingAmount"] = -1; }), "swingAmount"},
         {"slices missing", withDocument([](Json& d) { d.erase("slices"); }), "slices"},
         {"slices an object", withDocument([](Json& d) { d["slices"] = Json::object(); }), "slices"},
         {"slice a number", withDocument([](Json& d) { d["slices"][0] = 3; }), "slices[0]"},
         {"slice without end", withDocument([](Json& d) { d["slices"][0].erase("end"); }), "slices[0].end"},
-        {"slice start negative", withDocument([](Json& d) { d["slices"][0]["start"] = -0.1; }), "slices[0].start"},
-        {"slice past the sample", withDocument([](Json& d) { d["slices"][0]["end"] = 10; }), "slices[0]"},
-        {"pitch zero", withDocument([](Json& d) { d["slices"][0]["pitch"] = 0; }), "slices[0].pitch"},
-        {"volume above 1", withDocument([](Json& d) { d["slices"][0]["volume"] = 1.5; }), "slices[0].volume"},
         {"enabled a string", withDocument([](Json& d) { d["slices"][0]["enabled"] = "true"; }), "slices[0].enabled"},
         {"mode unknown", withDocument([](Json& d) { d["slices"][0]["mode"] = "reverse"; }), "slices[0].mode"},
-        {"fadeIn fractional", withDocument([](Json& d) { d["slices"][0]["fadeIn"] = 2.5; }), "slices[0].fadeIn"},
         {"pattern missing", withDocument([](Json& d) { d.erase("sequencerPattern"); }), "sequencerPattern"},
         {"pattern key not a number", withDocument([](Json& d) { d["sequencerPattern"]["one"] = Json::object(); }),
          "\"one\""},
@@ -124,13 +123,11 @@ TEST_F(BrokenArchive, EachIsRefusedWithItsNoticeAndChangesNothing) {
         {"pattern key huge", withDocument([](Json& d) { d["sequencerPattern"]["99999999999"] = Json::object(); }),
          "\"99999999999\""},
         {"pattern key padded", withDocument([](Json& d) { d["sequencerPattern"]["01"] = Json::object(); }), "\"01\""},
-        {"step beyond 32", withDocument([](Json& d) { d["sequencerPattern"]["0"]["32"] = "trigger"; }), "\"32\""},
         {"step unknown", withDocument([](Json& d) { d["sequencerPattern"]["0"]["3"] = "loud"; }),
          "sequencerPattern.0.3"},
         {"row an array", withDocument([](Json& d) { d["sequencerPattern"]["0"] = Json::array(); }),
          "sequencerPattern.0"},
         {"effects partial", withDocument([](Json& d) { d["effects"].erase("reverb"); }), "effects.reverb"},
-        {"reverb mix 60", withDocument([](Json& d) { d["effects"]["reverb"]["mix"] = 60; }), "effects.reverb.mix"},
         {"ratio null", withDocument([](Json& d) { d["effects"]["compressor"]["ratio"] = nullptr; }),
          "effects.compressor.ratio"},
         {"bypass a number", withDocument([](Json& d) { d["effects"]["bypass"] = 1; }), "effects.bypass"},
@@ -142,14 +139,16 @@ TEST_F(BrokenArchive, EachIsRefusedWithItsNoticeAndChangesNothing) {
          "multiTempoSlices[1]"},
         {"slots an object", withDocument([](Json& d) { d["multiTempoSlices"] = Json::object(); }),
          "multiTempoSlices"},
-        {"cache levels an array", withDocument([](Json& d) { d["waveformCache"]["levels"] = Json::array(); }),
-         "waveformCache.levels"},
-        {"cache level a string", withDocument([](Json& d) { d["waveformCache"]["levels"]["zoom1"] = "peaks"; }),
-         "waveformCache.levels.zoom1"},
-        {"cache peak without max", withDocument([](Json& d) { d["waveformCache"]["levels"]["zoom2"][5].erase("max"); }),
-         "waveformCache.levels.zoom2[5].max"},
-        {"cache a string", withDocument([](Json& d) { d["waveformCache"] = "cache"; }), "waveformCache"},
     };
+
+    Json tooManySlices = document;
+    tooManySlices["slices"] = Json::array();
+    for (int i = 0; i <= kMaxSlicePositions; ++i) tooManySlices["slices"].push_back(document["slices"][0]);
+    cases.push_back({"more slices than the format can use", withDocumentText(tooManySlices.dump()),
+                     "more than 65536 slices"});
+    cases.push_back({"nested one level too deep", withDocumentText(withNestedArrays(text, 64)), "deeper than 64"});
+    for (HostileArchive& hostile : hostileArchives(wav, text))
+        cases.push_back({hostile.name, std::move(hostile.archive), hostile.detail});
 
     // Something set away from its start value everywhere, the send included.
     state.effects.reverb.mix = 30;
@@ -175,6 +174,142 @@ TEST_F(BrokenArchive, EachIsRefusedWithItsNoticeAndChangesNothing) {
 
     // The same record still takes a good archive.
     EXPECT_EQ(load(good), "Project loaded successfully!");
+}
+
+// Renames an entry in place, in its local header and in the central
+// directory alike; the new name has the old one's length.
+void renameEntry(ByteBuffer& archive, const std::string& from, const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    for (const RawZipEntry& e : rawZip(archive).entries) {
+        if (e.name != from) continue;
+        std::memcpy(archive.data() + e.localOffset + 30, to.data(), to.size());
+        std::memcpy(archive.data() + e.centralOffset + 46, to.data(), to.size());
+    }
+}
+
+// What the format allows loads: members with a creation value left out,
+// values beyond a control's range (held to it), slice edges past the sample
+// (silence there), rows and steps the grid does not show, a peak cache that
+// cannot be used (built again), members it does not know, and of two entries
+// of one name the first.
+TEST_F(BrokenArchive, WhatTheFormatAllowsLoads) {
+    const auto firstSlice = [] { return *state.slices.at(0); };
+    const auto cacheFitsTheSample = [] {
+        ASSERT_NE(state.waveformCache, nullptr);
+        EXPECT_TRUE(waveformCacheFitsSample(*state.waveformCache, *state.audioBuffer));
+    };
+    Json peaks8193 = Json::array();
+    for (int i = 0; i < 8193; ++i) peaks8193.push_back({{"rms", 0}, {"min", 0}, {"max", 0}});
+    ByteBuffer duplicates = otherToolZip({{"audio.wav", wav},
+                                          {"audio.wax", ByteBuffer(wav.begin(), wav.begin() + 2044)},
+                                          {"project.json", bytesOf(document.dump())},
+                                          {"project.jsoo", bytesOf("{}")}},
+                                         ZIP_CM_STORE);
+    renameEntry(duplicates, "audio.wax", "audio.wav");
+    renameEntry(duplicates, "project.jsoo", "project.json");
+
+    const struct {
+        const char* name;
+        ByteBuffer archive;
+        std::function<void()> check;
+    } cases[] = {
+        {"bpm huge", withDocument([](Json& d) { d["bpm"] = 1e300; }),
+         [] {
+             EXPECT_EQ(state.bpm, 300);
+             EXPECT_EQ(state.scenes[0].bpm, 300);
+         }},
+        {"swing negative", withDocument([](Json& d) { d["swingAmount"] = -1; }),
+         [] { EXPECT_EQ(state.swingAmount, 0); }},
+        {"pitch zero", withDocument([](Json& d) { d["slices"][0]["pitch"] = 0; }),
+         [&] { EXPECT_EQ(firstSlice().pitch, 0.25); }},
+        {"volume above 1", withDocument([](Json& d) { d["slices"][0]["volume"] = 1.2; }),
+         [&] { EXPECT_EQ(firstSlice().volume, 1); }},
+        {"pan beyond the left", withDocument([](Json& d) { d["slices"][0]["pan"] = -3; }),
+         [&] { EXPECT_EQ(firstSlice().pan, -1); }},
+        {"fades fractional and huge",
+         withDocument([](Json& d) {
+             d["slices"][0]["fadeIn"] = 2.5;
+             d["slices"][0]["fadeOut"] = 1e12;
+         }),
+         [&] {
+             EXPECT_EQ(firstSlice().fadeIn, 3);
+             EXPECT_EQ(firstSlice().fadeOut, 200);
+         }},
+        {"reverb mix 60", withDocument([](Json& d) { d["effects"]["reverb"]["mix"] = 60; }),
+         [] {
+             EXPECT_EQ(state.effects.reverb.mix, 50);
+             EXPECT_EQ(knobControlValue(state.effects, KnobId::ReverbMix), 100);
+         }},
+        {"slice start negative", withDocument([](Json& d) { d["slices"][0]["start"] = -0.1; }),
+         [&] { EXPECT_EQ(firstSlice().start, -0.1); }},
+        {"slice reaching past the sample",
+         withDocument([](Json& d) {
+             d["slices"][0]["start"] = 0.2;
+             d["slices"][0]["end"] = 0.3;  // the sample is 0.25 s long
+         }),
+         [&] {
+             EXPECT_EQ(firstSlice().end, 0.3);
+             const std::vector<double> frames = sliceExportSamples(*state.audioBuffer, 0.2, 0.3);
+             ASSERT_EQ(frames.size(), 1600u);
+             EXPECT_NE(frames[799], 0);
+             for (std::size_t i = 800; i < frames.size(); ++i) ASSERT_EQ(frames[i], 0) << i;
+         }},
+        {"slice lacking every member with a creation value",
+         withDocument([](Json& d) {
+             for (const char* member : {"pitch", "volume", "pan", "enabled", "mode", "fadeIn", "fadeOut"})
+                 d["slices"][0].erase(member);
+         }),
+         [&] {
+             Slice expected;
+             expected.start = 0;
+             expected.end = 0.2;
+             expected.expanded = std::nullopt;
+             expected.absentMembers = firstSlice().absentMembers;
+             EXPECT_EQ(firstSlice(), expected);
+             const Json saved = Json::parse(storedEntryText(save("again.zip"), "project.json"));
+             EXPECT_EQ(saved["slices"][0], (Json{{"start", 0}, {"end", 0.2}}));
+         }},
+        {"rows and steps the grid does not show",
+         withDocument([](Json& d) {
+             d["sequencerPattern"]["0"]["32"] = "trigger";
+             d["sequencerPattern"]["70"]["400"] = "flame";
+         }),
+         [&] {
+             EXPECT_EQ(stepAt(*state.sequencerPattern, 0, 32), StepState::Trigger);
+             EXPECT_EQ(stepAt(*state.sequencerPattern, 70, 400), StepState::Flame);
+             const Json saved = Json::parse(storedEntryText(save("again.zip"), "project.json"));
+             EXPECT_EQ(saved["sequencerPattern"]["0"]["32"], "trigger");
+             EXPECT_EQ(saved["sequencerPattern"]["70"]["400"], "flame");
+         }},
+        {"cache levels an array", withDocument([](Json& d) { d["waveformCache"]["levels"] = Json::array(); }),
+         cacheFitsTheSample},
+        {"cache level a string", withDocument([](Json& d) { d["waveformCache"]["levels"]["zoom1"] = "peaks"; }),
+         cacheFitsTheSample},
+        {"cache peak without max", withDocument([](Json& d) { d["waveformCache"]["levels"]["zoom2"][5].erase("max"); }),
+         cacheFitsTheSample},
+        {"cache peak a string", withDocument([](Json& d) { d["waveformCache"]["levels"]["zoom2"][5]["rms"] = "0"; }),
+         cacheFitsTheSample},
+        {"cache a string", withDocument([](Json& d) { d["waveformCache"] = "cache"; }), cacheFitsTheSample},
+        {"cache level of 8193 peaks", withDocument([&](Json& d) { d["waveformCache"]["levels"]["zoom4"] = peaks8193; }),
+         cacheFitsTheSample},
+        {"members it does not know",
+         withDocument([](Json& d) {
+             d["comment"] = {{"by", "another tool"}, {"list", {1, 2, {3}}}};
+             d["slices"][0]["expanded"] = true;
+         }),
+         [&] { EXPECT_FALSE(firstSlice().expanded); }},
+        {"nested 64 levels deep", withDocumentText(withNestedArrays(document.dump(), 63)), [] {}},
+        {"two entries of each name: the first wins", duplicates,
+         [] {
+             EXPECT_EQ(state.audioBuffer->length(), 4000u);
+             EXPECT_EQ(state.sampleName, "loop.wav");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(load(c.archive), "Project loaded successfully!");
+        c.check();
+    }
 }
 
 }  // namespace

@@ -13,9 +13,11 @@
 
 #include "io/log.h"
 #include "support/scripted_dialogs.h"
+#include "support/wait_until.h"
 
 using namespace norv;
 using norv::test::ScopedScriptedDialogs;
+using norv::test::waitUntil;
 
 namespace {
 
@@ -46,20 +48,26 @@ protected:
     }
     void TearDown() override { QStandardPaths::setTestModeEnabled(false); }
 
-    // Saves through the service and returns what it reported.
+    // Saves through the service and returns what it reported once the write,
+    // which runs off the window's thread, has ended.
     std::optional<bool> save(const ByteBuffer& blob, const QString& suggested = "out.bin",
                              std::vector<FileFilter> filters = {wavAudioFilter}) {
         std::optional<bool> result;
         saveBlobToFile(blob, suggested, filters, [&](bool written) { result = written; });
+        waitUntil([&] { return result.has_value(); });
         return result;
     }
 
     // Opens through the service; the outer optional says whether it answered.
     std::optional<std::optional<OpenedFile>> open(std::vector<FileFilter> filters = {audioFilter}) {
         std::optional<std::optional<OpenedFile>> result;
-        openFileViaDialog(filters, [&](std::optional<OpenedFile> file) { result = std::move(file); });
+        openFileViaDialog(filters, kOpenWork,
+                          [&](std::optional<OpenedFile> file, std::shared_ptr<BusyWork>) { result = std::move(file); });
+        waitUntil([&] { return result.has_value(); });
         return result;
     }
+
+    static inline const WorkDescription kOpenWork{WorkKind::Import, "Opening", true};
 
     QStringList entries() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
 
@@ -231,7 +239,7 @@ TEST_F(FileServiceTest, DownloadWavSavesWithTheWavFilterAndReportsWhenDone) {
         finished = true;
         EXPECT_EQ(contentOf(path), QByteArray("RIFF")) << "done before the file was written";
     });
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(waitUntil([&] { return finished; }));
     ASSERT_EQ(dialogs->saveRequests.size(), 1u);
     EXPECT_EQ(dialogs->saveRequests[0].suggestedName, "drums_slice_3.wav");
     EXPECT_EQ(dialogs->saveRequests[0].filters, std::vector<FileFilter>{wavAudioFilter});
@@ -239,20 +247,22 @@ TEST_F(FileServiceTest, DownloadWavSavesWithTheWavFilterAndReportsWhenDone) {
     dialogs->savePaths.push_back(std::nullopt);
     finished = false;
     downloadWAV({1}, "x.wav", [&] { finished = true; });
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(finished);  // cancelled: at once
 }
 
-TEST_F(FileServiceTest, MultiTempoRecordingIsSuggestedUnderATimeStampedName) {
-    dialogs->savePaths.push_back(std::nullopt);
-    const QDateTime before = QDateTime::currentDateTime();
-    promptDownloadWAV({1, 2});
-    const QDateTime after = QDateTime::currentDateTime();
-    ASSERT_EQ(dialogs->saveRequests.size(), 1u);
-    const QString name = dialogs->saveRequests[0].suggestedName;
-    EXPECT_TRUE(name == multiTempoRecordingName(before) || name == multiTempoRecordingName(after))
-        << name.toStdString();
+TEST_F(FileServiceTest, ChosenDestinationGetsTheFirstFiltersExtension) {
+    const QString bare = dir.filePath("take");
+    dialogs->savePaths = {bare, std::nullopt};
+    std::vector<std::optional<QString>> chosen;
+    for (int i = 0; i < 2; ++i)
+        chooseSaveDestination("norv_multitempo_20250131_094502.wav", {wavAudioFilter},
+                              [&](std::optional<QString> path) { chosen.push_back(path); });
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0], bare + ".wav");
+    EXPECT_FALSE(chosen[1]);  // cancelled
+    EXPECT_EQ(dialogs->saveRequests[0].suggestedName, "norv_multitempo_20250131_094502.wav");
     EXPECT_EQ(dialogs->saveRequests[0].filters, std::vector<FileFilter>{wavAudioFilter});
-    EXPECT_TRUE(dialogs->questions.empty());
+    EXPECT_FALSE(QFile::exists(bare + ".wav"));  // the caller writes it
 }
 
 TEST(MultiTempoRecordingName, StampIsYearMonthDayUnderscoreTwentyFourHourTime) {
@@ -290,4 +300,26 @@ TEST(FileFilters, TheFiltersAndTheirDialogText) {
     EXPECT_EQ(nameFilterText(projectFilter), "Norv Project (*.zip)");
     EXPECT_EQ(nameFilterText(audioFilter), "Audio (*.wav *.mp3 *.ogg *.oga *.opus *.flac *.m4a *.aac *.webm)");
     EXPECT_EQ(nameFilterText(allFilesFilter), "All files (*)");
+}
+
+TEST_F(FileServiceTest, ACancelledWriteLeavesThePreviousFileAndNothingElse) {
+    const QString path = dir.filePath("take.wav");
+    writeFile(path, "previous");
+    WorkProgress progress;
+    progress.requestCancel();
+    const WriteOutcome outcome = writeWholeFile(path, ByteBuffer(10 << 20, 'N'), &progress);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(outcome.error.isEmpty()) << "a cancel is no failure";
+    EXPECT_EQ(contentOf(path), QByteArray("previous"));
+    EXPECT_EQ(entries(), QStringList{"take.wav"});
+}
+
+TEST_F(FileServiceTest, ACancelledReadGivesNothingAndNoError) {
+    const QString path = dir.filePath("big.wav");
+    writeFile(path, QByteArray(5 << 20, 'x'));
+    WorkProgress progress;
+    progress.requestCancel();
+    QString error;
+    EXPECT_FALSE(readWholeFile(path, error, &progress).has_value());
+    EXPECT_TRUE(error.isEmpty());
 }

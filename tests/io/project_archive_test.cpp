@@ -2,6 +2,7 @@
 // archive's layout, a round trip of every kind of value, what a load keeps,
 // announces and sets, and the dialogs.
 #include <QDateTime>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,11 @@
 #include <limits>
 
 #include "audio/engine/decoding/decoder.h"
+#include "editor/slice_editing.h"
 #include "effects/rack_logic.h"
 #include "io/file_filters.h"
+#include "io/project_archive_file.h"
+#include "io/project_archive_format.h"
 #include "io/project_document.h"
 #include "io/wav_encoder.h"
 #include "model/changes.h"
@@ -127,6 +131,25 @@ TEST_F(ProjectArchive, RoundTripRestoresEveryValueAndSavesTheSameDocumentAgain) 
     for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], kLsb * 1.01) << i;
 }
 
+// A slice cut at the very end of the sample and its end edge dragged off the
+// surface: its 0.01 s are taken from before the end, and the project reopens.
+TEST_F(ProjectArchive, ASliceMadeAtTheSampleEndReopens) {
+    useSample(makeSample(16000), "end.wav");  // 1 s
+    const SliceRef made = insertSliceAt(state, 0.998);
+    state.draggingSlice = 0;
+    state.dragSliceRef = made;
+    state.dragMode = SliceEdge::End;
+    dragEdgeTo(state, 5000, 1000, 10000);
+    endEdgeDrag(state);
+    EXPECT_EQ(made->end, 1);
+    EXPECT_DOUBLE_EQ(made->start, 0.99);
+
+    const ByteBuffer archive = save();
+    resetRecord();
+    ASSERT_EQ(load(archive), "Project loaded successfully!");
+    EXPECT_EQ(state.slices.at(0)->end, 1);
+}
+
 TEST_F(ProjectArchive, LoadKeepsWhatTheArchiveDoesNotHoldAndPlaybackGoesOn) {
     useSample(makeSample(4000), "a.wav");
     fillProject();
@@ -221,6 +244,28 @@ TEST_F(ProjectArchive, ASampleHoldingNaNAndInfinitySavesToAnArchiveThatLoads) {
     EXPECT_NEAR(state.audioBuffer->getChannelData(0)[3000], 1.0f, kLsb);
 }
 
+TEST_F(ProjectArchive, TheFileWrittenIsTheArchiveAndACancelWritesNothing) {
+    useSample(makeSample(40000), "a.wav");
+    fillProject();
+    const ProjectDocument document = projectDocumentOf(state);
+    const QString path = dir.filePath("direct.zip");
+    WorkProgress progress;
+    ASSERT_TRUE(writeProjectArchiveFile(path, document, *state.audioBuffer, 1735689600, progress).written);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(ByteBuffer(bytes.begin(), bytes.end()), buildProjectArchive(document, *state.audioBuffer, 1735689600));
+    EXPECT_EQ(progress.fraction(), 1.0);
+
+    WorkProgress cancelled;
+    cancelled.requestCancel();
+    const WriteOutcome outcome =
+        writeProjectArchiveFile(dir.filePath("cancelled.zip"), document, *state.audioBuffer, 0, cancelled);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(outcome.error.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"direct.zip"}));
+}
+
 TEST_F(ProjectArchive, SaveWithoutASampleAsksForOne) {
     saveProject();
     EXPECT_EQ(dialogs->notices, std::vector<QString>{"Load an audio file first"});
@@ -234,6 +279,7 @@ TEST_F(ProjectArchive, SaveTakesTheProjectAsItStoodAtTheClick) {
     saveProject();
     state.bpm = 200;  // changed while the archive is built
     ASSERT_TRUE(waitUntil([&] { return !dialogs->saveRequests.empty(); }));
+    ASSERT_TRUE(waitForBackgroundWork());
     QFile file(dir.filePath("p.zip"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

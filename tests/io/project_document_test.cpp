@@ -174,5 +174,102 @@ TEST(ProjectDocumentParse, PeakCacheLevelsWithOtherNamesAreDropped) {
     EXPECT_EQ(parseProjectDocument(document(R"("zoom1": )" + peaks)).waveformCache, nullptr);
 }
 
+const std::string kBareDocument =
+    R"({"audioFileName": "a", "bpm": 120, "swingAmount": 0, "slices": [], "sequencerPattern": {}})";
+
+std::string documentWith(const std::string& member) {
+    std::string text = kBareDocument;
+    text.pop_back();
+    return text + ", " + member + "}";
+}
+
+// A slice that lacks members holds their creation values (a fade-in of 1 ms,
+// a fade-out of 50 ms) and is written back with exactly the members it had.
+TEST(ProjectDocumentParse, SliceMembersLeftOutReadAsCreationValuesAndStayOut) {
+    const std::string text = R"({
+  "audioFileName": "a",
+  "bpm": 120,
+  "swingAmount": 0,
+  "slices": [
+    {
+      "start": 0.5,
+      "end": 1,
+      "volume": 0.5,
+      "mode": "loop"
+    },
+    {
+      "start": 1,
+      "end": 2
+    }
+  ],
+  "sequencerPattern": {},
+  "waveformCache": null
+})";
+    const ProjectDocument d = parseProjectDocument(text);
+    ASSERT_EQ(d.slices.size(), 2u);
+    const Slice& first = d.slices[0];
+    EXPECT_EQ(first.volume, 0.5);
+    EXPECT_EQ(first.mode, SliceMode::Loop);
+    EXPECT_EQ(first.pitch, 1);
+    EXPECT_EQ(first.pan, 0);
+    EXPECT_TRUE(first.enabled);
+    EXPECT_EQ(first.effectiveFadeInMs(), 1);
+    EXPECT_EQ(first.effectiveFadeOutMs(), 50);
+    EXPECT_TRUE(first.lacks(SliceMember::FadeIn));
+    EXPECT_FALSE(first.lacks(SliceMember::Volume));
+    EXPECT_EQ(d.slices[1].absentMembers, 0x7F);
+    EXPECT_EQ(projectDocumentText(d), text);
+}
+
+TEST(ProjectDocumentParse, NestingAndListsAreBoundedWhereTheyArise) {
+    auto errorOf = [](const std::string& text) -> std::string {
+        try {
+            parseProjectDocument(text);
+        } catch (const ProjectFormatError& e) {
+            return e.what();
+        }
+        return "read";
+    };
+    const std::string nested64 = std::string(63, '[') + std::string(63, ']');
+    EXPECT_EQ(errorOf(documentWith("\"x\": " + nested64)), "read");
+    EXPECT_EQ(errorOf(documentWith("\"x\": [" + nested64 + "]")), "project.json nests deeper than 64 levels");
+    // Refused at the 65th level, before the rest of the text is read.
+    EXPECT_EQ(errorOf(std::string(100000, '[')), "project.json must be an object");
+    EXPECT_EQ(errorOf("{\"x\": " + std::string(100000, '[')), "project.json nests deeper than 64 levels");
+
+    std::string slots = "\"multiTempoSlices\": [";
+    for (int i = 0; i <= kMaxSlicePositions; ++i)
+        slots += (i ? "," : "") + std::string("{\"sliceIdx\": ") + std::to_string(i % kMaxSlicePositions) +
+                 ", \"bpm\": 120, \"volume\": 100, \"isPlaying\": false}";
+    EXPECT_EQ(errorOf(documentWith(slots + "]")), "multiTempoSlices holds more than 65536 slots");
+}
+
+// Rows for positions without a slice, steps past the longest pattern: kept
+// as they are and written back the same.
+TEST(ProjectDocumentParse, ThePatternIsKeptUnfiltered) {
+    const ProjectDocument d = parseProjectDocument(R"({"audioFileName": "a", "bpm": 120, "swingAmount": 0,
+        "slices": [], "sequencerPattern": {"0": {"31": "trigger", "32": "flame", "999": "empty"}, "65535": {},
+        "123456789": {"0": "trigger"}}})");
+    const PatternMap expected = {{0, {{31, StepState::Trigger}, {32, StepState::Flame}, {999, StepState::Empty}}},
+                                 {65535, {}},
+                                 {123456789, {{0, StepState::Trigger}}}};
+    EXPECT_EQ(d.sequencerPattern, expected);
+    EXPECT_EQ(parseProjectDocument(projectDocumentText(d)).sequencerPattern, expected);
+}
+
+TEST(ProjectDocumentParse, ALevelLongerThan8192PeaksDropsTheCache) {
+    auto cacheWith = [](std::size_t peaks) {
+        std::string level = "[";
+        for (std::size_t i = 0; i < peaks; ++i) level += (i ? "," : "") + std::string(R"({"rms": 0, "min": 0, "max": 0})");
+        level += "]";
+        std::string levels;
+        for (const char* name : {"zoom1", "zoom2", "zoom4", "zoom8", "zoom16"})
+            levels += (levels.empty() ? "\"" : ", \"") + std::string(name) + "\": " + level;
+        return documentWith(R"("waveformCache": {"duration": 1, "sampleRate": 8000, "levels": {)" + levels + "}}");
+    };
+    EXPECT_NE(parseProjectDocument(cacheWith(8192)).waveformCache, nullptr);
+    EXPECT_EQ(parseProjectDocument(cacheWith(8193)).waveformCache, nullptr);
+}
+
 }  // namespace
 }  // namespace norv

@@ -21,6 +21,7 @@
 #include "io/project_files.h"
 #include "model/state.h"
 #include "support/scripted_dialogs.h"
+#include "widgets/background_work.h"
 #include "support/wait_until.h"
 
 namespace norv::test {
@@ -175,7 +176,9 @@ protected:
         dialogs->savePaths.push_back(path);
         const std::size_t requests = dialogs->saveRequests.size();
         saveProject();
-        EXPECT_TRUE(waitUntil([&] { return dialogs->saveRequests.size() > requests; })) << "no save dialog";
+        // The file is written off the window's thread after the dialog answers.
+        EXPECT_TRUE(waitUntil([&] { return dialogs->saveRequests.size() > requests && !anyWorkRunning(); }))
+            << "no save dialog";
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();

@@ -14,9 +14,11 @@
 #include "effects/dsp/effect_chain.h"
 #include "io/wav_encoder.h"
 #include "support/scripted_dialogs.h"
+#include "support/wait_until.h"
 
 using namespace norv;
 using norv::test::ScopedScriptedDialogs;
+using norv::test::waitForBackgroundWork;
 
 namespace {
 
@@ -103,6 +105,7 @@ TEST_F(SliceExport, BypassWritesPointEightOfEachSampleUnderTheSliceName) {
     dialogs->savePaths.push_back(path("out.wav"));
 
     exportSlice(1);
+    ASSERT_TRUE(waitForBackgroundWork());
 
     ASSERT_EQ(dialogs->saveRequests.size(), 1u);
     EXPECT_EQ(dialogs->saveRequests[0].suggestedName, "my_slice_1.wav");
@@ -120,6 +123,7 @@ TEST_F(SliceExport, EffectsAsTheRackStandsAreApplied) {
     dialogs->savePaths.push_back(path("fx.wav"));
 
     exportSlice(0);
+    ASSERT_TRUE(waitForBackgroundWork());
 
     std::vector<double> expected = applyEffects({0.9f * 0.8, -0.3f * 0.8, 0.6f * 0.8, 0.1f * 0.8});
     std::vector<std::int16_t> pcm;
@@ -137,6 +141,7 @@ TEST_F(SliceExport, EmptySliceStereoSampleAndNothingWithoutASampleOrSlice) {
     exportSlice(0);
     exportSlice(1);
     exportSlice(2);  // no slice there
+    ASSERT_TRUE(waitForBackgroundWork());
 
     EXPECT_EQ(QFile(path("empty.wav")).size(), 44);
     EXPECT_EQ(pcmOf(path("stereo.wav")), (std::vector<std::int16_t>{13106, 13106}));  // channel 0 only
@@ -156,6 +161,7 @@ TEST_F(SliceExport, ExportAllAsksForAFolderOnceAndWritesEverySliceThere) {
     dialogs->folderPaths = {dir.path()};
 
     exportAllSlices();
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(dialogs->folderRequests, std::vector<QString>{kExportFolderTitle});
     EXPECT_TRUE(dialogs->saveRequests.empty());
     EXPECT_TRUE(dialogs->notices.empty());
@@ -175,6 +181,7 @@ TEST_F(SliceExport, ExportAllWritesNothingWhenTheFolderIsCancelledAndStopsAtAFai
     EXPECT_TRUE(dialogs->notices.empty());
 
     exportAllSlices();  // a folder that does not exist: one notice, not one per slice
+    ASSERT_TRUE(waitForBackgroundWork());
     ASSERT_EQ(dialogs->notices.size(), 1u);
     EXPECT_TRUE(dialogs->notices[0].startsWith("Erro ao guardar o ficheiro: "));
 }

@@ -73,6 +73,9 @@ TEST_P(SampleConversion, ClipsScalesAsymmetricallyAndTruncates) {
     EXPECT_EQ(pcm16FromSample(c.in), c.out) << "input " << c.in;
     const ByteBuffer wav = encodeWavFile(std::vector<double>{c.in}, 8000);
     EXPECT_EQ(sampleAt(wav, 44), c.out) << "input " << c.in;
+    // Float samples go four at a time where the processor allows, the rest one by one.
+    const ByteBuffer floats = encodeWavFile(std::vector<float>(7, static_cast<float>(c.in)), 8000);
+    for (std::size_t at = 44; at < floats.size(); at += 2) EXPECT_EQ(sampleAt(floats, at), c.out) << "float " << c.in;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -126,21 +126,16 @@ struct NamedBytes {
     ByteBuffer data;
 };
 
-// An archive as another tool writes it: every entry deflated (or stored when
-// `method` says so), in the order given.
-inline ByteBuffer otherToolZip(const std::vector<NamedBytes>& entries, std::int32_t method = ZIP_CM_DEFLATE) {
+// The bytes of an archive built in memory by `addEntries`.
+template <typename AddEntries>
+ByteBuffer zipBytes(AddEntries addEntries) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
     zip_source_keep(target);
     zip_t* zip = zip_open_from_source(target, ZIP_TRUNCATE, &error);
     EXPECT_NE(zip, nullptr);
-    for (const NamedBytes& entry : entries) {
-        zip_source_t* data = zip_source_buffer(zip, entry.data.data(), entry.data.size(), 0);
-        const zip_int64_t index = zip_file_add(zip, entry.name.c_str(), data, 0);
-        EXPECT_GE(index, 0) << entry.name;
-        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), method, 9);
-    }
+    addEntries(zip);
     EXPECT_EQ(zip_close(zip), 0);
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -151,6 +146,19 @@ inline ByteBuffer otherToolZip(const std::vector<NamedBytes>& entries, std::int3
     zip_source_close(target);
     zip_source_free(target);
     return bytes;
+}
+
+// An archive as another tool writes it: every entry deflated (or stored when
+// `method` says so), in the order given.
+inline ByteBuffer otherToolZip(const std::vector<NamedBytes>& entries, std::int32_t method = ZIP_CM_DEFLATE) {
+    return zipBytes([&](zip_t* zip) {
+        for (const NamedBytes& entry : entries) {
+            zip_source_t* data = zip_source_buffer(zip, entry.data.data(), entry.data.size(), 0);
+            const zip_int64_t index = zip_file_add(zip, entry.name.c_str(), data, 0);
+            EXPECT_GE(index, 0) << entry.name;
+            zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), method, 9);
+        }
+    });
 }
 
 inline ByteBuffer bytesOf(const std::string& text) { return ByteBuffer(text.begin(), text.end()); }

@@ -66,13 +66,10 @@ TEST(StateRecord, StartValues) {
     EXPECT_TRUE(s.scenePlaybackQueue.empty());
     EXPECT_EQ(s.scenePlaybackIndex, 0);
     EXPECT_FALSE(s.isRecording);
-    EXPECT_TRUE(s.audioChunks.empty());
     EXPECT_EQ(s.micDeviceId, "");
     EXPECT_FALSE(s.multiTempoPlaying);
     EXPECT_TRUE(s.multiTempoSlices.empty());
     EXPECT_FALSE(s.mtRecording);
-    EXPECT_TRUE(s.mtRecBuffersL.empty());
-    EXPECT_TRUE(s.mtRecBuffersR.empty());
     EXPECT_EQ(s.mtRecLength, 0);
 
     const Effects& e = s.effects;

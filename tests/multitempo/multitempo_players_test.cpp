@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "audio/engine/offline_audio_context.h"
@@ -139,6 +140,45 @@ TEST_F(MultiTempoPlayersTest, SlotSwitchedOnWhileRunningJoinsAtTheNextPass) {
         const double beats = (h.when - startAt) / 0.25;
         EXPECT_NEAR(beats, std::round(beats), 1e-9);  // on the common grid
     }
+}
+
+// A pass held up by the window's thread (a long edit, a dialog): the clock
+// moves on 0.6 s between two passes. The beat that fell due meanwhile is
+// played at once, the beats after it stay on the grid.
+TEST_F(MultiTempoPlayersTest, PassHeldUpPlaysTheMissedBeatAtOnce) {
+    addSlices(1);
+    state.multiTempoSlices = {onSlot(0, 120)};
+    double now = 10;
+    std::vector<MultiTempoHit> hits;
+    MultiTempoPlayers players(nullptr, [&] { return now; }, [&](const MultiTempoHit& h) { hits.push_back(h); });
+    players.play();  // start 10.1, beats every 0.5 s
+    for (now = 10.025; now < 10.39; now += 0.025) players.multiTempoPlay();
+    ASSERT_EQ(hits.size(), 1u);  // 10.1 placed; 10.6 not yet
+    now += 0.58;                 // the pass comes at about 10.98
+    const double late = now;
+    players.multiTempoPlay();
+    players.stop();
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_DOUBLE_EQ(hits[1].when, late);  // the beat of 10.6, at once
+    EXPECT_NEAR(*state.multiTempoSlices[0].nextNoteTime, 11.1, 1e-9);  // the grid goes on
+}
+
+// A hit that fails to start does not end the chain of passes: the players
+// that still look as if they play go on placing hits.
+TEST_F(MultiTempoPlayersTest, FailingHitLeavesTheNextPassArmed) {
+    addSlices(1);
+    state.multiTempoSlices = {onSlot(0, 300)};
+    WallClock clock;
+    int attempts = 0;
+    std::vector<MultiTempoHit> hits;
+    MultiTempoPlayers players(nullptr, [&] { return clock(); }, [&](const MultiTempoHit& h) {
+        if (++attempts == 1) throw std::runtime_error("the voice could not start");
+        hits.push_back(h);
+    });
+    EXPECT_THROW(players.play(), std::runtime_error);
+    EXPECT_TRUE(state.multiTempoPlaying);
+    EXPECT_TRUE(waitUntil([&] { return hits.size() >= 2; }, 3s));
+    players.stop();
 }
 
 // Offline: the default clock and player place voices on the output.

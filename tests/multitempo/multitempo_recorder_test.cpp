@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -86,6 +87,7 @@ TEST_F(MultiTempoRecorderTest, TakeHoldsWholeBlocksOfWhatTheOutputPlayedAndIsOff
     dialogs->savePaths.push_back(path);
     MultiTempoPlayers players;
     MultiTempoRecorder recorder(players);
+    QSignalSpy saved(&recorder, &MultiTempoRecorder::takeSaved);
     tickPasses(players);
 
     recorder.toggle();  // REC with the players stopped starts them
@@ -99,7 +101,6 @@ TEST_F(MultiTempoRecorderTest, TakeHoldsWholeBlocksOfWhatTheOutputPlayedAndIsOff
 
     EXPECT_FALSE(state.mtRecording);
     EXPECT_FALSE(state.multiTempoPlaying);  // REC again stopped them
-    EXPECT_TRUE(state.mtRecBuffersL.empty());
     EXPECT_EQ(state.mtRecLength, 0);
     ASSERT_EQ(dialogs->saveRequests.size(), 1u);
     EXPECT_TRUE(QRegularExpression(R"(^norv_multitempo_\d{8}_\d{6}\.wav$)")
@@ -110,6 +111,9 @@ TEST_F(MultiTempoRecorderTest, TakeHoldsWholeBlocksOfWhatTheOutputPlayedAndIsOff
     EXPECT_EQ(dialogs->saveRequests[0].filters[0].name, "WAV Audio");
     EXPECT_TRUE(dialogs->notices.empty());
 
+    // Written in the background, then announced.
+    ASSERT_TRUE(waitUntil([&] { return saved.count() > 0; }, 10s));
+    EXPECT_EQ(saved.at(0).at(0).toString(), path);
     EXPECT_EQ(QFile(path).size(), 196652);  // twelve blocks: 44 + 49,152 frames x 4 bytes
     const StereoWav wav = readStereoWav(path);
     EXPECT_EQ(wav.dataSize, 12 * kBlock * 4);
@@ -141,7 +145,6 @@ TEST_F(MultiTempoRecorderTest, RecPressedTwiceWithinTheFirstBlockSavesNothingAnd
     // Blocks the render delivers afterwards are no take's.
     render();
     EXPECT_EQ(state.mtRecLength, 0);
-    EXPECT_TRUE(state.mtRecBuffersL.empty());
 }
 
 TEST_F(MultiTempoRecorderTest, StoppingThePlayersLeavesTheTakeRunning) {
@@ -171,6 +174,7 @@ TEST_F(MultiTempoRecorderTest, TakeAtItsLongestStopsWithANoticeAndKeepsWhatItHol
     dialogs->savePaths.push_back(path);
     MultiTempoPlayers players;
     MultiTempoRecorder recorder(players, nullptr, 3 * kBlock);
+    QSignalSpy saved(&recorder, &MultiTempoRecorder::takeSaved);
     tickPasses(players);
     recorder.toggle();
     render();
@@ -178,6 +182,7 @@ TEST_F(MultiTempoRecorderTest, TakeAtItsLongestStopsWithANoticeAndKeepsWhatItHol
     EXPECT_EQ(dialogs->notices[0], kTakeAtLimitNotice);
     ASSERT_TRUE(waitUntil([] { return !state.mtRecording; }, 2s));  // ended right after the capture callback
     EXPECT_FALSE(state.multiTempoPlaying);
+    ASSERT_TRUE(waitUntil([&] { return saved.count() > 0; }, 10s));
     EXPECT_EQ(QFile(path).size(), 44 + static_cast<qint64>(3 * kBlock) * 4);
 }
 

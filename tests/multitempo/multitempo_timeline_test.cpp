@@ -24,12 +24,16 @@ MultiTempoSlot onSlot(int position, double bpm, double volume = 100) {
 }
 
 // Punctual passes every 25 ms from `from` while the clock is before `until`.
+// The first follows a punctual pass 25 ms earlier, unless `afterPlay`.
 std::vector<PlacedHit> runPasses(std::vector<MultiTempoSlot>& slots, std::size_t sliceCount, double from,
-                                 double until) {
+                                 double until, bool afterPlay = false) {
     std::vector<PlacedHit> placed;
+    std::optional<double> placedUntil;
+    if (!afterPlay) placedUntil = from - kTick + kMultiTempoLookahead;
     for (int n = 0; from + n * kTick < until; ++n) {
         const double now = from + n * kTick;
-        for (const MultiTempoHit& hit : multiTempoPass(slots, sliceCount, now)) placed.push_back({hit, now});
+        for (const MultiTempoHit& hit : multiTempoPass(slots, sliceCount, now, placedUntil)) placed.push_back({hit, now});
+        placedUntil = now + kMultiTempoLookahead;
     }
     return placed;
 }
@@ -47,7 +51,7 @@ TEST(MultiTempoTimeline, SixtyAndNinetyBpmShareTheStartAndMeetEveryTwoSeconds) {
     const double startAt = startMultiTempoSlots(slots, play);
     EXPECT_DOUBLE_EQ(startAt, play + 0.1);
 
-    const auto placed = runPasses(slots, 2, play, play + 6.05);
+    const auto placed = runPasses(slots, 2, play, play + 6.05, true);
     const auto sixty = timesOf(placed, 0);
     const auto ninety = timesOf(placed, 1);
     ASSERT_EQ(sixty.size(), 7u);   // 0 .. 6 s
@@ -92,7 +96,7 @@ TEST(MultiTempoTimeline, TempoChangeKeepsTheHitAlreadyComputed) {
 TEST(MultiTempoTimeline, HitCarriesTheSlotVolumeInPlaceOfTheSlice) {
     std::vector<MultiTempoSlot> slots{onSlot(0, 120, 50), onSlot(1, 120, 0), onSlot(2, 120, 100)};
     startMultiTempoSlots(slots, 0);
-    const auto hits = multiTempoPass(slots, 3, 0.05);
+    const auto hits = multiTempoPass(slots, 3, 0.05, std::nullopt);
     ASSERT_EQ(hits.size(), 3u);
     EXPECT_DOUBLE_EQ(hits[0].volume, 0.5);
     EXPECT_DOUBLE_EQ(hits[1].volume, 0.0);
@@ -174,7 +178,7 @@ TEST_P(MultiTempoComeBack, FirstPassAfterTheReturnPlacesAtMostOneHitPerBeatAhead
     } else {
         runPasses(slots, 0, 0, 5);
     }
-    const auto hits = multiTempoPass(slots, 1, 5.0);
+    const auto hits = multiTempoPass(slots, 1, 5.0, 5.0 - kTick + kMultiTempoLookahead);
     EXPECT_LE(hits.size(), 1u);
     for (const MultiTempoHit& hit : hits) EXPECT_GE(hit.when, 5.0);
 }
@@ -183,9 +187,74 @@ INSTANTIATE_TEST_SUITE_P(Returns, MultiTempoComeBack,
                          ::testing::Values(ComeBack{"Switch", true}, ComeBack{"Slice", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A pass that comes later than the look-ahead (a long edit or a dialog held
+// the thread): the beats that fell due meanwhile sound at once, one hit per
+// slot, and the beats after them stay on the slot's grid.
+struct LatePass {
+    double bpm;
+    double overdue;  // seconds the pass comes after the first beat it missed
+};
+
+void PrintTo(const LatePass& late, std::ostream* os) { *os << late.bpm << " BPM, " << late.overdue << " s"; }
+
+class MultiTempoLatePass : public ::testing::TestWithParam<LatePass> {};
+
+TEST_P(MultiTempoLatePass, PlaysTheMissedBeatsAtOnceAndKeepsTheGrid) {
+    const LatePass late = GetParam();
+    const double beat = 60.0 / late.bpm;
+    std::vector<MultiTempoSlot> slots{onSlot(0, late.bpm), onSlot(1, 120)};
+    slots[1].isPlaying = false;  // out of play throughout: nothing to make up
+    const double startAt = startMultiTempoSlots(slots, 50);
+    const double missed = startAt + 4 * beat;
+    // Punctual passes until the one whose look-ahead ends just before beat 4.
+    const auto placed = runPasses(slots, 2, 50, missed - kMultiTempoLookahead, true);
+    ASSERT_FALSE(placed.empty());
+    const double placedUntil = placed.back().passTime + kMultiTempoLookahead;
+    ASSERT_NEAR(*slots[0].nextNoteTime, missed, 1e-9);
+
+    const double now = missed + late.overdue;
+    const auto hits = multiTempoPass(slots, 2, now, placedUntil);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits[0].sliceIdx, 0);
+    EXPECT_DOUBLE_EQ(hits[0].when, now) << "the missed beats sound at once";
+    for (std::size_t n = 1; n < hits.size(); ++n) {
+        EXPECT_EQ(hits[n].sliceIdx, 0);
+        const double beats = (hits[n].when - startAt) / beat;
+        EXPECT_NEAR(beats, std::round(beats), 1e-9) << "on the grid";
+        EXPECT_GT(hits[n].when, now);
+        EXPECT_LT(hits[n].when, now + kMultiTempoLookahead);
+    }
+    // The next pass goes on with the grid's next beat.
+    const double next = *slots[0].nextNoteTime;
+    const double beats = (next - startAt) / beat;
+    EXPECT_NEAR(beats, std::round(beats), 1e-9);
+    EXPECT_GE(next, now + kMultiTempoLookahead);
+    EXPECT_LT(next, now + kMultiTempoLookahead + beat);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, MultiTempoLatePass,
+                         ::testing::Values(LatePass{120, 0.01}, LatePass{120, 0.7}, LatePass{300, 2.05},
+                                           LatePass{60, 0.3}, LatePass{10, 0.05}));
+
+TEST(MultiTempoTimeline, PassUpToSeventyFiveMsLateShiftsNoHit) {
+    std::vector<MultiTempoSlot> slots{onSlot(0, 240), onSlot(1, 300)};
+    const double startAt = startMultiTempoSlots(slots, 0);
+    for (double lateBy : {0.0, 0.03, 0.074}) {
+        const auto placed = runPasses(slots, 2, 0, 1.0, true);
+        const double placedUntil = placed.back().passTime + kMultiTempoLookahead;
+        const double now = placed.back().passTime + kTick + lateBy;
+        for (const MultiTempoHit& hit : multiTempoPass(slots, 2, now, placedUntil)) {
+            const double beats = (hit.when - startAt) / multiTempoBeat(hit.sliceIdx == 0 ? 240 : 300);
+            EXPECT_NEAR(beats, std::round(beats), 1e-9) << lateBy;
+            EXPECT_GE(hit.when, now) << lateBy;
+        }
+        startMultiTempoSlots(slots, 0);
+    }
+}
+
 TEST(MultiTempoTimeline, SlotMadeWhileRunningStartsAtTheClock) {
     std::vector<MultiTempoSlot> slots{onSlot(0, 120)};  // no next time: made after Play
-    const auto hits = multiTempoPass(slots, 1, 4.2);
+    const auto hits = multiTempoPass(slots, 1, 4.2, 4.2 - kTick + kMultiTempoLookahead);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_DOUBLE_EQ(hits[0].when, 4.2);
     EXPECT_NEAR(*slots[0].nextNoteTime, 4.7, 1e-12);
@@ -208,7 +277,7 @@ TEST(MultiTempoTimeline, TempoAndVolumeOutsideTheirRangesAreHeldToThem) {
             EXPECT_NEAR(times[1] - times[0], c.beat, 1e-9);
         }
         EXPECT_NEAR(*slots[0].nextNoteTime - times.back(), c.beat, 1e-9);
-        EXPECT_DOUBLE_EQ(multiTempoPass(slots, 1, *slots[0].nextNoteTime).at(0).volume, c.gain);
+        EXPECT_DOUBLE_EQ(multiTempoPass(slots, 1, *slots[0].nextNoteTime, std::nullopt).at(0).volume, c.gain);
     }
 }
 

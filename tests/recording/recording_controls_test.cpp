@@ -17,7 +17,6 @@
 #include "model/state.h"
 #include "recording/microphone_list.h"
 #include "recording/record_button_look.h"
-#include "recording/recorded_wav.h"
 #include "recording/recording_controls.h"
 #include "recording/recording_texts.h"
 #include "support/scripted_dialogs.h"
@@ -50,30 +49,6 @@ TEST(RecordingLook, TheRingSpreadsAndFadesOverHalfACycleAndReturns) {
         const PulseRing ring = pulseRingAt(phase);
         EXPECT_NEAR(ring.spread, spread, 1e-9) << phase;
         EXPECT_NEAR(ring.opacity, opacity, 1e-9) << phase;
-    }
-}
-
-TEST(RecordedWav, PiecesJoinedInOrderDecodeToTheCapturedSamplesExactly) {
-    // Two channels interleaved, in three pieces of different sizes.
-    std::vector<float> left, right;
-    for (int i = 0; i < 1000; ++i) {
-        left.push_back(static_cast<float>(std::sin(0.01 * i) * 0.8));
-        right.push_back(static_cast<float>(-0.3 + 1e-4 * i));
-    }
-    std::vector<RecordedPiece> pieces;
-    for (auto [from, to] : {std::pair{0, 300}, {300, 301}, {301, 1000}}) {
-        std::vector<float> interleaved;
-        for (int i = from; i < to; ++i) interleaved.insert(interleaved.end(), {left[i], right[i]});
-        pieces.push_back(pieceFromSamples(interleaved));
-    }
-    const ByteBuffer wav = joinRecordedPieces(pieces, 2, 44100);
-    ASSERT_EQ(wav.size(), 44u + 1000 * 2 * 4);
-    const auto decoded = engine::decodeAudio(wav.data(), wav.size(), 44100);
-    ASSERT_EQ(decoded->numberOfChannels(), 2u);
-    ASSERT_EQ(decoded->length(), 1000u);
-    for (int i = 0; i < 1000; ++i) {
-        ASSERT_EQ(decoded->getChannelData(0)[i], left[i]) << i;
-        ASSERT_EQ(decoded->getChannelData(1)[i], right[i]) << i;
     }
 }
 

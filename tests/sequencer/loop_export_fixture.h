@@ -25,6 +25,7 @@
 #include "sequencer/loop_export.h"
 #include "sequencer/scenes.h"
 #include "support/scripted_dialogs.h"
+#include "widgets/background_work.h"
 #include "support/wait_until.h"
 
 namespace norv::test {
@@ -224,7 +225,8 @@ protected:
         const std::size_t before = dialogs->saveRequests.size();
         dialogs->savePaths.push_back(dir.filePath(fileName));
         exportSequencerLoop();
-        EXPECT_TRUE(waitUntil([&] { return dialogs->saveRequests.size() > before || !dialogs->notices.empty(); },
+        // The file is written off the window's thread after the dialog answers.
+        EXPECT_TRUE(waitUntil([&] { return (dialogs->saveRequests.size() > before && !anyWorkRunning()) || !dialogs->notices.empty(); },
                               std::chrono::seconds(20)));
         EXPECT_TRUE(dialogs->notices.empty()) << dialogs->notices.front().toStdString();
         return readFile(dir.filePath(fileName));

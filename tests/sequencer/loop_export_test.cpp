@@ -336,6 +336,7 @@ TEST_F(LoopExportTest, ReadsTheBarAtTheClickAndEffectsAndNameWhenDone) {
     allEffectsOn();
     state.sampleName = "later.wav";
     ASSERT_TRUE(waitUntil([&] { return !dialogs->saveRequests.empty(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitForBackgroundWork());
 
     EXPECT_EQ(dialogs->saveRequests[0].suggestedName, "later_sequencer_loop.wav");
     expectFileHolds(readFile(dir.filePath("clicked.wav")), expectedBar(*sample, slices, hits, master, kBarFrames));
@@ -356,6 +357,7 @@ TEST_F(LoopExportTest, SeveralExportsAtOnceEachSaveTheirOwnBar) {
     state.sequencerPattern->clear();
     exportSequencerLoop();
     ASSERT_TRUE(waitUntil([&] { return dialogs->saveRequests.size() == 3; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitForBackgroundWork());
 
     // The saves may come in any order: each file must be one of the bars,
     // and each bar in one file.
@@ -412,6 +414,7 @@ TEST_F(PanelTest, ExportButtonSavesTheLoop) {
     EXPECT_EQ(button->text(), "Export");
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !dialogs->saveRequests.empty(); }));
+    ASSERT_TRUE(waitForBackgroundWork());
     EXPECT_EQ(dialogs->saveRequests[0].suggestedName, "beat_sequencer_loop.wav");
     EXPECT_EQ(QFileInfo(dir.filePath("beat.wav")).size(), 44 + 2 * 16000);
 }

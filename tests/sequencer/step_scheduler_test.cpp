@@ -2,6 +2,8 @@
 // and scene change falls, computed from the tempo and swing laws in the test.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "sequencer/pattern_editing.h"
 #include "sequencer/scenes.h"
 #include "sequencer/step_scheduler.h"
@@ -85,6 +87,35 @@ TEST_F(StepSchedulerTest, APassThatComesLatePlacesTheOverdueStepsAtTheirOwnTimes
     const std::vector<double> times = host.startTimes(0);
     ASSERT_GE(times.size(), 10u);
     for (std::size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(times[k], kStartTime + k * 0.125, kTolerance);
+}
+
+// A voice that fails to start (the first step's) does not end the run's
+// passes: the sequencer that still shows as playing goes on sounding.
+class FailingOnceHost : public SimulatedHost {
+public:
+    using SimulatedHost::SimulatedHost;
+    void playSlice(int slice, std::optional<double> when) override {
+        if (!failed_) {
+            failed_ = true;
+            throw std::runtime_error("the voice could not start");
+        }
+        SimulatedHost::playSlice(slice, when);
+    }
+
+private:
+    bool failed_ = false;
+};
+
+TEST(StepSchedulerFailure, AFailingStepLeavesTheNextPassArmed) {
+    State s = recordWithSlices(4);
+    FailingOnceHost host{s};
+    host.clock = kStartTime;
+    StepScheduler scheduler{s, host};
+    fillRow(s.scenes[0], 0, StepState::Trigger);
+    EXPECT_THROW(scheduler.start(), std::runtime_error);
+    EXPECT_TRUE(s.isSequencerPlaying);
+    host.advanceTo(kStartTime + 1.0);
+    EXPECT_GE(host.startTimes(0).size(), 8u);
 }
 
 TEST_F(StepSchedulerTest, ATempoChangeKeepsTheIntervalAlreadyAddedAndAppliesToTheNext) {

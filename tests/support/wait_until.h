@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+#include "widgets/background_work.h"
+
 namespace norv::test {
 
 template <typename Condition>
@@ -23,6 +25,11 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chr
 // Runs the event loop for a while, for checks that something does not happen.
 inline void pumpEvents(std::chrono::milliseconds duration) {
     waitUntil([] { return false; }, duration);
+}
+
+// Waits for the file work under way (writes, reads, exports) to end.
+inline bool waitForBackgroundWork(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    return waitUntil([] { return !anyWorkRunning(); }, timeout);
 }
 
 }  // namespace norv::test

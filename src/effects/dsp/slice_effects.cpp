@@ -82,7 +82,7 @@ std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(int sliceIdx) {
     const std::shared_ptr<engine::AudioBuffer>& sample = state.audioBuffer;
     const SliceRef slice = sliceAt(state, sliceIdx);
     if (!sample || !slice) return nullptr;
-    const std::optional<FrameRange> frames = sliceFrameRange(slice->start, slice->end, sample->sampleRate());
+    const std::optional<FrameRange> frames = sliceFramesOf(slice->start, slice->end, *sample);
     if (!frames) return nullptr;
 
     SliceEffectsCache& c = cache();

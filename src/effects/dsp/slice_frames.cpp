@@ -23,6 +23,13 @@ std::optional<FrameRange> sliceFrameRange(double start, double end, double sampl
     return FrameRange{static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)};
 }
 
+std::optional<FrameRange> sliceFramesOf(double start, double end, const engine::AudioBuffer& sample) {
+    std::optional<FrameRange> range = sliceFrameRange(start, end, sample.sampleRate());
+    const auto longest = std::max<std::int64_t>(1, static_cast<std::int64_t>(sample.length()));
+    if (range && range->length() > longest) range->end = range->first + longest;
+    return range;
+}
+
 void readChannelFrames(const engine::AudioBuffer& buffer, std::size_t channel, FrameRange range,
                        std::span<double> out) {
     std::fill(out.begin(), out.end(), 0.0);

@@ -25,6 +25,12 @@ struct FrameRange {
 // none otherwise. Bounds that are not finite numbers cover no frames.
 std::optional<FrameRange> sliceFrameRange(double start, double end, double sampleRate);
 
+// The frames a slice of this sample reads: sliceFrameRange at the sample's
+// rate, but never more of them than the sample holds, so that an edge far
+// past its end (a project document can hold any) reads no more silence than
+// that.
+std::optional<FrameRange> sliceFramesOf(double start, double end, const engine::AudioBuffer& sample);
+
 // Copies the frames of range from one channel of buffer into out (whose size is
 // range.length()); frames before the start or past the end of the buffer are 0.
 void readChannelFrames(const engine::AudioBuffer& buffer, std::size_t channel, FrameRange range,

@@ -267,6 +267,7 @@ void presentEffects() {
         if (Knob* knob = findKnob(spec.id)) {
             knob->setValue(knobControlValue(state.effects, spec.id));
             knob->setFromControl();
+            showKnobValue(spec, knob->value());
         }
     if (auto* mode = rackChild<QComboBox>("reverbMode"))
         mode->setCurrentIndex(mode->findData(static_cast<int>(state.effects.reverb.mode)));

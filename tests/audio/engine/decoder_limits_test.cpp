@@ -78,6 +78,33 @@ TEST(DecoderLimits, ASmallFileOfLongSilenceIsStoppedAtTheLimit) {
     EXPECT_EQ(errorOf(bytes, limits), "the audio is too long: more than 16 MiB once decoded");
 }
 
+// A rate far outside what audio files use is refused before the resampler
+// runs: at 1 Hz every byte would become tens of thousands of output frames.
+TEST(DecoderLimits, RatesOutside1kHzTo768kHzAreRefused) {
+    const struct {
+        int rate;
+        std::uint32_t frames;
+        const char* error;
+    } cases[] = {
+        {520000000, 2000, "the sample rate of 520000000 Hz is outside 1000 to 768000 Hz"},
+        {199999999, 2000, "the sample rate of 199999999 Hz is outside 1000 to 768000 Hz"},
+        {1, 200000, "the sample rate of 1 Hz is outside 1000 to 768000 Hz"},
+        {999, 2000, "the sample rate of 999 Hz is outside 1000 to 768000 Hz"},
+        {768001, 2000, "the sample rate of 768001 Hz is outside 1000 to 768000 Hz"},
+        {1000, 2000, "decoded"},
+        {768000, 2000, "decoded"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(errorOf(wav(1, c.rate, c.frames), {}), c.error) << c.rate;
+}
+
+// Bytes past a WAV file's data chunk are no audio: the decoded length is
+// what the header states, never what the archive entry happens to hold.
+TEST(DecoderLimits, AWavDecodesToTheLengthItsHeaderStates) {
+    auto bytes = wav(1, 48000, 1000);
+    bytes.resize(bytes.size() + 96000, 0x11);
+    EXPECT_EQ(decodeAudio(bytes.data(), bytes.size(), 48000)->length(), 1000u);
+}
+
 TEST(WavHeader, StatedLength) {
     EXPECT_DOUBLE_EQ(*statedWavSeconds(wav(2, 48000, 24000).data(), 44), 0.5);
     const auto cut = wav(1, 8000, 8000, 100);

@@ -25,6 +25,11 @@ constexpr std::size_t kMaxReservedFramesPerByte = 16;
 // file ends early. Stated lengths may count an encoder's delay and padding,
 // which the decoder removes (40 ms for a one-second MP3).
 constexpr double kShortfallToleranceSeconds = 0.1;
+void checkFileRate(int rate) {
+    if (rate != 0 && (rate < kLowestFileRate || rate > kHighestFileRate))
+        throw DecodeError("the sample rate of " + std::to_string(rate) + " Hz is outside " +
+                          std::to_string(kLowestFileRate) + " to " + std::to_string(kHighestFileRate) + " Hz");
+}
 
 [[noreturn]] void fail(const std::string& what, int code) {
     throw DecodeError(what + ": " + errorText(code));
@@ -99,6 +104,7 @@ private:
             else stream->discard = AVDISCARD_ALL;
         }
         if (!stream_) throw DecodeError("the data holds no audio stream");
+        checkFileRate(stream_->codecpar->sample_rate);
     }
 
     void openDecoder() {
@@ -165,6 +171,7 @@ private:
     void setUpResampler(const AVFrame* frame) {
         if (frame->ch_layout.nb_channels <= 0 || frame->sample_rate <= 0)
             throw DecodeError("audio frame without channels or rate");
+        checkFileRate(frame->sample_rate);
         ChannelLayout layout;
         if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&layout.value, frame->ch_layout.nb_channels);

@@ -38,11 +38,18 @@ struct DecodeLimits {
     std::size_t maxDecodedBytes = 2 * kGiB;
 };
 
+// Sample rates a file may have. Others are refused before anything is
+// resampled: a rate of 1 Hz would turn each byte into tens of thousands of
+// output frames, one of hundreds of megahertz cost seconds per second.
+constexpr int kLowestFileRate = 1000;
+constexpr int kHighestFileRate = 768000;
+
 // Finds the format from the content alone (WAV, MP3, Ogg Vorbis/Opus, FLAC,
 // MP4/M4A, ADTS AAC, WebM, ...), decodes the first audio stream with all its
 // channels and resamples it to targetRate. Data cut short decodes up to the
 // cut; frames lost inside the file are replaced by silence of their duration,
-// so what follows them keeps its time. When report is given it says whether
+// so what follows them keeps its time; a WAV file ends where its header's
+// data chunk says, whatever follows. When report is given it says whether
 // the result is partial and why.
 // Keeps no state between calls: any thread may call it. Throws DecodeError
 // (also for data past the limits, or when memory runs out), or

@@ -3,10 +3,12 @@
 // output plays on untouched while a microphone is opened, closed or unplugged.
 // The device thread copies every period into a ring reserved when the stream
 // opens (it never locks, allocates or frees); the control thread takes the
-// frames out.
+// frames out. Periods that find the ring full are lost, but not their
+// length: where they were, the frames taken hold silence as long.
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +47,12 @@ public:
     unsigned channels() const { return channels_; }
     const std::string& deviceName() const { return deviceName_; }
 
-    // Appends the frames captured since the last take, channels interleaved.
+    // Appends the frames captured since the last take, channels interleaved,
+    // with silence in place of the periods lost in between.
     void takeFrames(std::vector<float>& out);
+    // After close(): the samples lost after the last period that reached the
+    // ring, which no later period marks as a gap.
+    std::uint64_t samplesLostAtEnd() const { return pendingLoss_.load(std::memory_order_acquire); }
     // Stops the capture; after it returns the device thread no longer writes.
     // Frames captured before stay to be taken.
     virtual void close() = 0;
@@ -66,7 +72,19 @@ private:
     double sampleRate_;
     unsigned channels_;
     std::string deviceName_;
+    // A stretch of lost samples before the sample at `at` (counted from the
+    // first sample the stream captured).
+    struct Gap {
+        std::uint64_t at = 0;
+        std::uint64_t samples = 0;
+    };
+
     SpscQueue<float> ring_;
+    SpscQueue<Gap> gaps_;
+    std::uint64_t pushed_ = 0;                // device thread: samples put in the ring
+    std::atomic<std::uint64_t> pendingLoss_{0};  // device thread: lost since the last period kept
+    std::uint64_t taken_ = 0;                 // control thread: samples taken out
+    std::optional<Gap> nextGap_;              // control thread: the next gap, once seen
     std::atomic<std::uint64_t> callbacks_{0};
     std::atomic<std::uint64_t> dropped_{0};
 };

@@ -1,0 +1,115 @@
+// Archives made to exhaust memory are refused cheaply. What one costs is
+// measured in a child process of its own (fork, then getrusage's peak
+// resident size there), so that nothing else this test program holds counts.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "hostile_archives_fixture.h"
+#include "io/project_archive_format.h"
+#include "io/project_document.h"
+#include "io/wav_encoder.h"
+
+namespace norv::test {
+namespace {
+
+constexpr long kMostGrowthKb = 200 * 1024;
+
+struct ChildOutcome {
+    bool refused = false;
+    long growthKb = 0;
+    char description[256] = {};
+};
+
+long peakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Reads the archive in a child process: whether it was refused, why, and how
+// far the peak resident size grew while it was read.
+ChildOutcome readInChild(const ByteBuffer& archive) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        ChildOutcome outcome;
+        const long before = peakResidentKb();
+        try {
+            readProjectArchive(archive, 48000, 1280);
+        } catch (const ProjectLoadError& e) {
+            outcome.refused = true;
+            std::strncpy(outcome.description, e.what(), sizeof outcome.description - 1);
+        }
+        outcome.growthKb = peakResidentKb() - before;
+        const ssize_t written = write(pipeEnds[1], &outcome, sizeof outcome);
+        _exit(written == sizeof outcome ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    ChildOutcome outcome;
+    const ssize_t got = read(pipeEnds[0], &outcome, sizeof outcome);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(got, static_cast<ssize_t>(sizeof outcome));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return outcome;
+}
+
+ProjectDocument smallDocument() {
+    ProjectDocument d;
+    d.audioFileName = "loop.wav";
+    Slice slice;
+    slice.end = 0.2;
+    d.slices = {slice};
+    d.sequencerPattern[0][3] = StepState::Trigger;
+    return d;
+}
+
+ByteBuffer smallWav() {
+    std::vector<float> samples(4000);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(std::sin(0.01 * i));
+    return encodeWavFile(samples, 16000);
+}
+
+// Two million pattern steps, then a required member missing at the end: the
+// whole text is read before the refusal.
+std::string hugePatternThenAFault() {
+    std::string text = R"({"audioFileName": "a", "bpm": 120, "slices": [], "sequencerPattern": {)";
+    for (int row = 0; row < kMaxSlicePositions; ++row) {
+        text += (row ? ",\"" : "\"") + std::to_string(row) + "\":{";
+        for (int step = 0; step < kMaxSteps; ++step) text += (step ? ",\"" : "\"") + std::to_string(step) + "\":\"flame\"";
+        text += "}";
+    }
+    return text + "}}";
+}
+
+TEST(HostileArchiveMemory, EachRefusedArchiveUnder10MBCostsUnder200MB) {
+    const ByteBuffer wav = smallWav();
+    const std::string text = projectDocumentText(smallDocument());
+    ASSERT_FALSE(readInChild(otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(text)}})).refused);
+
+    std::vector<HostileArchive> cases = hostileArchives(wav, text);
+    cases.push_back({"two million steps, then a fault",
+                     otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(hugePatternThenAFault())}}),
+                     "swingAmount is missing"});
+    for (const HostileArchive& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.archive.size(), std::size_t{10} << 20);
+        const ChildOutcome outcome = readInChild(c.archive);
+        EXPECT_TRUE(outcome.refused);
+        EXPECT_NE(std::strstr(outcome.description, c.detail), nullptr) << outcome.description;
+        EXPECT_LT(outcome.growthKb, kMostGrowthKb);
+        std::printf("%s: %zu bytes, %ld KB peak growth\n", c.name, c.archive.size(), outcome.growthKb);
+    }
+}
+
+}  // namespace
+}  // namespace norv::test
