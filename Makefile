@@ -7,7 +7,7 @@ export CCACHE_SLOPPINESS := time_macros
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: run test build-release build-test deps bench screenshots fuzz clean
+.PHONY: run test build-release build-test deps bench screenshots fuzz install deb clean
 
 deps:
 	@scripts/install-deps.sh
@@ -34,6 +34,15 @@ bench: build-test
 FUZZ_SECONDS ?= 600
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) fuzz/run.sh
+
+# Installs the release build under PREFIX (inside DESTDIR when given).
+PREFIX ?= /usr/local
+install: build-release
+	@DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+# A Debian package of the release build, in build/deb.
+deb: build-release
+	@cd build/release && cpack -G DEB -B $(CURDIR)/build/deb >/dev/null && ls $(CURDIR)/build/deb/*.deb
 
 screenshots: build-test
 	@scripts/screenshots.sh build/test/norv

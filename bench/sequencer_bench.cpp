@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QScrollArea>
 
+#include <array>
 #include <memory>
 
 #include "audio/engine/audio_buffer.h"
@@ -66,7 +67,9 @@ public:
     double audioTime() override { return clock; }
     TimerId startTimer(double, std::function<void()>) override { return ++timers; }
     void cancelTimer(TimerId) override {}
-    void playSlice(int, std::optional<double>) override { ++starts; }
+    void playSlice(int, double) override { ++starts; }
+    void playFlam(int, const std::array<double, 3>&) override { starts += 3; }
+    void silenceFlamHitsNotBegun() override {}
     void showPlayingStep(std::optional<int>) override {}
     void loadSceneAtCycleStart(int) override {}
     void runningChanged(bool) override {}
@@ -77,7 +80,7 @@ public:
 // The host of the program, minus the timers: voices really start.
 class VoiceHost : public QuietHost {
 public:
-    void playSlice(int slice, std::optional<double> when) override {
+    void playSlice(int slice, double when) override {
         ++starts;
         norv::playSlice(slice, std::nullopt, when);
     }

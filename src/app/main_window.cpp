@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 
 #include "app/credits_modal.h"
+#include "app/file_drop.h"
 #include "model/changes.h"
 #include "multitempo/multitempo_panel.h"
 #include "sequencer/sequencer_panel.h"
@@ -46,6 +47,8 @@ MainWindow::MainWindow() : tabs_(buildTabBar()), editor_(buildEditorView()), vie
     connect(tabs_.multiTempoTabBtn, &QPushButton::toggled, this, [this](bool on) {
         if (on) showView(View::MultiTempo);
     });
+
+    new FileDropTarget(this, editor_.waveform);
 
     credits_ = new CreditsModal(this);
     connect(header.appTitle, &QPushButton::clicked, credits_, &CreditsModal::open);

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/application.h"
+#include "app/file_opening.h"
 #include "app/main_window.h"
 #include "audio/output_stage.h"
 #include "input/performance_input.h"
@@ -13,7 +14,7 @@
 
 namespace norv {
 
-std::unique_ptr<MainWindow> startNorv(Application* app) {
+std::unique_ptr<MainWindow> startNorv(Application* app, const QStringList& files) {
     // 1. The stored theme, before anything is drawn.
     applyTheme(loadSavedTheme());
     // 2. The record with its start values.
@@ -33,6 +34,8 @@ std::unique_ptr<MainWindow> startNorv(Application* app) {
     loadScene(0);
     // 8. Last-resort error handler.
     if (app) app->installLastResortHandler();
+    // 9. The file named on the command line.
+    openFiles(files, window->width());
     return window;
 }
 

@@ -10,6 +10,7 @@
 #include "model/changes.h"
 #include "model/state.h"
 #include "audio/engine/audio_context.h"
+#include "audio/output_meter.h"
 #include "audio/engine/nodes/convolver_node.h"
 #include "audio/engine/nodes/gain_node.h"
 
@@ -35,7 +36,8 @@ void closeOutputContext() {
 
 // Calls the real-time context's dispatchEvents on the user-interface thread
 // whenever it has events (ended sources, freed nodes, graph changes, a
-// device change), and at no other time. One watcher, for the context in use.
+// device change, the output sounding after silence), and at no other time.
+// One watcher, for the context in use.
 void followEvents(engine::AudioContext* realTime) {
     static QPointer<QSocketNotifier> watcher;
     delete watcher;
@@ -48,6 +50,7 @@ void followEvents(engine::AudioContext* realTime) {
     watcher = new QSocketNotifier(realTime->eventDescriptor(), QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(watcher, &QSocketNotifier::activated, [] {
         if (engine::AudioContext* context = realTimeContext()) context->dispatchEvents();
+        notifyIfOutputSounded();
     });
 }
 
@@ -115,7 +118,7 @@ OutputStage makeOutputStage(engine::BaseAudioContext& context) {
 std::string audioStatusText() {
     const engine::AudioContext* realTime = realTimeContext();
     const engine::OutputDeviceState device = realTime ? realTime->outputDevice() : engine::OutputDeviceState{};
-    if (device.real) return "Audio: " + device.api;
+    if (device.real) return "Audio: " + device.server;
     return device.retrying ? "Audio: no output — retrying" : "Audio: no output";
 }
 
@@ -128,6 +131,12 @@ ReverbSends reverbSendGains(const Effects& effects) {
 void updateReverbMix() {
     const OutputStage& stage = outputStage();
     if (stage.reverbConvolverNode) applyReverbSends(stage);
+}
+
+std::shared_ptr<engine::JackClientHost> outputJackHost() {
+    initAudioContext();
+    const engine::AudioContext* realTime = realTimeContext();
+    return realTime ? realTime->jackHost() : nullptr;
 }
 
 std::optional<OutputSoundSystem> outputSoundSystem() {

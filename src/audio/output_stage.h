@@ -19,6 +19,7 @@ class AudioBuffer;
 class BaseAudioContext;
 class ConvolverNode;
 class GainNode;
+class JackClientHost;
 }  // namespace norv::engine
 
 namespace norv {
@@ -51,8 +52,8 @@ OutputStage makeOutputStage(engine::BaseAudioContext& context);
 // reverbSendGains). Does nothing before the stage exists.
 void updateReverbMix();
 
-// Where the output goes, for the status line: "Audio: JACK" (the device's
-// system), "Audio: no output — retrying" while the silent device runs the
+// Where the output goes, for the status line: "Audio: JACK" (the server the
+// device plays to: "PipeWire", "PulseAudio", "JACK", "ALSA"), "Audio: no output — retrying" while the silent device runs the
 // clock and a real one is looked for. Change::AudioDevice is announced when it
 // changes.
 std::string audioStatusText();
@@ -64,6 +65,10 @@ struct OutputSoundSystem {
     std::string clientName;
 };
 std::optional<OutputSoundSystem> outputSoundSystem();
+
+// The output context's JACK client (opening the context if need be), which
+// MIDI input shares; null when the context does not use JACK.
+std::shared_ptr<engine::JackClientHost> outputJackHost();
 
 // Lets a context that the platform holds suspended run again (the sequencer
 // and the multi-tempo players call it before they schedule sound).

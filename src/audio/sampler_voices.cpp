@@ -1,5 +1,6 @@
 #include "audio/sampler_voices.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/state.h"
@@ -14,25 +15,30 @@ double samplerPitchFactor(double slicePitch, int midiNote) {
     return slicePitch * std::pow(2.0, (midiNote - kSamplerReferenceNote) / 12.0);
 }
 
-void playSliceSampler(int sliceIdx, int midiNote) { playSliceSampler(SoundTarget::live(), sliceIdx, midiNote); }
+void playSliceSampler(int sliceIdx, int midiNote, std::optional<double> when) {
+    playSliceSampler(SoundTarget::live(), sliceIdx, midiNote, when);
+}
 
-void playSliceSampler(SoundTarget& target, int sliceIdx, int midiNote) {
+void playSliceSampler(SoundTarget& target, int sliceIdx, int midiNote, std::optional<double> when) {
     if (!state.audioBuffer) return;
     const SliceRef slice = sliceAt(state, sliceIdx);
     if (!slice || !slice->enabled) return;
 
     stopSliceSampler(target, midiNote);
     const double now = target.context().currentTime();
+    const double start = when && std::isfinite(*when) ? std::max(*when, now) : now;
     auto buffer = applyEffectsToSlice(sliceIdx);
     if (!buffer) return;  // the slice covers no frames: no voice
     const VoiceEnvelope envelope{slice->volume * masterVolume(), fadeInSeconds(*slice), fadeOutSeconds(*slice)};
     startVoice(target, samplerVoiceKey(midiNote),
                {std::move(buffer), samplerPitchFactor(slice->pitch, midiNote), slice->pan, envelope,
                 slice->mode == SliceMode::Loop},
-               now);
+               start);
 }
 
-void stopSliceSampler(int midiNote) { stopSliceSampler(SoundTarget::live(), midiNote); }
-void stopSliceSampler(SoundTarget& target, int midiNote) { fadeOutVoice(target, samplerVoiceKey(midiNote)); }
+void stopSliceSampler(int midiNote, std::optional<double> when) { stopSliceSampler(SoundTarget::live(), midiNote, when); }
+void stopSliceSampler(SoundTarget& target, int midiNote, std::optional<double> when) {
+    fadeOutVoice(target, samplerVoiceKey(midiNote), when);
+}
 
 }  // namespace norv

@@ -1,5 +1,6 @@
 #include "audio/voice_chain.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "audio/engine/base_audio_context.h"
@@ -45,25 +46,42 @@ StartedVoice startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sou
     }
 
     auto& registered = target.voices()[key];
-    registered =
-        std::make_shared<Voice>(Voice{std::move(source), std::move(gain), sound.envelope.fadeOut, std::nullopt});
+    registered = std::make_shared<Voice>(Voice{std::move(source), std::move(gain), sound.envelope.fadeOut, std::nullopt,
+                                               sound.envelope.level, start, start + sound.envelope.fadeIn,
+                                               end - sound.envelope.fadeOut});
     return {*registered, end};
 }
 
-void fadeOutVoice(SoundTarget& target, const VoiceKey& key) {
+void fadeOutVoice(SoundTarget& target, const VoiceKey& key, std::optional<double> when) {
     auto registered = target.voices().find(key);
     if (registered == target.voices().end()) return;
     const std::shared_ptr<Voice> voice = registered->second;
     target.voices().erase(registered);
 
-    // A player that has already ended ignores the stop.
     const double now = target.context().currentTime();
-    const double end = now + voice->fadeOutTime;
+    double from = std::max(now, when && std::isfinite(*when) ? *when : now);
+    if (from >= voice->start) from = std::max(from, voice->releaseFrom);  // else it is never heard
     engine::AudioParam& gain = voice->gainNode->gain();
-    gain.cancelScheduledValues(now);
-    gain.setValueAtTime(gain.value(), now);
+    if (from > now && from < voice->heldUntil) {
+        // Until `from` the envelope rises (or holds) as laid out: keep it to there.
+        gain.cancelScheduledValues(from);
+        gain.linearRampToValueAtTime(static_cast<float>(voice->level), from);
+    } else {
+        from = now;
+        gain.cancelScheduledValues(now);
+        gain.setValueAtTime(gain.value(), now);
+    }
+    // A player that has already ended ignores the stop.
+    const double end = from + voice->fadeOutTime;
     gain.linearRampToValueAtTime(0, end);
     voice->source->stop(end);
+}
+
+void fadeOutVoiceAt(SoundTarget& target, Voice& voice, double time) {
+    const double from = std::max(time, target.context().currentTime());
+    voice.gainNode->gain().cancelAndHoldAtTime(from);
+    voice.gainNode->gain().linearRampToValueAtTime(0, from + voice.fadeOutTime);
+    voice.source->stop(from + voice.fadeOutTime);
 }
 
 std::uint64_t newVoiceToken() {

@@ -3,6 +3,7 @@
 // fade-out that ends a registered voice.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "audio/voice_envelope.h"
 #include "model/voice_key.h"
@@ -40,10 +41,17 @@ struct StartedVoice {
 // its sound).
 StartedVoice startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sound, double start);
 
-// Fades the voice registered under `key` out from now over its own
-// fadeOutTime, stops its player at the end of the fade and removes the
-// registration. Nothing happens when no voice is registered under `key`.
-void fadeOutVoice(SoundTarget& target, const VoiceKey& key);
+// Fades the voice registered under `key` out over its own fadeOutTime, from
+// now or from `when` (seconds on the target's clock) if that is later, but
+// not before the voice has risen to its level; stops its player at the end of
+// the fade and removes the registration. Nothing happens when no voice is
+// registered under `key`.
+void fadeOutVoice(SoundTarget& target, const VoiceKey& key, std::optional<double> when = std::nullopt);
+
+// Fades `voice` out from `time` on (seconds on the target's clock, not before
+// now) over its own fadeOutTime and stops its player at the end of the fade.
+// What sounds before `time` is kept; the registry is not touched.
+void fadeOutVoiceAt(SoundTarget& target, Voice& voice, double time);
 
 // A value no other voice or preview of this run has.
 std::uint64_t newVoiceToken();

@@ -57,8 +57,10 @@ void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOv
     scheduleCleanUp(target, sliceIdx, *started.voice.token, (started.end - now) * 1000 + kCleanUpAfterEndMs);
 }
 
-void stopSlice(int sliceIdx) { stopSlice(SoundTarget::live(), sliceIdx); }
-void stopSlice(SoundTarget& target, int sliceIdx) { fadeOutVoice(target, VoiceKey{sliceIdx}); }
+void stopSlice(int sliceIdx, std::optional<double> when) { stopSlice(SoundTarget::live(), sliceIdx, when); }
+void stopSlice(SoundTarget& target, int sliceIdx, std::optional<double> when) {
+    fadeOutVoice(target, VoiceKey{sliceIdx}, when);
+}
 
 void stopAllSound() { stopAllSound(SoundTarget::live()); }
 

@@ -22,9 +22,10 @@ void playSlice(int sliceIdx, std::optional<double> volumeOverride = std::nullopt
 void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOverride = std::nullopt,
                std::optional<double> when = std::nullopt);
 
-// Fades out, over its own fade-out, and forgets the voice under `sliceIdx`.
-void stopSlice(int sliceIdx);
-void stopSlice(SoundTarget& target, int sliceIdx);
+// Fades out, over its own fade-out, and forgets the voice under `sliceIdx`;
+// `when` puts the fade's start off to that time (see fadeOutVoice).
+void stopSlice(int sliceIdx, std::optional<double> when = std::nullopt);
+void stopSlice(SoundTarget& target, int sliceIdx, std::optional<double> when = std::nullopt);
 
 // Restarts a sounding live slice whose start or end changed since the last
 // call (the bounds are remembered in slicePrevValues; the first call only

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,6 +24,18 @@ constexpr int kKeyVelocity = 127;
 
 bool sliceKeyCounts(int position) { return position < static_cast<int>(state.slices.size()); }
 
+// A control that takes typed characters as text (the tempo field among them),
+// or a part of one.
+bool inTextField(const QWidget* widget, const QWidget* window) {
+    for (; widget && widget != window; widget = widget->parentWidget()) {
+        if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+            qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
+            return true;
+        if (auto* box = qobject_cast<const QComboBox*>(widget); box && box->isEditable()) return true;
+    }
+    return false;
+}
+
 // "1" to "8" without Ctrl, Alt or Meta: a scene.
 bool isSceneDigit(const QString& character, Qt::KeyboardModifiers modifiers) {
     return character.size() == 1 && character >= "1" && character <= "8" &&
@@ -28,7 +44,7 @@ bool isSceneDigit(const QString& character, Qt::KeyboardModifiers modifiers) {
 }  // namespace
 
 SequencerShortcuts& sequencerShortcuts() {
-    static SequencerShortcuts shortcuts{stopSequencer, queueScene};
+    static SequencerShortcuts shortcuts{stopSequencer, queueScene, startSequencer, sequencerViewShown};
     return shortcuts;
 }
 
@@ -53,9 +69,9 @@ bool ComputerKeys::eventFilter(QObject* watched, QEvent* event) {
             const auto& key = static_cast<const QKeyEvent&>(*event);
             if (seenBefore(key)) return last_.consumed;
             if (event->type() == QEvent::KeyPress) {
-                last_.consumed = keyPress(key) || selectorWouldTake(widget, key);
+                last_.consumed = keyPress(key, inTextField(widget, window_)) || selectorWouldTake(widget, key);
             } else {
-                keyRelease(key);
+                keyRelease(key, inTextField(widget, window_));
                 last_.consumed = false;
             }
             return last_.consumed;
@@ -92,7 +108,7 @@ bool ComputerKeys::selectorWouldTake(QWidget* focused, const QKeyEvent& event) {
     return bindingPosition(character) || isSceneDigit(character, event.modifiers());
 }
 
-bool ComputerKeys::keyPress(const QKeyEvent& event) {
+bool ComputerKeys::keyPress(const QKeyEvent& event, bool inTextField) {
     if (event.isAutoRepeat()) return false;
     if (event.key() == Qt::Key_Escape) {
         // The way out of any sound, also of a loop whose slice is gone: the
@@ -100,11 +116,8 @@ bool ComputerKeys::keyPress(const QKeyEvent& event) {
         stopAllSound();
         return false;
     }
-    if (event.key() == Qt::Key_Space) {
-        if (!state.isSequencerPlaying) return false;
-        sequencerShortcuts().stop();
-        return true;
-    }
+    if (inTextField) return false;
+    if (event.key() == Qt::Key_Space) return transportKey();
     const QString character = typedCharacter(event);
     if (isSceneDigit(character, event.modifiers())) {
         sequencerShortcuts().queueScene(character.at(0).digitValue() - 1);
@@ -122,10 +135,22 @@ bool ComputerKeys::keyPress(const QKeyEvent& event) {
     return false;
 }
 
-void ComputerKeys::keyRelease(const QKeyEvent& event) {
+bool ComputerKeys::transportKey() {
+    SequencerShortcuts& sequencer = sequencerShortcuts();
+    if (state.isSequencerPlaying)
+        sequencer.stop();
+    else if (sequencer.viewShown(window_))
+        sequencer.start();
+    else
+        return false;  // the key keeps its ordinary effect on the focused control
+    return true;
+}
+
+void ComputerKeys::keyRelease(const QKeyEvent& event, bool inTextField) {
     if (event.isAutoRepeat()) return;
     // The release names the key pressed, whatever the modifiers now make it type.
     const auto held = heldKeys_.find(event.key());
+    if (held == heldKeys_.end() && inTextField) return;  // a character typed as text
     const QString character = held != heldKeys_.end() ? held->second : typedCharacter(event);
     if (held != heldKeys_.end()) heldKeys_.erase(held);
     releaseCharacter(character);

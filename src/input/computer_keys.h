@@ -1,8 +1,9 @@
 #pragma once
 // The computer keyboard: slice keys, Space, the scene digits and Escape (which
-// silences every voice and the preview), for the whole window whatever control
-// has the focus. A focused selector does not also take the slice keys and the
-// digits as the first letters of its entries. Runs on the user-interface thread.
+// silences every voice and the preview), for the whole window. What is typed
+// into a text field is text: there only Escape is the window's. A focused
+// selector does not also take the slice keys and the digits as the first
+// letters of its entries. Runs on the user-interface thread.
 #include <QObject>
 #include <QString>
 
@@ -18,6 +19,8 @@ namespace norv {
 struct SequencerShortcuts {
     std::function<void()> stop;
     std::function<void(int)> queueScene;
+    std::function<void()> start;
+    std::function<bool(const QWidget* window)> viewShown;
 };
 SequencerShortcuts& sequencerShortcuts();
 
@@ -41,9 +44,12 @@ protected:
 
 private:
     // True when the press is taken from the focused control.
-    bool keyPress(const QKeyEvent& event);
+    bool keyPress(const QKeyEvent& event, bool inTextField);
+    // Space: stops a playing sequencer; in the Sequencer view it also starts a
+    // stopped one. True when it did either.
+    bool transportKey();
     static bool selectorWouldTake(QWidget* focused, const QKeyEvent& event);
-    void keyRelease(const QKeyEvent& event);
+    void keyRelease(const QKeyEvent& event, bool inTextField);
     void releaseCharacter(const QString& character);
     // One event goes through the filter once for each widget it propagates to.
     bool seenBefore(const QKeyEvent& event);

@@ -15,6 +15,7 @@ struct FileFilter {
 
 inline const FileFilter wavAudioFilter{"WAV Audio", {"wav"}};
 inline const FileFilter projectFilter{"Norv Project", {"zip"}};
+inline const FileFilter midiFileFilter{"MIDI File", {"mid"}};
 // Every kind of file the decoder reads.
 inline const FileFilter audioFilter{"Audio", {"wav", "mp3", "ogg", "oga", "opus", "flac", "m4a", "aac", "webm"}};
 // Any file at all; the decoder tells by content.

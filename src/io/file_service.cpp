@@ -223,15 +223,17 @@ void openFileViaDialog(const std::vector<FileFilter>& filters, const WorkDescrip
             },
             [path = *path, bytes, error, busy, done] {
                 if (!*bytes) {
-                    if (!error->isEmpty()) {
-                        logError("openFileViaDialog error:", (path + ": " + *error).toStdString());
-                        alert("Erro ao abrir o ficheiro: " + *error);
-                    }
+                    if (!error->isEmpty()) reportOpenFailure(path, *error);
                     return done(std::nullopt, busy);
                 }
                 done(OpenedFile{fileNameFromPath(path), std::move(**bytes)}, busy);
             });
     });
+}
+
+void reportOpenFailure(const QString& path, const QString& error) {
+    logError("openFileViaDialog error:", (path + ": " + error).toStdString());
+    alert("Erro ao abrir o ficheiro: " + error);
 }
 
 void downloadWAV(ByteBuffer arraybuffer, const QString& filename, std::function<void()> done) {

@@ -90,6 +90,10 @@ using OpenedFileHandler = std::function<void(std::optional<OpenedFile>, std::sha
 void openFileViaDialog(const std::vector<FileFilter>& filters, const WorkDescription& work,
                        OpenedFileHandler done);
 
+// Logs and shows a failure to read a file the user chose, as "Erro ao abrir o
+// ficheiro: " with the description.
+void reportOpenFailure(const QString& path, const QString& error);
+
 // Saves a finished WAV file under the suggested name; `done` runs once the
 // save has finished, whatever its outcome.
 void downloadWAV(ByteBuffer arraybuffer, const QString& filename, std::function<void()> done = {});

@@ -87,6 +87,14 @@ bool waveformCacheFitsSample(const WaveformCache& cache, const engine::AudioBuff
     return true;
 }
 
+bool isProjectArchive(std::span<const std::uint8_t> bytes) {
+    try {
+        return ZipReader(bytes).contains(kDocumentEntry);
+    } catch (const ZipError&) {
+        return false;
+    }
+}
+
 LoadedProject readProjectArchive(std::span<const std::uint8_t> archive, double sampleRate, double windowWidth) {
     try {
         const ZipReader zip(archive);

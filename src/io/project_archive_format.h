@@ -64,6 +64,10 @@ private:
 // Kind::Unreadable for everything else, described.
 LoadedProject readProjectArchive(std::span<const std::uint8_t> archive, double sampleRate, double windowWidth);
 
+// Whether the bytes are a project archive: a readable ZIP archive holding
+// "project.json". Nothing else is checked.
+bool isProjectArchive(std::span<const std::uint8_t> bytes);
+
 // Whether a stored cache can draw this sample: the sample's rate and duration
 // (within half a frame), exactly the five levels, each with as many peaks as
 // a build at some window width gives for this length, every peak with

@@ -5,6 +5,7 @@
 #include "audio/engine/audio_buffer.h"
 #include "effects/dsp/effect_chain.h"
 #include "effects/dsp/slice_frames.h"
+#include "io/export_name.h"
 #include "io/file_service.h"
 #include "io/log.h"
 #include "io/wav_encoder.h"
@@ -18,9 +19,7 @@ const WorkDescription kExportOneWork{WorkKind::FileSave, "Exporting slice", true
 }  // namespace
 
 QString sliceExportName(const QString& shownName, int sliceIdx) {
-    const qsizetype dot = shownName.indexOf('.');
-    const QString base = dot < 0 ? shownName : shownName.left(dot);
-    return base + "_slice_" + QString::number(sliceIdx) + ".wav";
+    return exportBaseName(shownName) + "_slice_" + QString::number(sliceIdx) + ".wav";
 }
 
 std::vector<double> sliceExportSamples(const engine::AudioBuffer& sample, double start, double end) {

@@ -1,14 +1,14 @@
 #include "recording/record_button_look.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVariantAnimation>
 
 #include <algorithm>
+
+#include "widgets/overlay_around.h"
 
 namespace norv {
 
@@ -19,6 +19,7 @@ constexpr int kRingSpread = 15;
 constexpr double kRingOpacity = 0.7;
 constexpr double kCornerRadius = 4;
 const QColor kRingColour(239, 68, 68);
+const QString kOverlayName = "recPulseRing";
 
 void restyle(QPushButton* button, bool recording) {
     button->setProperty("recording", recording);
@@ -27,17 +28,10 @@ void restyle(QPushButton* button, bool recording) {
 }
 
 // The pulsing ring, drawn over the window around the button (the button's
-// own row has no room for it) and letting every click through.
-class PulseRingOverlay : public QWidget {
+// own row has no room for it).
+class PulseRingOverlay : public OverlayAround {
 public:
-    explicit PulseRingOverlay(QPushButton* button) : QWidget(button->window()), button_(button) {
-        setObjectName("recPulseRing");
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-        // The button moves with the window's layout as well as on its own.
-        button->installEventFilter(this);
-        parentWidget()->installEventFilter(this);
+    explicit PulseRingOverlay(QPushButton* button) : OverlayAround(button, kRingSpread, kOverlayName) {
         auto* pulse = new QVariantAnimation(this);
         pulse->setStartValue(0.0);
         pulse->setEndValue(1.0);
@@ -48,21 +42,12 @@ public:
             update();
         });
         pulse->start();
-        follow();
-        show();
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide ||
-            type == QEvent::LayoutRequest)
-            follow();
-        return false;
-    }
     void paintEvent(QPaintEvent*) override {
         if (ring_.spread <= 0 || ring_.opacity <= 0) return;
-        const QRectF button = QRectF(rect()).adjusted(kRingSpread, kRingSpread, -kRingSpread, -kRingSpread);
+        const QRectF button = aroundArea();
         const double s = ring_.spread;
         QPainterPath ring;  // odd-even fill: the button's own area stays clear
         ring.addRoundedRect(button.adjusted(-s, -s, s, s), kCornerRadius + s, kCornerRadius + s);
@@ -75,21 +60,10 @@ protected:
     }
 
 private:
-    void follow() {
-        if (!button_) return;
-        const QPoint at = button_->mapTo(parentWidget(), QPoint(0, 0));
-        setGeometry(QRect(at, button_->size()).adjusted(-kRingSpread, -kRingSpread, kRingSpread, kRingSpread));
-        setVisible(button_->isVisible());
-        raise();
-    }
-
-    QPointer<QPushButton> button_;
     PulseRing ring_{0, 0};
 };
 
-PulseRingOverlay* overlayOf(QPushButton* button) {
-    return button->window()->findChild<PulseRingOverlay*>("recPulseRing", Qt::FindDirectChildrenOnly);
-}
+OverlayAround* overlayOf(QPushButton* button) { return overlayAround(button, kOverlayName); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "audio/engine/audio_buffer.h"
 #include "effects/dsp/effect_chain.h"
+#include "io/export_name.h"
 #include "io/file_service.h"
 #include "io/log.h"
 #include "io/wav_encoder.h"
@@ -55,8 +56,7 @@ void finishLoopExport(const LoopSnapshot& snapshot, const RenderedLoop& rendered
 }  // namespace
 
 QString loopExportName(const QString& shownName) {
-    const qsizetype dot = shownName.indexOf('.');
-    return (dot < 0 ? shownName : shownName.left(dot)) + "_sequencer_loop.wav";
+    return exportBaseName(shownName) + "_sequencer_loop.wav";
 }
 
 void exportSequencerLoop() {

@@ -54,9 +54,11 @@ bool toggleFlag(FlagMap& flags, int row) {
 bool toggleMute(State& s, int row) { return toggleFlag(*s.sequencerMute, row); }
 bool toggleSolo(State& s, int row) { return toggleFlag(*s.sequencerSolo, row); }
 
-Audibility::Audibility(const State& s)
-    : mute_(*s.sequencerMute),
-      solo_(*s.sequencerSolo),
+Audibility::Audibility(const State& s) : Audibility(*s.sequencerMute, *s.sequencerSolo) {}
+
+Audibility::Audibility(const FlagMap& mute, const FlagMap& solo)
+    : mute_(mute),
+      solo_(solo),
       soloOn_(std::any_of(solo_.begin(), solo_.end(), [](const auto& entry) { return entry.second; })) {}
 
 bool Audibility::operator()(int row) const {
@@ -82,12 +84,15 @@ bool applyTempoText(State& s, std::string_view text) {
     return true;
 }
 
-void clearShownRows(State& s) {
+void clearShownRows(State& s, int sceneIdx) {
+    const bool current = sceneIdx == s.currentScene;
+    PatternMap& pattern = current ? *s.sequencerPattern : *s.scenes.at(sceneIdx).pattern;
+    const int steps = current ? s.stepCount : s.scenes.at(sceneIdx).stepCount;
     const int rows = gridRowCount(s);
     for (int p = 0; p < rows; ++p) {
-        StepRow& row = (*s.sequencerPattern)[p];
+        StepRow& row = pattern[p];
         row.clear();
-        for (int step = 0; step < s.stepCount; ++step) row.emplace_hint(row.end(), step, StepState::Empty);
+        for (int step = 0; step < steps; ++step) row.emplace_hint(row.end(), step, StepState::Empty);
     }
 }
 

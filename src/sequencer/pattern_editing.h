@@ -33,12 +33,14 @@ StepState cycleStep(State& s, int row, int step);
 bool toggleMute(State& s, int row);
 bool toggleSolo(State& s, int row);
 
-// The audibility rule over the current scene's flags: a row sounds when it is
-// not muted and either no solo is on anywhere in the solo map (positions
-// without a slice included) or its own is. The solo test is made once.
+// The audibility rule over the current scene's flags, or a scene's: a row
+// sounds when it is not muted and either no solo is on anywhere in the solo
+// map (positions without a slice included) or its own is. The solo test is
+// made once.
 class Audibility {
 public:
     explicit Audibility(const State& s);
+    Audibility(const FlagMap& mute, const FlagMap& solo);
     bool operator()(int row) const;
 
 private:
@@ -57,9 +59,9 @@ void setStepCount(State& s, int count);
 // returned, anything else is ignored.
 bool applyTempoText(State& s, std::string_view text);
 
-// The Clear command's change: every shown row becomes "empty" for every step
-// of the step count, losing its hidden steps; flags and rows beyond the slice
-// count stay.
-void clearShownRows(State& s);
+// The Clear command's change to scene `sceneIdx`, current or not: every shown
+// row becomes "empty" for every step of the scene's step count, losing its
+// hidden steps; flags and rows beyond the slice count stay.
+void clearShownRows(State& s, int sceneIdx);
 
 }  // namespace norv

@@ -3,8 +3,9 @@
 // label, its M and S switches and its step cells. Only the rows in view are
 // painted, so thousands of slices cost no more than a screenful; there is no
 // widget per row or cell. Pointer, keyboard and assistive technology reach
-// every switch and cell: a click, Space or Enter on the focused part, and the
-// accessible Press or Toggle action all do the same.
+// every switch and cell: a click, Enter (or Space, where the window does not
+// take it as the transport key) on the focused part, and the accessible Press
+// or Toggle action all do the same.
 #include <QWidget>
 
 #include "sequencer/grid_geometry.h"

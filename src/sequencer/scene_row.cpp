@@ -1,7 +1,6 @@
 #include "sequencer/scene_row.h"
 
 #include <QBoxLayout>
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -10,6 +9,7 @@
 #include "model/state.h"
 #include "sequencer/glow.h"
 #include "sequencer/looks.h"
+#include "sequencer/queued_scene_glow.h"
 #include "sequencer/sequencer_actions.h"
 #include "widgets/theme.h"
 #include "widgets/widget_helpers.h"
@@ -18,14 +18,11 @@ namespace norv {
 namespace {
 
 constexpr int kButtonSize = 32;
-constexpr int kOuterGlow = 15;
 constexpr int kInnerGlow = 8;
 
-QColor brandAt(double alpha) {
-    QColor c = themeColor(Token::Brand);
-    c.setAlphaF(alpha);
-    return c;
-}
+// The queued button is lit from inside: white, as the brand colour would not
+// show on its brand background.
+const QColor kInnerLight(255, 255, 255, 160);
 
 }  // namespace
 
@@ -44,15 +41,7 @@ void SceneButton::setLook(SceneLook look) {
     styled_ = true;
     setStyleSheet(sceneButtonLook(look));
     setProperty("look", static_cast<int>(look));
-    if (look == SceneLook::Pending) {
-        auto* glow = new QGraphicsDropShadowEffect(this);
-        glow->setOffset(0, 0);
-        glow->setBlurRadius(kOuterGlow);
-        glow->setColor(brandAt(0.8));
-        setGraphicsEffect(glow);
-    } else {
-        setGraphicsEffect(nullptr);
-    }
+    showQueuedGlow(this, look == SceneLook::Pending);
 }
 
 void SceneButton::restyle() {
@@ -64,7 +53,7 @@ void SceneButton::paintEvent(QPaintEvent* event) {
     QPushButton::paintEvent(event);
     if (look_ != SceneLook::Pending) return;
     QPainter p(this);
-    paintInnerGlow(p, rect(), 4, brandAt(0.3), kInnerGlow);
+    paintInnerGlow(p, rect(), 4, kInnerLight, kInnerGlow);
 }
 
 void SceneButton::mouseReleaseEvent(QMouseEvent* event) {

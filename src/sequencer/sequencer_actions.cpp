@@ -57,9 +57,13 @@ void startScenePlayback() {
 }
 
 void clearSequencer() {
+    // The question waits for its answer while the sequencer plays on: a cycle
+    // end meanwhile may make another scene current. The answer is about the
+    // scene that was current when Clear was pressed.
+    const int scene = state.currentScene;
     if (!confirm("Clear all steps in current scene?")) return;
     if (state.isSequencerPlaying) stopSequencer();
-    clearShownRows(state);
+    clearShownRows(state, scene);
     saveCurrentScene();
     initSequencerGrid();
     updateSceneButtons();

@@ -9,8 +9,7 @@
 
 namespace norv {
 
-// Transport (stopSequencer is in sequencer_hooks.h).
-void startSequencer();
+// Transport: startSequencer and stopSequencer are in sequencer_hooks.h.
 
 // Completes the current pattern for the present slices and step count and
 // has the grid rebuilt.

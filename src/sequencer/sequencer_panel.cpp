@@ -5,10 +5,13 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include <algorithm>
+
 #include "model/state.h"
 #include "sequencer/pattern_editing.h"
 #include "sequencer/pattern_grid.h"
 #include "sequencer/scene_row.h"
+#include "sequencer/sequencer_hooks.h"
 #include "sequencer/transport.h"
 #include "sequencer/transport_row.h"
 #include "widgets/follow_changes.h"
@@ -90,6 +93,11 @@ void SequencerPanel::restyle() {
         transport_->restyle();
         grid_->update();
     });
+}
+
+bool sequencerViewShown(const QWidget* window) {
+    const auto panels = window->findChildren<SequencerPanel*>();
+    return std::any_of(panels.begin(), panels.end(), [](const SequencerPanel* panel) { return panel->isVisible(); });
 }
 
 void SequencerPanel::showRunning(bool running) {

@@ -24,6 +24,7 @@ void StepScheduler::start() {
     ++run_;
     state_.isSequencerPlaying = true;
     state_.sequencerPosition = 0;
+    cycleEnded_ = false;
     host_.runningChanged(true);
     nextStepTime_ = host_.audioTime();
     pass(run_);
@@ -36,6 +37,7 @@ void StepScheduler::stop() {
     state_.scenePlaybackIndex = 0;
     if (passTimer_) host_.cancelTimer(*passTimer_);
     passTimer_.reset();
+    host_.silenceFlamHitsNotBegun();
     host_.runningChanged(false);
     host_.showPlayingStep(std::nullopt);
 }
@@ -47,17 +49,21 @@ void StepScheduler::pass(std::uint64_t run) {
     const double now = host_.audioTime();
     const double stepLength = stepSeconds(state_.bpm);
     while (nextStepTime_ < now + kLookaheadSeconds) {
+        // The scene change is decided as the next cycle's first step is
+        // placed, so a scene asked for until the look-ahead reaches the
+        // boundary comes with it.
+        if (std::exchange(cycleEnded_, false)) endCycle(now, run);
         const int step = state_.sequencerPosition;
-        scheduleStep(step, nextStepTime_, stepLength, now, run);
+        scheduleStep(step, nextStepTime_, stepLength);
         at(nextStepTime_, now, run, [this, step] { host_.showPlayingStep(step); });
         nextStepTime_ += intervalAfterStep(step, stepLength, state_.swingAmount);
         const int next = (step + 1) % state_.stepCount;
-        if (next == 0) endCycle(now, run);
+        cycleEnded_ = next == 0;
         state_.sequencerPosition = next;
     }
 }
 
-void StepScheduler::scheduleStep(int step, double t, double stepLength, double now, std::uint64_t run) {
+void StepScheduler::scheduleStep(int step, double t, double stepLength) {
     const PatternMap& pattern = *state_.sequencerPattern;
     const Audibility audible(state_);  // read now: flag changes apply from this step on
     const int rows = gridRowCount(state_);
@@ -66,22 +72,24 @@ void StepScheduler::scheduleStep(int step, double t, double stepLength, double n
         if (row == pattern.end() || !audible(r)) continue;
         auto cell = row->second.find(step);
         if (cell == row->second.end()) continue;
-        if (cell->second == StepState::Trigger) {
+        if (cell->second == StepState::Trigger)
             host_.playSlice(r, t);
-        } else if (cell->second == StepState::Flame) {
-            // Each hit replaces the slice's previous voice, so the hits are
-            // started by timers one after another rather than placed ahead.
-            for (double hit : flamHitTimes(t, stepLength))
-                at(hit, now, run, [this, r] { host_.playSlice(r, std::nullopt); });
-        }
+        else if (cell->second == StepState::Flame)
+            host_.playFlam(r, flamHitTimes(t, stepLength));
     }
 }
 
 void StepScheduler::endCycle(double now, std::uint64_t run) {
     storeCurrentScene(state_);
+    const bool chain = !state_.scenePlaybackQueue.empty();
     const std::optional<int> scene = sceneForNextCycle(state_);
     if (!scene) return;
-    at(nextStepTime_, now, run, [this, scene = *scene] { host_.loadSceneAtCycleStart(scene); });
+    at(nextStepTime_, now, run, [this, chain, scene = *scene] {
+        // A scene asked for after this pass replaces the one queued now; none
+        // is queued any more when another scene was loaded meanwhile.
+        const std::optional<int> load = chain ? scene : state_.pendingScene;
+        if (load) host_.loadSceneAtCycleStart(*load);
+    });
 }
 
 }  // namespace norv

@@ -1,11 +1,12 @@
 #pragma once
-// The sequencer's run: a chain of scheduling passes that place every step a
-// short look-ahead in advance on the audio clock, at times found by adding
-// exact intervals to the previous step's time (never by reading the clock),
-// plus the one-shot timers for the position glow, flam hits and the scene
-// change at a cycle end. Free of any toolkit: the clock, the timers and the
+// The sequencer's run: a chain of scheduling passes that place every step and
+// every flam hit a short look-ahead in advance on the audio clock, at times
+// found by adding exact intervals to the previous step's time (never by
+// reading the clock), plus the one-shot timers for the position glow and the
+// scene change at a cycle end. Free of any toolkit: the clock, the timers and the
 // voices come from a host, so the whole time line runs in tests without a
 // device or real timers.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -27,8 +28,13 @@ public:
     // A one-shot timer: `due` runs on this thread after `delayMs`.
     virtual TimerId startTimer(double delayMs, std::function<void()> due) = 0;
     virtual void cancelTimer(TimerId id) = 0;
-    // Starts a voice of the slice at audio time `when`, or at once without one.
-    virtual void playSlice(int slice, std::optional<double> when) = 0;
+    // Starts a voice of the slice at audio time `when`.
+    virtual void playSlice(int slice, double when) = 0;
+    // Places the three hits of a flam of the slice at their audio times, each
+    // cutting the one before it as it begins.
+    virtual void playFlam(int slice, const std::array<double, 3>& hits) = 0;
+    // The flam hits placed that have not begun yet are never heard.
+    virtual void silenceFlamHitsNotBegun() = 0;
     // Moves the playing-position glow to `step`, or removes it.
     virtual void showPlayingStep(std::optional<int> step) = 0;
     // The scene chosen at a cycle end becomes current as its cycle begins.
@@ -43,8 +49,9 @@ public:
 
     // Starts a run at step 0, sounding at once; does nothing while one runs.
     void start();
-    // Ends the run and the scene chain; what was already placed on the audio
-    // clock still sounds, timers of the run do nothing.
+    // Ends the run and the scene chain; the steps already placed on the audio
+    // clock still sound, flam hits not begun do not, timers of the run do
+    // nothing.
     void stop();
     // One scheduling pass of run `run`: every step due before the clock plus
     // the look-ahead is placed, then the next pass is set.
@@ -59,13 +66,17 @@ private:
     bool going(std::uint64_t run) const;
     // Sets a timer that acts only if its run still goes when it fires.
     void at(double time, double now, std::uint64_t run, std::function<void()> action);
-    void scheduleStep(int step, double t, double stepLength, double now, std::uint64_t run);
+    void scheduleStep(int step, double t, double stepLength);
+    // Stores the current scene and sets the load of the next cycle's scene,
+    // if any, at the cycle's first step.
     void endCycle(double now, std::uint64_t run);
 
     State& state_;
     SequencerHost& host_;
     std::uint64_t run_ = 0;
     double nextStepTime_ = 0;
+    // The last step of a cycle was placed: the next step placed begins a cycle.
+    bool cycleEnded_ = false;
     std::optional<SequencerHost::TimerId> passTimer_;
 };
 

@@ -21,8 +21,8 @@ TempoField::TempoField(QWidget* parent) : QSpinBox(parent) {
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] { emit tempoTyped(lineEdit()->text()); });
 }
 
-void TempoField::showTempo(int bpm) {
-    if (value() == bpm) return;  // what the user typed stays
+void TempoField::showTempo(int bpm, bool replaceTyped) {
+    if (value() == bpm && !replaceTyped) return;  // what the user typed stays
     const QSignalBlocker quiet(this);
     setValue(bpm);
     lineEdit()->setText(QString::number(bpm));
@@ -56,10 +56,10 @@ void TempoField::focusOutEvent(QFocusEvent* event) {
 
 void TempoField::keyPressEvent(QKeyEvent* event) {
     const bool commit = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (commit)
-        keepingTypedText([&] { QSpinBox::keyPressEvent(event); });
-    else
-        QSpinBox::keyPressEvent(event);
+    if (!commit) return QSpinBox::keyPressEvent(event);
+    keepingTypedText([&] { QSpinBox::keyPressEvent(event); });
+    // Typing is done: the digits and Space are the window's keys again.
+    keepingTypedText([&] { clearFocus(); });
 }
 
 void TempoField::showEvent(QShowEvent* event) {

@@ -2,7 +2,8 @@
 // The tempo field: a number field from 40 to 300 that keeps whatever the user
 // typed. A whole number in range is taken at every keystroke and on commit;
 // anything else stays in the field and is ignored, so the tempo keeps its
-// last accepted value.
+// last accepted value. Enter commits and gives the keyboard back to the
+// window.
 #include <QSpinBox>
 
 namespace norv {
@@ -13,8 +14,8 @@ public:
     explicit TempoField(QWidget* parent = nullptr);
 
     // Shows `bpm` unless it is the tempo last taken from the field, which
-    // keeps its text.
-    void showTempo(int bpm);
+    // keeps its text; with `replaceTyped` whatever the field holds.
+    void showTempo(int bpm, bool replaceTyped);
 
 signals:
     // The text was edited or committed (Enter, leaving the field, arrow steps).

@@ -9,6 +9,8 @@
 
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
+#include "audio/placed_hits.h"
+#include "audio/sound_target.h"
 #include "audio/voices.h"
 #include "model/state.h"
 #include "sequencer/sequencer_actions.h"
@@ -38,7 +40,11 @@ public:
         pending_.erase(static_cast<int>(id));
     }
 
-    void playSlice(int slice, std::optional<double> when) override { norv::playSlice(slice, std::nullopt, when); }
+    void playSlice(int slice, double when) override { norv::playSlice(slice, std::nullopt, when); }
+    void playFlam(int slice, const std::array<double, 3>& hits) override {
+        flamHits_.place(SoundTarget::live(), slice, hits);
+    }
+    void silenceFlamHitsNotBegun() override { flamHits_.silenceNotBegun(SoundTarget::live()); }
     void showPlayingStep(std::optional<int> step) override { emit transport_.playingStepChanged(step.value_or(-1)); }
     void loadSceneAtCycleStart(int scene) override {
         loadScene(scene);
@@ -59,6 +65,7 @@ protected:
 private:
     SequencerTransport& transport_;
     std::unordered_map<int, std::function<void()>> pending_;
+    PlacedHits flamHits_;
 };
 
 struct SequencerTransport::Run {

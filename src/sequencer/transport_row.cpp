@@ -7,10 +7,12 @@
 #include <QSlider>
 
 #include <cmath>
+#include <utility>
 
 #include "model/state.h"
 #include "sequencer/loop_export.h"
 #include "sequencer/looks.h"
+#include "sequencer/midi_export.h"
 #include "sequencer/sequencer_actions.h"
 #include "sequencer/tempo_field.h"
 #include "widgets/widget_helpers.h"
@@ -75,11 +77,18 @@ TransportRow::TransportRow(QWidget* parent) : QWidget(parent) {
     connect(stop, &QPushButton::clicked, this, [] { stopSequencer(); });
     auto* exportLoop = makeButton("seqExportBtn", "Export");
     connect(exportLoop, &QPushButton::clicked, this, [] { exportSequencerLoop(); });
-    for (QPushButton* b : {clear, play_, stop, exportLoop}) layout->addWidget(b);
+    auto* exportMidi = makeButton("seqExportMidiBtn", "Export MIDI");
+    exportMidi->setToolTip("Save the current pattern as a MIDI file");
+    connect(exportMidi, &QPushButton::clicked, this, [] { exportPatternMidi(); });
+    auto* exportSong = makeButton("seqExportSongBtn", "Export Song");
+    exportSong->setToolTip("Save the filled scenes, in order, as a MIDI file");
+    connect(exportSong, &QPushButton::clicked, this, [] { exportSongMidi(); });
+    for (QPushButton* b : {clear, play_, stop, exportLoop, exportMidi, exportSong}) layout->addWidget(b);
 }
 
 void TransportRow::refresh() {
-    tempo_->showTempo(static_cast<int>(std::lround(state.bpm)));
+    const bool sceneLoaded = std::exchange(shownScene_, state.currentScene) != state.currentScene;
+    tempo_->showTempo(static_cast<int>(std::lround(state.bpm)), sceneLoaded);
     const int swing = static_cast<int>(std::lround(state.swingAmount));
     if (swing_->value() != swing) {
         const QSignalBlocker quiet(swing_);

@@ -1,6 +1,6 @@
 #pragma once
 // The sequencer's second row: tempo, swing, step count, Clear and the
-// transport (play, stop, loop export).
+// transport (play, stop, loop export, MIDI exports).
 #include <QWidget>
 
 class QComboBox;
@@ -16,7 +16,8 @@ class TransportRow : public QWidget {
 public:
     explicit TransportRow(QWidget* parent = nullptr);
 
-    // Tempo, swing and step count as the record holds them.
+    // Tempo, swing and step count as the record holds them. Text typed into
+    // the tempo field stays, unless another scene has become current.
     void refresh();
     // The play button's look for a running or stopped sequencer.
     void showRunning(bool running);
@@ -29,6 +30,7 @@ private:
     QComboBox* steps_;
     QPushButton* play_;
     bool running_ = false;
+    int shownScene_ = -1;
 };
 
 }  // namespace norv

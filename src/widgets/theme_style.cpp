@@ -70,6 +70,7 @@ QPushButton[role="sliceStop"] { background: #33ff3366; border-color: var(--f-dan
 QPushButton[role="slicePlay"], QPushButton[role="sliceStop"] { padding: 4px 8px; font-size: 12px; font-weight: bold; }
 
 QScrollArea#waveformArea { background: var(--f-bg3); border: 1px solid var(--f-stroke1); border-radius: 6px; }
+QScrollArea#waveformArea[dropTarget="true"] { border: 2px dashed var(--f-brand); }
 [role="waveform"] { background: var(--f-bg3); }
 [role="pedalSlot"] { background: var(--f-bg3); border-radius: 10px; }
 

@@ -57,6 +57,9 @@ struct IdleCase {
     std::string name;
     // What the user did before leaving the window alone.
     std::function<void(WindowControls&)> before;
+    // How long what it started may take to finish: a voice's fade and
+    // tidy-up, the reverb's tail and the output meter falling back.
+    std::chrono::milliseconds settling = 1500ms;
 };
 
 void PrintTo(const IdleCase& c, std::ostream* out) { *out << c.name; }
@@ -67,8 +70,7 @@ TEST_P(IdleWindowTest, WindowThreadSleepsWhileNothingHappens) {
     start();
     WindowControls c = controls();
     GetParam().before(c);
-    // Whatever the last action left to finish (a fade, a voice's tidy-up).
-    pumpEvents(1500ms);
+    pumpEvents(GetParam().settling);
     EXPECT_LE(wakeUpsOver(kIdleMs), kMostWakeUps);
 }
 
@@ -90,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](WindowControls&) {
                      loadSampleWithSlices();
                      playSlice(0);
-                 }},
+                 },
+                 7000ms},
         IdleCase{"SequencerStopped",
                  [](WindowControls& c) {
                      loadSampleWithSlices();

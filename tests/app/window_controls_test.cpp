@@ -55,6 +55,8 @@ constexpr TextCase kTexts[] = {
     {"seqPlayBtn", "▶"},
     {"seqStopBtn", "■"},
     {"seqExportBtn", "Export"},
+    {"seqExportMidiBtn", "Export MIDI"},
+    {"seqExportSongBtn", "Export Song"},
     {"multiTempoPlayBtn", "▶"},
     {"multiTempoStopBtn", "■"},
     {"multiTempoRecBtn", "REC"},

@@ -23,6 +23,7 @@
 #include "editor/waveform/waveform_surface.h"
 #include "io/wav_encoder.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_files.h"
 
 namespace norv::test {
 
@@ -48,13 +49,7 @@ protected:
         start();
     }
 
-    QString writeFile(const QString& name, const ByteBuffer& bytes) {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-        return path;
-    }
+    QString writeFile(const QString& name, const ByteBuffer& bytes) { return writeTestFile(folder, name, bytes); }
 
     // Chooses `path` in the open dialog of the import button and waits until
     // the decoding has finished.

@@ -181,13 +181,37 @@ TEST_F(ComputerKeysTest, AFocusedSelectorLeavesTheSliceKeysToTheSlices) {
     EXPECT_EQ(steps->currentText(), "16 — 4/4");
 }
 
-TEST_F(ComputerKeysTest, DigitsTypedIntoTheTempoFieldQueueScenesAndStillType) {
+// Typing "130" into the tempo field sets the tempo; it asks for no scene, and
+// letters and Space typed there play nothing and leave the transport alone.
+TEST_F(ComputerKeysTest, WhatIsTypedIntoTheTempoFieldIsText) {
+    addSlices(3);
+    window->showView(View::Sequencer);
     QSpinBox* bpm = controls().bpmInput;
     bpm->setFocus();
     QTest::keyClick(bpm, Qt::Key_A, Qt::ControlModifier);  // select all
-    QTest::keyClicks(bpm, "12");
-    EXPECT_EQ(queuedScenes, (std::vector<int>{0, 1}));
-    EXPECT_EQ(bpm->cleanText(), "12");
+    QTest::keyClicks(bpm, "130");
+    EXPECT_TRUE(queuedScenes.empty());
+    EXPECT_EQ(bpm->cleanText(), "130");
+    EXPECT_EQ(state.bpm, 130);
+
+    QTest::keyClicks(bpm, "as ");
+    EXPECT_TRUE(state.playingSources.empty());
+    EXPECT_EQ(starts, 0);
+    state.isSequencerPlaying = true;
+    QTest::keyClick(bpm, Qt::Key_Space);
+    EXPECT_EQ(stops, 0);
+    state.isSequencerPlaying = false;
+}
+
+// A slice key held down before the focus went to a text field is released there.
+TEST_F(ComputerKeysTest, ASliceKeyHeldIntoATextFieldIsReleasedThere) {
+    addSlices(1, SliceMode::Loop);
+    press(Qt::Key_A, "a");
+    ASSERT_TRUE(sounding(0));
+    QSpinBox* bpm = controls().bpmInput;
+    release(Qt::Key_A, "a", {}, bpm);
+    EXPECT_FALSE(held(0));
+    EXPECT_FALSE(sounding(0));
 }
 
 TEST_F(ComputerKeysTest, DigitShortcutsNeedNoCtrlAltOrMetaAndStopAtEight) {
@@ -200,20 +224,28 @@ TEST_F(ComputerKeysTest, DigitShortcutsNeedNoCtrlAltOrMetaAndStopAtEight) {
     EXPECT_EQ(queuedScenes, (std::vector<int>{7}));
 }
 
-TEST_F(ComputerKeysTest, SpaceStopsOnlyAPlayingSequencerAndThenTypesNothing) {
-    QPushButton* button = controls().seqPlayBtn;
-    bool clicked = false;
-    QObject::connect(button, &QPushButton::clicked, [&] { clicked = true; });
-    button->setFocus();
+// Outside the Sequencer view Space only stops a playing sequencer; in it, it
+// also starts a stopped one. Either way it then presses no focused button.
+TEST_F(ComputerKeysTest, SpaceIsTheTransportKeyInTheSequencerViewAndElsewhereOnlyStops) {
+    QPushButton* button = controls().seqStopBtn;
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
     QTest::keyClick(button, Qt::Key_Space);
-    EXPECT_EQ(stops, 0);
-    EXPECT_TRUE(clicked) << "Space lost its ordinary effect";
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(clicks, 1) << "Space lost its ordinary effect in the editor";
 
-    clicked = false;
     state.isSequencerPlaying = true;
     QTest::keyClick(button, Qt::Key_Space);
     EXPECT_EQ(stops, 1);
-    EXPECT_FALSE(clicked) << "Space still pressed the focused button";
+    EXPECT_EQ(clicks, 1) << "Space still pressed the focused button";
+
+    window->showView(View::Sequencer);
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(stops, 2);
+    state.isSequencerPlaying = false;
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(clicks, 1) << "Space pressed the focused button in the Sequencer view";
 }
 
 }  // namespace

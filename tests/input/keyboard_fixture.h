@@ -33,7 +33,8 @@ protected:
         state.audioBuffer = sample;
         invalidateSliceEffectsCache();
         savedShortcuts = sequencerShortcuts();
-        sequencerShortcuts() = {[this] { ++stops; }, [this](int scene) { queuedScenes.push_back(scene); }};
+        sequencerShortcuts() = {[this] { ++stops; }, [this](int scene) { queuedScenes.push_back(scene); },
+                                [this] { ++starts; }, savedShortcuts.viewShown};
     }
     void TearDown() override {
         sequencerShortcuts() = savedShortcuts;
@@ -78,6 +79,7 @@ protected:
 
     SequencerShortcuts savedShortcuts;
     int stops = 0;
+    int starts = 0;
     std::vector<int> queuedScenes;
 };
 

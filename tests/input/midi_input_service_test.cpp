@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <poll.h>
 
 #include <thread>
@@ -156,19 +158,48 @@ TEST_F(MidiInputServiceTest, TheConsumerIsWokenOnceUntilItTakesTheEvents) {
     EXPECT_TRUE(woken());
 }
 
-// With nobody taking them, messages beyond the queue's room are dropped (and
-// logged); what was queued arrives and the queue goes on working.
-TEST_F(MidiInputServiceTest, AFullQueueDropsWhatDoesNotFit) {
+// With nobody taking them, a flood fills the queue: other messages beyond its
+// room are dropped, note-ons stop short of the room kept for note-offs, and
+// the last word on every note arrives, after its earlier ones.
+TEST_F(MidiInputServiceTest, AFullQueueDropsOtherMessagesBeyondItsRoom) {
     ports->plug("k", "Keys");
     start({ports});
     ASSERT_TRUE(waitForDevices({"Keys"}));
     const std::size_t room = MidiMessageRing::kCapacity;
-    for (std::size_t i = 0; i < room + 100; ++i) ASSERT_TRUE(ports->send("k", {0x90, 60, static_cast<unsigned char>(i & 0x7F)}));
+    for (std::size_t i = 0; i < room + 100; ++i) ASSERT_TRUE(ports->send("k", {0xB0, 1, static_cast<unsigned char>(i & 0x7F)}));
     EXPECT_EQ(messages().size(), room);
+    ASSERT_TRUE(ports->send("k", {0xB0, 1, 5}));
+    EXPECT_EQ(messages().size(), room + 1);
+}
+
+TEST_F(MidiInputServiceTest, AFloodOfNoteOnsLeavesRoomForTheNoteOff) {
+    ports->plug("k", "Keys");
+    start({ports});
+    ASSERT_TRUE(waitForDevices({"Keys"}));
+    const std::size_t room = MidiMessageRing::kCapacity;
+    for (std::size_t i = 0; i < room + 100; ++i) ASSERT_TRUE(ports->send("k", {0x90, 60, 100}));
     ASSERT_TRUE(ports->send("k", {0x80, 60, 0}));
     const auto all = messages();
-    ASSERT_EQ(all.size(), room + 1);
+    ASSERT_EQ(all.size(), room - MidiEventQueue::kNoteOffRoom + 1);
     EXPECT_EQ(all.back(), (std::vector<unsigned char>{0x80, 60, 0}));
+}
+
+// Taps on many notes, far more than the queue holds: every note's last word
+// is its note-off, whatever was lost in between.
+TEST_F(MidiInputServiceTest, AFloodOfTapsEndsWithEveryNoteReleased) {
+    ports->plug("k", "Keys");
+    start({ports});
+    ASSERT_TRUE(waitForDevices({"Keys"}));
+    for (int i = 0; i < 20000; ++i) {
+        const auto note = static_cast<unsigned char>(36 + i % 48);
+        ASSERT_TRUE(ports->send("k", {0x90, note, 100}));
+        ASSERT_TRUE(ports->send("k", {0x80, note, 0}));
+        if (i == 20000 - 10) ASSERT_TRUE(ports->send("k", {0x90, 40, 100}));  // held at the end
+    }
+    std::map<int, unsigned char> lastStatus;
+    for (const auto& m : messages()) lastStatus[m[1]] = m[0];
+    ASSERT_EQ(lastStatus.size(), 48u);
+    for (const auto& [note, status] : lastStatus) EXPECT_EQ(status, note == 40 ? 0x90 : 0x80) << note;
 }
 
 TEST_F(MidiInputServiceTest, MessagesKeepAtMostThreeBytes) {

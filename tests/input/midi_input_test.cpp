@@ -14,7 +14,7 @@ using test::FakeMidiPorts;
 class MidiInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setMidiNoteHandler([this](int note, int velocity) { notes.push_back({note, velocity}); });
+        setMidiNoteHandler([this](int note, int velocity, const MidiNoteTiming&) { notes.push_back({note, velocity}); });
     }
     void TearDown() override {
         shutdownMIDI();

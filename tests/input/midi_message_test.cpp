@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 class MidiMessageHandling : public ::testing::Test {
 protected:
     void SetUp() override {
-        setMidiNoteHandler([this](int note, int velocity) { notes.push_back({note, velocity}); });
+        setMidiNoteHandler([this](int note, int velocity, const MidiNoteTiming&) { notes.push_back({note, velocity}); });
     }
     void TearDown() override { setMidiNoteHandler(nullptr); }
 

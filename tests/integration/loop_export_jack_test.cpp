@@ -84,6 +84,7 @@ TEST_F(LoopExportBesideLive, LiveLoopSoundsOnUntouchedWhileTheBarRendersAndSaves
         atClick = output.captured();
         exportSequencerLoop();
         ASSERT_TRUE(waitUntil([&] { return !dialogs->saveRequests.empty(); }, std::chrono::seconds(60)));
+        ASSERT_TRUE(waitForBackgroundWork());
         atSave = output.captured();
         ASSERT_EQ(state.playingSources.size(), 1u);
         ASSERT_EQ(state.playingSources.at(VoiceKey{0}), liveVoice);

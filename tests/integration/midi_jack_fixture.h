@@ -23,7 +23,7 @@ class MidiJackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!jackServerAvailable()) GTEST_SKIP() << "no JACK test server";
-        setMidiNoteHandler([this](int note, int velocity) { notes.push_back({note, velocity}); });
+        setMidiNoteHandler([this](int note, int velocity, const MidiNoteTiming&) { notes.push_back({note, velocity}); });
     }
     void TearDown() override {
         shutdownMIDI();

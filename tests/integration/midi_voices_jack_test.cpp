@@ -21,6 +21,9 @@
 #include <numbers>
 #include <optional>
 #include <vector>
+#include <thread>
+
+#include <QCoreApplication>
 
 namespace norv::test {
 namespace {
@@ -203,6 +206,125 @@ TEST_F(MidiVoicesOnJack, SamplerChordSoundsThreeVoicesAtTheirPitches) {
     output.capture->stop();
     const std::vector<float> left = output.capture->channel(0);
     for (std::size_t n = *silentWindow; n < left.size(); ++n) ASSERT_EQ(left[n], 0.0f) << "frame " << n;
+}
+
+}  // namespace
+}  // namespace norv::test
+
+namespace norv::test {
+namespace {
+
+// A note-on and its note-off read in one JACK period (a fast pad tap): the
+// voice starts at the note-on's frame one period later, every time; a shot
+// slice plays out, a loop slice and a sampler voice rise and then fade out
+// over their fade-out.
+struct TapCase {
+    const char* name;
+    MidiMode midiMode;
+    SliceMode sliceMode;
+};
+
+class TapOnJack : public MidiVoicesOnJack, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(TapOnJack, EveryTapIsHeardFromItsNoteOnsFrame) {
+    constexpr float kSampleValue = 0.5f;
+    constexpr double kSliceSeconds = 0.3;
+    const SliceRef slice = loadSample(1, [](std::size_t) { return kSampleValue; }, 0.25, 0.25 + kSliceSeconds);
+    slice->mode = GetParam().sliceMode;
+    state.midiMode = GetParam().midiMode;
+    state.selectedSliceForEditing = slice;
+    const double level = kSampleValue * kMasterVolume * kCentreGain;
+    const std::size_t period = 256;
+    const std::size_t rise = output.frames(0.001), fade = output.frames(0.05);
+
+    output.capture->start();
+    ASSERT_TRUE(output.captureFor(0.05));
+    std::vector<std::int64_t> noteOnFrames;
+    for (unsigned tap = 0; tap < 6; ++tap) {
+        const unsigned on = 7 + 37 * tap, off = on + 20;
+        const auto frame = controller->sendInOneCycle({{on, {0x90, 60, 100}}, {off, {0x80, 60, 0}}});
+        ASSERT_TRUE(frame);
+        noteOnFrames.push_back(static_cast<std::int64_t>(*frame) + on - output.capture->firstFrameTime());
+        ASSERT_TRUE(output.captureFor(kSliceSeconds + 0.15));
+    }
+    output.capture->stop();
+    const std::vector<float> left = output.capture->channel(0);
+    const auto near = [&](std::size_t frame, double expected) {
+        return std::abs(left.at(frame) - expected) < 0.02 * level;
+    };
+    int onTime = 0;
+    for (std::size_t tap = 0; tap < noteOnFrames.size(); ++tap) {
+        SCOPED_TRACE(tap);
+        std::size_t onset = static_cast<std::size_t>(noteOnFrames[tap]);
+        while (onset < left.size() && left[onset] == 0.0f) ++onset;
+        ASSERT_LT(onset, left.size()) << "the tap was never heard";
+        const std::size_t start = onset - 1;  // the envelope rises from 0 at the start frame
+        const std::size_t expected = static_cast<std::size_t>(noteOnFrames[tap]) + period;
+        if (output.capture->xrunsWhileRecording() == 0) EXPECT_GE(start, expected) << "a voice started before its time";
+        if (start != expected) continue;  // late: joined the rise part way, heard all the same
+        ++onTime;
+        EXPECT_TRUE(near(start + rise, level)) << left[start + rise];
+        if (GetParam().sliceMode == SliceMode::Shot && GetParam().midiMode == MidiMode::Trigger) {
+            EXPECT_TRUE(near(start + output.frames(kSliceSeconds) / 2, level)) << "a shot slice plays out";
+        } else {
+            EXPECT_TRUE(near(start + rise + fade / 2, level / 2)) << left[start + rise + fade / 2];
+            EXPECT_EQ(left[start + rise + fade + 2], 0.0f) << "released as a release does";
+        }
+    }
+    // A period the capture missed on a busy machine shifts its frames; and the
+    // window's thread may miss a period now and then.
+    if (output.capture->xrunsWhileRecording() == 0) EXPECT_GE(onTime, static_cast<int>(noteOnFrames.size()) - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TapOnJack,
+                         ::testing::Values(TapCase{"TriggerShot", MidiMode::Trigger, SliceMode::Shot},
+                                           TapCase{"TriggerLoop", MidiMode::Trigger, SliceMode::Loop},
+                                           TapCase{"SamplerShot", MidiMode::Sampler, SliceMode::Shot},
+                                           TapCase{"SamplerLoop", MidiMode::Sampler, SliceMode::Loop}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace norv::test
+
+namespace norv::test {
+namespace {
+
+// 10,000 notes a second over 48 notes in sampler mode, looping voices: when
+// the burst ends with its last note-off, every voice is gone and the output
+// is silent within the fade-out (whatever the queue had to drop on the way).
+TEST_F(MidiVoicesOnJack, AFloodOfNotesEndsInSilenceWithinTheFadeOut) {
+    const SliceRef slice = loadSample(1, [](std::size_t) { return 0.25f; }, 0.25, 0.5);
+    slice->mode = SliceMode::Loop;
+    state.selectedSliceForEditing = slice;
+    state.midiMode = MidiMode::Sampler;
+
+    output.capture->start();
+    constexpr int kNotes = 10000;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < kNotes; ++i) {
+        const auto note = static_cast<unsigned char>(36 + i % 48);
+        controller->send({0x90, note, 100});
+        controller->send({0x80, note, 0});
+        if (i % 100 == 99) {  // 100 notes every 10 ms
+            std::this_thread::sleep_until(begin + std::chrono::milliseconds(10 * (i / 100 + 1)));
+            QCoreApplication::processEvents();
+        }
+    }
+    const auto last = controller->sendInOneCycle({{0, {0x90, 60, 100}}, {100, {0x80, 60, 0}}});
+    ASSERT_TRUE(last);
+    const std::int64_t lastNoteOff = static_cast<std::int64_t>(*last) + 100 - output.capture->firstFrameTime();
+    ASSERT_TRUE(output.captureUntil(static_cast<std::size_t>(lastNoteOff) + output.frames(0.5)));
+    output.capture->stop();
+
+    EXPECT_TRUE(state.playingSources.empty()) << state.playingSources.size() << " voice(s) left sounding";
+    // The last note-off acts one period on, and its voice fades once it has risen.
+    std::size_t silentFrom = static_cast<std::size_t>(lastNoteOff) + 256 + output.frames(0.001 + 0.05) + 2;
+    // Periods the capture missed on a busy machine shift its frames by as much.
+    silentFrom += static_cast<std::size_t>(output.capture->xrunsWhileRecording()) * 256 * 4;
+    for (unsigned c = 0; c < 2; ++c) {
+        const std::vector<float> samples = output.capture->channel(c);
+        for (std::size_t n = silentFrom; n < samples.size(); ++n) ASSERT_EQ(samples[n], 0.0f) << "frame " << n - silentFrom;
+    }
 }
 
 }  // namespace

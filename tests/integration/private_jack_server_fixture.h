@@ -60,10 +60,12 @@ public:
         }
         return false;
     }
-    void stop() {
+    void stop() { signal(SIGTERM); }
+    // Stops or kills it with `signal` (SIGTERM, SIGKILL) and waits for it to go.
+    void signal(int signal) {
         if (pid_ <= 0) return;
         kill(pid_, SIGCONT);
-        kill(pid_, SIGTERM);
+        kill(pid_, signal);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }

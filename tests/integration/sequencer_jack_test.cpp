@@ -2,7 +2,7 @@
 // test server: every captured onset on the grid that the tempo and swing laws
 // give, to the frame, also when the user-interface thread is held mid-run; a
 // queued scene heard from the second step of the next cycle; flam hits a third
-// of a step apart.
+// of a step apart, to the frame, and those not begun silenced by Stop.
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/engine/audio_buffer.h"
@@ -23,6 +23,7 @@
 #include "model/state.h"
 #include "sequencer/pattern_editing.h"
 #include "sequencer/sequencer_actions.h"
+#include "sequencer/transport.h"
 #include "support/jack_output.h"
 #include "support/test_env.h"
 
@@ -198,38 +199,64 @@ INSTANTIATE_TEST_SUITE_P(Swing, RhythmOnJack, ::testing::Values(0, 60),
 
 // --- Scenes ---
 
+// Scene 1 plays slice 0 on the left, scene 2 slice 1 on the right, every
+// step, both at `bpm`.
+void programTwoScenes(const char* bpm) {
+    applyTempoText(state, bpm);
+    for (int step = 0; step < 16; ++step) (*state.scenes[0].pattern)[0][step] = StepState::Trigger;
+    for (int step = 0; step < 16; ++step) (*state.scenes[1].pattern)[1][step] = StepState::Trigger;
+    state.scenes[1].bpm = std::stod(bpm);
+}
+
+// Describes what differs from scene 1 heard on `firstSteps` steps from the
+// first onset, `stepFrames` apart, and scene 2 on every step after them.
+std::string firstSceneThenSecond(const Recording& rec, std::size_t stepFrames, std::size_t firstSteps) {
+    const std::vector<std::size_t> left = onsets(rec.left);
+    const std::vector<std::size_t> right = onsets(rec.right);
+    if (left.empty()) return "nothing heard";
+    std::vector<std::size_t> expectedLeft, expectedRight;
+    for (std::size_t n = 0; n < firstSteps; ++n) expectedLeft.push_back(left[0] + n * stepFrames);
+    for (std::size_t n = firstSteps; left[0] + n * stepFrames < rec.right.size(); ++n)
+        expectedRight.push_back(left[0] + n * stepFrames);
+    return offGrid(left, expectedLeft) + offGrid(right, expectedRight);
+}
+
 TEST_F(SequencerOnJack, AQueuedSceneIsHeardFromTheSecondStepOfTheNextCycle) {
-    // Scene 1 plays slice 0 on the left, scene 2 slice 1 on the right, every step.
     playAndJudge(
-        2.9, {-1, 1},
-        [] {
-            applyTempoText(state, "240");
-            for (int step = 0; step < 16; ++step) (*state.scenes[0].pattern)[0][step] = StepState::Trigger;
-            for (int step = 0; step < 16; ++step) (*state.scenes[1].pattern)[1][step] = StepState::Trigger;
-            state.scenes[1].bpm = 240;
-        },
+        2.9, {-1, 1}, [] { programTwoScenes("240"); },
         [](const Recording& rec) -> std::string {
             // The old scene plays whole cycles and the next cycle's first
             // step; the queued one every step after that.
-            const std::vector<std::size_t> left = onsets(rec.left);
-            const std::vector<std::size_t> right = onsets(rec.right);
-            if (left.size() < 17 || left.size() % 16 != 1)
-                return std::to_string(left.size()) + " steps of the first scene";
-            std::vector<std::size_t> expectedLeft, expectedRight;
-            for (std::size_t n = 0; n < left.size(); ++n) expectedLeft.push_back(left[0] + n * 3000);
-            for (std::size_t n = left.size(); left[0] + n * 3000 < rec.right.size(); ++n)
-                expectedRight.push_back(left[0] + n * 3000);
-            return offGrid(left, expectedLeft) + offGrid(right, expectedRight);
+            const std::size_t first = onsets(rec.left).size();
+            if (first < 17 || first % 16 != 1) return std::to_string(first) + " steps of the first scene";
+            return firstSceneThenSecond(rec, 3000, first);
         },
         [] { queueScene(1); });
+}
+
+// At 60 BPM a cycle is 4 s and its last step sounds from 3.75 s: a scene asked
+// for as that step sounds is heard from the next cycle's second step.
+TEST_F(SequencerOnJack, ASceneAskedForDuringTheLastStepIsHeardFromTheNextCycle) {
+    bool asked = false;
+    const QMetaObject::Connection lastStep =
+        QObject::connect(&SequencerTransport::instance(), &SequencerTransport::playingStepChanged, [&](int step) {
+            if (step == 15 && !std::exchange(asked, true)) queueScene(1);
+        });
+    playAndJudge(
+        5.0, {-1, 1},
+        [&] {
+            asked = false;
+            programTwoScenes("60");
+        },
+        [](const Recording& rec) { return firstSceneThenSecond(rec, 12000, 17); });
+    QObject::disconnect(lastStep);
 }
 
 // --- Flams ---
 
 TEST_F(SequencerOnJack, FlamHitsComeAThirdOfAStepApart) {
-    // Four flams a cycle at 120 BPM: hits 2000 frames apart at 48 kHz.
-    double sum = 0, worst = 0;
-    int count = 0;
+    // Four flams a cycle at 120 BPM: steps 6000 frames apart at 48 kHz, the
+    // hits of a flam 2000 frames apart, every one on the audio clock.
     playAndJudge(
         4 * 2.0 + 0.2, {0},
         [] {
@@ -237,29 +264,57 @@ TEST_F(SequencerOnJack, FlamHitsComeAThirdOfAStepApart) {
         },
         [&](const Recording& rec) -> std::string {
             const std::vector<std::size_t> heard = onsets(rec.left);
-            if (heard.size() < 4 * 4 * 3 || heard.size() % 3 != 0)
-                return std::to_string(heard.size()) + " hits, not three per flam";
-            sum = worst = count = 0;
-            const double spacing = 0.125 / 3 * rec.rate;
-            for (std::size_t i = 0; i + 2 < heard.size(); i += 3) {
-                // Timers start the hits, so they may come late, but each
-                // flam stays within its step.
-                if (heard[i + 2] - heard[i] >= static_cast<std::size_t>(0.125 * rec.rate))
-                    return "the flam at frame " + std::to_string(heard[i]) + " spilled over its step";
-                for (std::size_t j = i; j < i + 2; ++j) {
-                    const double errorMs =
-                        std::abs(static_cast<double>(heard[j + 1] - heard[j]) - spacing) / rec.rate * 1000;
-                    sum += errorMs;
-                    worst = std::max(worst, errorMs);
-                    ++count;
-                }
+            if (heard.empty()) return "nothing heard";
+            std::vector<std::size_t> expected;
+            for (std::size_t flam = 0;; ++flam) {
+                const std::size_t step = heard[0] + flam * 4 * 6000;
+                if (step >= rec.left.size()) break;
+                for (std::size_t hit = 0; hit < 3; ++hit)
+                    if (step + hit * 2000 < rec.left.size()) expected.push_back(step + hit * 2000);
             }
-            return "";
+            return offGrid(heard, expected);
         });
-    if (count == 0) return;
-    RecordProperty("flamSpacingErrorMeanMs", std::to_string(sum / count));
-    RecordProperty("flamSpacingErrorWorstMs", std::to_string(worst));
-    std::printf("flam hit spacing error over %d spacings: mean %.2f ms, worst %.2f ms\n", count, sum / count, worst);
+}
+
+// At 40 BPM the hits of a flam are 125 ms apart: Stop once the first is heard
+// and the other two never sound, while the first, a held sound of 0.3 s,
+// plays on whole.
+TEST_F(SequencerOnJack, StopBetweenTheHitsOfAFlamSilencesTheHitsNotBegunAndTheFirstPlaysOn) {
+    // A recording broken by xruns is made again, up to three times.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        stopSequencer();
+        state = State{};
+        JackOutputCapture output;
+        ASSERT_NO_FATAL_FAILURE(output.open("norv-sequencer", 2));
+        loadClickSlices(output.rate, {0});
+        const std::size_t held = output.frames(0.3);
+        std::fill_n(state.audioBuffer->getChannelData(0), held, 0.5f);
+        state.slices[0]->end = 0.3;
+        invalidateSliceEffectsCache();
+        loadScene(0);
+        applyTempoText(state, "40");
+        (*state.sequencerPattern)[0][0] = StepState::Flame;
+        output.capture->start();
+        startSequencer();
+        for (int polls = 0; onsets(output.capture->channel(0)).empty(); ++polls) {
+            ASSERT_LT(polls, 2000) << "the first hit never came";
+            ASSERT_TRUE(output.captureFor(0.002));
+        }
+        stopSequencer();
+        ASSERT_TRUE(output.captureFor(0.8));
+        output.capture->stop();
+        if (output.capture->xrunsWhileRecording() > 0) continue;
+
+        const std::vector<float> left = output.capture->channel(0);
+        const std::vector<std::size_t> heard = onsets(left);
+        ASSERT_EQ(heard.size(), 1u);
+        const std::size_t quietFrom = heard[0] + held;
+        for (std::size_t i = heard[0] + output.frames(0.01); i < quietFrom - output.frames(0.01); ++i)
+            ASSERT_GT(std::abs(left[i]), 0.1f) << "the first hit was cut " << (i - heard[0]) / output.rate << " s in";
+        for (std::size_t i = quietFrom + output.frames(0.01); i < left.size(); ++i) ASSERT_EQ(left[i], 0.0f) << i;
+        return;
+    }
+    GTEST_SKIP() << "the server reported xruns during every recording";
 }
 
 }  // namespace

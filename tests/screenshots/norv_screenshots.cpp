@@ -11,15 +11,13 @@
 #include "widgets/value_slider.h"
 #include "editor/editor_actions.h"
 #include "editor/sample_import.h"
-#include "io/wav_encoder.h"
+#include "support/hits_wav.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
-#include <cmath>
 #include <cstdio>
-#include <vector>
 
 using namespace norv;
 
@@ -38,29 +36,11 @@ bool save(QWidget* w, const QString& dir, const QString& name) {
     return ok;
 }
 
-// A drum-like loop: decaying noise hits and a low tone, 4 s at 48 kHz.
-ByteBuffer exampleLoop() {
-    const int rate = 48000;
-    std::vector<float> x(4 * rate, 0.0f);
-    unsigned noise = 1;
-    for (int hit = 0; hit < 8; ++hit) {
-        const int first = hit * rate / 2 + rate / 20;
-        const double level = hit % 2 ? 0.45 : 0.9;
-        for (int i = 0; i < rate / 3 && first + i < static_cast<int>(x.size()); ++i) {
-            noise = noise * 1103515245u + 12345u;
-            const double white = static_cast<double>(noise >> 8 & 0xffff) / 32768.0 - 1.0;
-            const double decay = std::exp(-i / (rate * 0.06));
-            x[first + i] += static_cast<float>(level * decay * (0.6 * white + 0.4 * std::sin(i * 0.02)));
-        }
-    }
-    return encodeWavFile(x, rate);
-}
-
 // The editor with a sample cut into slices, one highlighted, one being edited,
 // one unfolded in the list.
 bool saveEditorWithSample(MainWindow& window, const QString& dir, const QString& prefix) {
     bool loaded = false;
-    loadAudioFromArrayBuffer(exampleLoop(), "example_drum_loop_120bpm.wav", window.width(),
+    loadAudioFromArrayBuffer(test::hitsWav(), "example_drum_loop_120bpm.wav", window.width(),
                              [&](bool ok) { loaded = ok; });
     QElapsedTimer t;
     t.start();
@@ -117,6 +97,9 @@ int main(int argc, char** argv) {
         window->resize(kMinWidth, kMinHeight);
         settle(200);
         ok &= save(window.get(), dir, prefix + "editor-1024");
+        window->showView(View::Sequencer);
+        settle();
+        ok &= save(window.get(), dir, prefix + "sequencer-1024");
     }
     return ok ? 0 : 1;
 }

@@ -123,7 +123,7 @@ TEST(ClearShownRows, EmptiesTheRowsOfTheSlicesOnlyAndKeepsFlags) {
     (*s.sequencerPattern)[4][2] = StepState::Flame;
     (*s.sequencerMute)[1] = true;
     setStepCount(s, 8);
-    clearShownRows(s);
+    clearShownRows(s, s.currentScene);
     setStepCount(s, 16);
     completePattern(s);
 

@@ -9,6 +9,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include "audio/engine/audio_context.h"
+#include "audio/output_stage.h"
 #include "panel_fixture.h"
 #include "sequencer/scene_row.h"
 
@@ -111,6 +113,36 @@ TEST_F(ControlsTest, ClearAsksFirstAndEmptiesTheShownRowsOnlyOnYes) {
     EXPECT_EQ(sceneButton(1)->look(), SceneLook::Current);
 }
 
+// The question waits while the sequencer plays on; a cycle end meanwhile makes
+// the queued scene current. Yes empties the scene that was asked about.
+TEST_F(ControlsTest, ClearEmptiesTheSceneItAskedAboutWhenACycleEndChangedSceneMeanwhile) {
+    engine::AudioContextOptions silent;  // an output whose clock runs
+    silent.backend = engine::AudioContextOptions::Backend::Silent;
+    installOutputContext(std::make_shared<engine::AudioContext>(silent));
+    loadSlices(1);
+    steps()->setCurrentIndex(steps()->findData(8));
+    clearTempoField();
+    typeTempo("300");  // a cycle of 0.4 s
+    click(cell(0, 0));
+    (*state.scenes[1].pattern)[0][3] = StepState::Trigger;
+    state.scenes[1].stepCount = 8;
+    startSequencer();
+    QTest::mouseClick(sceneButton(2), Qt::LeftButton);
+    ASSERT_EQ(state.pendingScene, 1);
+
+    dialogs->answers = {true};
+    dialogs->whileAsking = [] { ASSERT_TRUE(QTest::qWaitFor([] { return state.currentScene == 1; }, 10000)); };
+    QTest::mouseClick(button("seqClearBtn"), Qt::LeftButton);
+
+    EXPECT_FALSE(state.isSequencerPlaying);
+    EXPECT_EQ(stepAt(*state.scenes[0].pattern, 0, 0), StepState::Empty) << "the scene asked about";
+    EXPECT_EQ(stepAt(*state.scenes[1].pattern, 0, 3), StepState::Trigger) << "the scene loaded meanwhile";
+    EXPECT_EQ(state.currentScene, 1);
+    EXPECT_EQ(colourOf(cell(0, 3)), themeColor(Token::Brand)) << "the grid shows the current scene";
+    EXPECT_EQ(sceneButton(1)->look(), SceneLook::Empty);
+    EXPECT_EQ(sceneButton(2)->look(), SceneLook::Current);
+}
+
 TEST_F(ControlsTest, ClearWithoutSlicesStoresTheSceneAndRepaintsTheButtons) {
     dialogs->answers = {true};
     (*state.sequencerPattern)[0][0] = StepState::Trigger;
@@ -176,6 +208,54 @@ TEST_F(ControlsTest, PlayingASceneButtonQueuesItsSceneAndTheLastPressWins) {
     stopSequencer();
     EXPECT_EQ(nextScene(), "5") << "Stop keeps the queued scene";
 }
+
+// The queued scene's button glows in the brand colour all around, over the
+// header and the gaps to its neighbours, and is lit inside its edge; a filled
+// scene's button, of the same colour, has neither. Both themes.
+class QueuedSceneLook : public ControlsTest, public ::testing::WithParamInterface<Theme> {};
+
+TEST_P(QueuedSceneLook, GlowsAroundItsButtonWhereAFilledSceneHasNothing) {
+    applyTheme(GetParam());
+    (*state.scenes[4].pattern)[0][0] = StepState::Trigger;  // scene 5 filled
+    startSequencer();
+    QTest::mouseClick(sceneButton(2), Qt::LeftButton);
+    ASSERT_EQ(sceneButton(2)->look(), SceneLook::Pending);
+    QApplication::processEvents();
+
+    const QImage shot = panel->grab().toImage();
+    auto colourNear = [&](int number, QPoint offset) {
+        SceneButton* b = sceneButton(number);
+        return shot.pixelColor(b->mapTo(panel.get(), QPoint(b->width() / 2, b->height() / 2) + offset));
+    };
+    // How much nearer the brand colour than the header's background.
+    const QColor brand = themeColor(Token::Brand);
+    auto towardsBrand = [&](const QColor& c, const QColor& background) {
+        auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        return distance(background, brand) - distance(c, brand);
+    };
+    EXPECT_GT(colourNear(2, {-14, 0}).lightness(), colourNear(5, {-14, 0}).lightness() + 12)
+        << "the queued button is not lit inside its edge";
+    for (QPoint beside : {QPoint(0, -16 - 4), QPoint(0, 16 + 4), QPoint(-16 - 2, 0), QPoint(16 + 2, 0)}) {
+        const QColor background = colourNear(7, beside);  // an empty scene's button: nothing around it
+        EXPECT_EQ(colourNear(5, beside), background) << "a filled scene glows";
+        EXPECT_GT(towardsBrand(colourNear(2, beside), background), 60)
+            << "no glow at " << beside.x() << "," << beside.y() << ": " << colourNear(2, beside).name().toStdString();
+    }
+
+    stopSequencer();
+    QTest::mouseClick(sceneButton(3), Qt::LeftButton);  // stopped: scene 3 loads, nothing is queued
+    QApplication::processEvents();
+    const QImage after = panel->grab().toImage();
+    SceneButton* two = sceneButton(2);
+    SceneButton* seven = sceneButton(7);
+    EXPECT_EQ(after.pixelColor(two->mapTo(panel.get(), QPoint(16, -4))),
+              after.pixelColor(seven->mapTo(panel.get(), QPoint(16, -4))))
+        << "the glow stayed after the scene was no longer queued";
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, QueuedSceneLook, ::testing::Values(Theme::Dark, Theme::Light));
 
 TEST_F(ControlsTest, ShiftClickCopiesTheCurrentSceneOntoAnotherAsAnIndependentCopy) {
     loadSlices(1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,8 +42,8 @@ class SimulatedHost : public SequencerHost {
 public:
     struct Start {
         int slice;
-        double time;  // when the voice sounds
-        bool atOnce;  // started without a time, when its timer fired
+        double time;        // when the voice sounds
+        bool flam = false;  // a hit of a flam
     };
     struct Load {
         double time;
@@ -60,8 +61,13 @@ public:
     void cancelTimer(TimerId id) override {
         std::erase_if(timers, [id](const Timer& t) { return t.id == id; });
     }
-    void playSlice(int slice, std::optional<double> when) override {
-        starts.push_back({slice, when.value_or(clock), !when});
+    void playSlice(int slice, double when) override { starts.push_back({slice, when}); }
+    void playFlam(int slice, const std::array<double, 3>& hits) override {
+        for (double hit : hits) starts.push_back({slice, hit, true});
+    }
+    // The flam hits placed for a time still to come are never heard.
+    void silenceFlamHitsNotBegun() override {
+        std::erase_if(starts, [this](const Start& s) { return s.flam && s.time > clock; });
     }
     void showPlayingStep(std::optional<int> step) override { glows.push_back(step); }
     void loadSceneAtCycleStart(int scene) override {

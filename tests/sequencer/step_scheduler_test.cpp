@@ -94,7 +94,7 @@ TEST_F(StepSchedulerTest, APassThatComesLatePlacesTheOverdueStepsAtTheirOwnTimes
 class FailingOnceHost : public SimulatedHost {
 public:
     using SimulatedHost::SimulatedHost;
-    void playSlice(int slice, std::optional<double> when) override {
+    void playSlice(int slice, double when) override {
         if (!failed_) {
             failed_ = true;
             throw std::runtime_error("the voice could not start");
@@ -166,7 +166,6 @@ TEST_F(StepSchedulerTest, OnlyAudibleRowsWithATriggerOnTheStepArePlayed) {
     std::vector<std::pair<int, double>> played;
     for (const auto& start : host.starts) played.emplace_back(start.slice, start.time - kStartTime);
     EXPECT_EQ(played, (std::vector<std::pair<int, double>>{{0, 0}, {2, 0}, {3, 0.125}}));
-    EXPECT_FALSE(host.starts[0].atOnce) << "a trigger is placed on the audio clock";
 }
 
 TEST_F(StepSchedulerTest, MuteAndSoloChangesApplyFromTheNextStepScheduled) {
@@ -204,31 +203,35 @@ struct FlamCase {
 
 class FlamHits : public StepSchedulerTest, public ::testing::WithParamInterface<FlamCase> {};
 
-TEST_P(FlamHits, AreThreeRestartsAThirdOfAStepApartStartedByTheirTimers) {
+TEST_P(FlamHits, AreThreeHitsAThirdOfAStepApartPlacedWithTheirStep) {
     s.bpm = GetParam().bpm;
     s.swingAmount = 100;  // swing moves steps, not the hits of a flam
     (*scene(0).pattern)[2][1] = StepState::Flame;
     scheduler.start();
-    advanceBy(1.0);
-
     const double step1 = kStartTime + stepSeconds(GetParam().bpm);
-    ASSERT_EQ(host.starts.size(), 3u);
+    while (host.starts.empty()) advanceBy(0.001);
+    EXPECT_LT(step1 - host.clock, kLookaheadSeconds + 1e-9) << "placed before the step's pass";
+    EXPECT_GT(step1 - host.clock, 0.0) << "placed late";
+
+    ASSERT_EQ(host.starts.size(), 3u) << "every hit is placed in the pass of its step";
     const double expected[] = {0, GetParam().secondHitMs, GetParam().thirdHitMs};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(host.starts[i].slice, 2);
-        EXPECT_TRUE(host.starts[i].atOnce) << "hit " << i;
+        EXPECT_TRUE(host.starts[i].flam) << "hit " << i;
         EXPECT_NEAR((host.starts[i].time - step1) * 1000, expected[i], 0.01) << "hit " << i;
     }
+    advanceBy(1.0);
+    EXPECT_EQ(host.starts.size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tempo, FlamHits,
                          ::testing::Values(FlamCase{120, 41.67, 83.33}, FlamCase{40, 125, 250}));
 
-TEST_F(StepSchedulerTest, StopDuringAFlamDropsTheHitsNotYetFired) {
+TEST_F(StepSchedulerTest, StopDuringAFlamSilencesTheHitsNotYetBegun) {
     s.bpm = 40;
     (*scene(0).pattern)[0][0] = StepState::Flame;
     scheduler.start();
-    advanceBy(0.13);  // two hits have fired
+    advanceBy(0.13);  // two hits have begun
     scheduler.stop();
     advanceBy(2.0);
     EXPECT_EQ(host.starts.size(), 2u);
@@ -244,8 +247,8 @@ TEST_F(StepSchedulerTest, TimersOfAStoppedRunDoNothingAfterANewRunHasStarted) {
     // Just before the second cycle: its first step, its flam hits and the
     // scene load are set, none has fired.
     advanceBy(3.0 - 0.01);
-    const std::size_t firstRun = host.starts.size();
     scheduler.stop();
+    const std::size_t firstRun = host.starts.size();
     const double restart = host.clock;
     scheduler.start();
     advanceBy(0.6);
@@ -310,6 +313,47 @@ TEST_F(StepSchedulerTest, AQueuedSceneTakesOverFromTheNextCyclesSecondStep) {
     ASSERT_GE(queued.size(), 2u);
     EXPECT_NEAR(queued[0], kStartTime + 2.125, kTolerance) << "its interval was the old tempo's";
     EXPECT_NEAR(queued[1], kStartTime + 2.375, kTolerance) << "then the new scene's tempo";
+}
+
+// At 40 BPM a 16-step cycle lasts 6 s and its last step sounds from 5.625 s.
+// A scene asked for before the look-ahead reaches the boundary comes at 6 s,
+// one asked for later at 12 s.
+struct LatePress {
+    double pressedAt;  // seconds after Play
+    double loadedAt;
+};
+
+class ScenePressedLateInACycle : public StepSchedulerTest, public ::testing::WithParamInterface<LatePress> {};
+
+TEST_P(ScenePressedLateInACycle, ComesAtTheFirstBoundaryTheLookAheadHasNotReached) {
+    s.bpm = 40;
+    scheduler.start();
+    advanceBy(GetParam().pressedAt);
+    ASSERT_EQ(requestScene(s, 1), SceneRequest::Queued);
+    advanceBy(13.0 - GetParam().pressedAt);
+    ASSERT_FALSE(host.loads.empty());
+    EXPECT_NEAR(host.loads[0].time - kStartTime, GetParam().loadedAt, kTolerance);
+    EXPECT_EQ(host.loads[0].scene, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PressTimes, ScenePressedLateInACycle,
+                         ::testing::Values(LatePress{5.0, 6.0}, LatePress{5.62, 6.0}, LatePress{5.8, 6.0},
+                                           LatePress{5.95, 6.0}, LatePress{5.975 - 0.012, 6.0},
+                                           LatePress{5.999, 12.0}));
+
+TEST_F(StepSchedulerTest, ASceneAskedForUntilTheBoundaryReplacesTheOneQueuedBefore) {
+    s.bpm = 40;
+    scheduler.start();
+    advanceBy(3.0);
+    ASSERT_EQ(requestScene(s, 1), SceneRequest::Queued);
+    advanceBy(6.0 - 0.002 - 3.0);  // the boundary's first step is placed
+    ASSERT_EQ(requestScene(s, 4), SceneRequest::Queued);
+    advanceBy(7.0);
+
+    std::vector<int> loaded;
+    for (const auto& load : host.loads) loaded.push_back(load.scene);
+    EXPECT_EQ(loaded, (std::vector<int>{4})) << "the later press was dropped or the earlier one played";
+    EXPECT_NEAR(host.loads[0].time - kStartTime, 6.0, kTolerance);
 }
 
 TEST_F(StepSchedulerTest, ASceneWithFewerStepsMadeCurrentMidCycleGoesOnFromStepZero) {

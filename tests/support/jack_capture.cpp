@@ -98,6 +98,7 @@ int JackCapture::onProcess(unsigned frames, void* self) {
     auto* capture = static_cast<JackCapture*>(self);
     if (!capture->recording_.load(std::memory_order_acquire)) return 0;
     const std::size_t at = capture->recorded_.load(std::memory_order_relaxed);
+    if (at == 0) capture->firstFrame_.store(jack_last_frame_time(capture->client_), std::memory_order_release);
     const std::size_t capacity = capture->data_.empty() ? 0 : capture->data_[0].size();
     const std::size_t n = std::min<std::size_t>(frames, capacity - at);
     for (std::size_t c = 0; c < capture->ports_.size(); ++c) {

@@ -44,6 +44,8 @@ public:
     // Late cycles the server reported since start(). On a loaded machine a
     // late client loses a period, so a recording with an xrun is not whole.
     int xrunsWhileRecording() const { return xruns_.load(std::memory_order_acquire); }
+    // The server's frame time of the first recorded frame.
+    unsigned firstFrameTime() const { return firstFrame_.load(std::memory_order_acquire); }
 
 private:
     static int onProcess(unsigned frames, void* self);
@@ -55,6 +57,7 @@ private:
     std::atomic<bool> recording_{false};
     std::atomic<std::size_t> recorded_{0};
     std::atomic<int> xruns_{0};
+    std::atomic<unsigned> firstFrame_{0};
     std::string error_;
 };
 

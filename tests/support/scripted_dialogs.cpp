@@ -37,6 +37,7 @@ void ScriptedDialogs::showNotice(const QString& text) { notices.push_back(text);
 
 bool ScriptedDialogs::askQuestion(const QString& question) {
     questions.push_back(question);
+    if (whileAsking) whileAsking();
     if (answers.empty()) {
         ADD_FAILURE() << "unexpected question: " << question.toStdString();
         return false;

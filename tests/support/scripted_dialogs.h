@@ -3,6 +3,7 @@
 // every request is recorded. Dialogs answer at once, on the caller's stack.
 // A request with no queued answer fails the running test and is cancelled.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +24,9 @@ public:
     std::deque<std::optional<QString>> openPaths;
     std::deque<std::optional<QString>> folderPaths;
     std::deque<bool> answers;
+    // What happens while a question waits for its answer (a real box runs the
+    // event loop meanwhile, and timers fire).
+    std::function<void()> whileAsking;
 
     // What was asked and shown.
     std::vector<SaveRequest> saveRequests;

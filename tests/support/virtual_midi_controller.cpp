@@ -3,6 +3,8 @@
 #include <jack/midiport.h>
 
 #include <stdexcept>
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace norv::test {
@@ -39,10 +41,27 @@ void VirtualMidiController::send(const std::vector<unsigned char>& message) {
     jack_ringbuffer_write(pending_, record.data(), record.size());
 }
 
+std::optional<unsigned> VirtualMidiController::sendInOneCycle(const std::vector<Timed>& messages) {
+    if (messages.size() > kMaxTimed) throw std::invalid_argument("too many messages");
+    std::copy(messages.begin(), messages.end(), timed_.begin());
+    timedCount_ = messages.size();
+    timedPending_.store(true, std::memory_order_release);
+    for (int i = 0; i < 1000 && timedPending_.load(std::memory_order_acquire); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (timedPending_.exchange(false)) return std::nullopt;
+    return timedFrame_.load(std::memory_order_acquire);
+}
+
 int VirtualMidiController::process(jack_nframes_t frames, void* self) {
     auto* c = static_cast<VirtualMidiController*>(self);
     void* buffer = jack_port_get_buffer(c->port_, frames);
     jack_midi_clear_buffer(buffer);
+    if (c->timedPending_.load(std::memory_order_acquire)) {
+        for (std::size_t i = 0; i < c->timedCount_; ++i)
+            jack_midi_event_write(buffer, c->timed_[i].offset, c->timed_[i].message.data(), 3);
+        c->timedFrame_.store(jack_last_frame_time(c->client_), std::memory_order_release);
+        c->timedPending_.store(false, std::memory_order_release);
+    }
     unsigned char size;
     while (jack_ringbuffer_peek(c->pending_, reinterpret_cast<char*>(&size), 1) == 1) {
         jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, size);

@@ -1,6 +1,7 @@
 #include "audio/engine/audio_context.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "audio/engine/render/context_core.h"
@@ -18,6 +19,7 @@ using namespace std::chrono;
 // closing it, is given up (a loaded machine can stall for a moment).
 constexpr seconds kStallLimit{4};
 constexpr milliseconds kWatchPeriod{100};
+constexpr milliseconds kSearchEndLimit{2000};
 
 std::vector<DeviceApi> apisFor(Backend backend) {
     switch (backend) {
@@ -30,6 +32,13 @@ std::vector<DeviceApi> apisFor(Backend backend) {
     return {};
 }
 
+// Left to itself, a PulseAudio-protocol server buffers a stream for about
+// 2 s; a played instrument asks for this much (unless the user's environment
+// says otherwise). Set before the search thread starts, which reads it.
+constexpr const char* kPulseLatencyMs = "15";
+
+void askPulseForLowLatency() { setenv("PULSE_LATENCY_MSEC", kPulseLatencyMs, 0); }
+
 std::string describe(milliseconds interval) {
     const auto count = interval.count();
     return count % 1000 == 0 ? std::to_string(count / 1000) + " s" : std::to_string(count) + " ms";
@@ -40,6 +49,7 @@ std::string describeRate(double rate) { return std::to_string(static_cast<long>(
 }  // namespace
 
 struct AudioContext::Start {
+    std::shared_ptr<JackClientHost> jack;
     std::unique_ptr<AudioDevice> device;
     std::unique_ptr<DeviceFinder> finder;
     std::string failures;
@@ -48,7 +58,11 @@ struct AudioContext::Start {
 AudioContext::Start AudioContext::begin(const AudioContextOptions& options) {
     Start start;
     if (auto apis = apisFor(options.backend); !apis.empty()) {
-        start.finder = std::make_unique<DeviceFinder>(DeviceRequest{std::move(apis), options.bufferFrames, options.clientName});
+        askPulseForLowLatency();
+        if (std::find(apis.begin(), apis.end(), DeviceApi::Jack) != apis.end())
+            start.jack = std::make_shared<JackClientHost>(options.clientName);
+        start.finder = std::make_unique<DeviceFinder>(
+            DeviceRequest{std::move(apis), options.bufferFrames, options.clientName, start.jack});
         start.finder->start();
         if (start.finder->waitFor(options.probeTimeLimit)) {
             FoundDevice found = *start.finder->take();
@@ -73,6 +87,7 @@ AudioContext::AudioContext(AudioContextOptions options) : AudioContext(begin(opt
 AudioContext::AudioContext(Start start, AudioContextOptions options)
     : BaseAudioContext(start.device->sampleRate(), 2),
       options_(std::move(options)),
+      jack_(std::move(start.jack)),
       device_(std::move(start.device)),
       finder_(std::move(start.finder)),
       lastFailures_(std::move(start.failures)) {
@@ -111,7 +126,10 @@ void AudioContext::close() {
     watchdogWake_.notify_all();
     if (watchdog_.joinable()) watchdog_.join();
     std::lock_guard lock(deviceMutex_);
-    finder_.reset();  // a search still under way ends on its own thread
+    // A search under way is let finish, so no thread of the sound system's
+    // library is still at work when the program ends.
+    if (finder_) finder_->waitFor(kSearchEndLimit);
+    finder_.reset();
     device_->detach();
     device_.reset();
     lostDevices_.clear();
@@ -126,9 +144,9 @@ std::string AudioContext::deviceDescription() const {
 
 OutputDeviceState AudioContext::outputDevice() const {
     std::lock_guard lock(deviceMutex_);
-    if (!device_) return {false, false, "", "closed"};
+    if (!device_) return {false, false, "", "closed", ""};
     const bool real = !device_->isSilent();
-    return {real, !real && lookingForDevice(), device_->apiName(), device_->description()};
+    return {real, !real && lookingForDevice(), device_->apiName(), device_->description(), device_->serverName()};
 }
 
 void AudioContext::setOnOutputDeviceChange(std::function<void(const OutputDeviceState&)> handler) {
@@ -170,6 +188,10 @@ void AudioContext::renderDevice(const float* const*, unsigned, float* const* out
     }
 }
 
+std::int64_t AudioContext::nextOutputFrame() {
+    return core().renderState().frame() - (kQuantumFrames - pendingPosition_);
+}
+
 // Every kWatchPeriod: gives up a real device that is gone, and while the
 // silent device plays, collects the finder's answers and starts a new search
 // every retryInterval. Nothing here waits on a sound system.
@@ -188,6 +210,7 @@ void AudioContext::watchDevice() {
             count = device_->callbackCount();
             silent = device_->isSilent();
             alive = device_->streamAlive();
+            device_->rememberConnections();
         }
         const auto now = steady_clock::now();
         if (count != lastCount) {
@@ -221,7 +244,7 @@ void AudioContext::startDevice() {
         log("audio output: " + device_->description() + " did not start: " + e.what());
     }
     device_->detach();
-    lostDevices_.push_back(std::move(device_));
+    retire(std::move(device_));
     device_ = std::make_unique<SilentDevice>(sampleRate(), 2, options_.bufferFrames);
     device_->start(*this);
 }
@@ -232,7 +255,7 @@ void AudioContext::fallBackToSilence() {
         (lookingForDevice() ? ", looking for a device every " + describe(options_.retryInterval) : ""));
     device_->detach();
     auto silent = std::make_unique<SilentDevice>(device_->sampleRate(), 2, device_->bufferFrames());
-    lostDevices_.push_back(std::move(device_));
+    retire(std::move(device_));
     device_ = std::move(silent);
     startDevice();
     announceDeviceChange();
@@ -255,6 +278,15 @@ void AudioContext::consider(FoundDevice found) {
     }
     log("audio output now: " + found.device->description());
     switchTo(std::move(found.device));
+}
+
+// A device given up is closed before the next one opens: at once when its
+// sound system has closed it (which takes no time), else by the finder's next
+// search (a frozen server holds the close up), or with the context.
+void AudioContext::retire(std::unique_ptr<AudioDevice> device) {
+    if (!device->streamAlive()) device.reset();
+    else if (finder_) finder_->retire(std::move(device));
+    else lostDevices_.push_back(std::move(device));
 }
 
 void AudioContext::switchTo(std::unique_ptr<AudioDevice> device) {

@@ -45,6 +45,7 @@ struct OutputDeviceState {
     bool retrying = false;  // on the silent device, looking for a real one
     std::string api;        // "JACK", "PulseAudio" or "ALSA" for a real device
     std::string description;
+    std::string server;  // the server behind it: "PipeWire" for PipeWire's pulse server, else as `api`
 
     bool operator==(const OutputDeviceState&) const = default;
 };
@@ -63,7 +64,9 @@ public:
     std::string deviceDescription() const;
     OutputDeviceState outputDevice() const;
     // The name the context gives itself on the sound system (its JACK client name).
-    const std::string& clientName() const { return options_.clientName; }
+    std::string clientName() const { return jack_ ? jack_->clientName() : options_.clientName; }
+    // The program's JACK client, which MIDI input shares; null when JACK is not among the backends.
+    std::shared_ptr<JackClientHost> jackHost() const { return jack_; }
     // Called from dispatchEvents(), on the control thread, after the device in use changed.
     void setOnOutputDeviceChange(std::function<void(const OutputDeviceState&)> handler);
 
@@ -80,6 +83,7 @@ private:
 
     void renderDevice(const float* const* input, unsigned inputChannels, float* const* output,
                       unsigned outputChannels, unsigned frames) override;
+    std::int64_t nextOutputFrame() override;
     void watchDevice();
     bool lookingForDevice() const { return finder_ != nullptr; }
     void startDevice();
@@ -87,9 +91,11 @@ private:
     void consider(FoundDevice found);
     void switchTo(std::unique_ptr<AudioDevice> device);
     void announceDeviceChange();
+    void retire(std::unique_ptr<AudioDevice> device);
 
     enum class State { Suspended, Running, Closed };
     AudioContextOptions options_;
+    std::shared_ptr<JackClientHost> jack_;
     std::atomic<State> state_{State::Suspended};
     mutable std::mutex deviceMutex_;
     std::unique_ptr<AudioDevice> device_;

@@ -7,6 +7,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "editor/editing_wheel.h"
 #include "editor/editor_actions.h"
 #include "editor/slice_editing.h"
+#include "editor/waveform/output_meter_view.h"
 #include "editor/waveform/waveform_palette.h"
 #include "editor/waveform/waveform_surface.h"
 #include "editor/waveform_geometry.h"
@@ -144,9 +146,21 @@ QWidget* WaveformSection::buildControlBar() {
     controlBar_ = bar;
     auto* row = static_cast<QBoxLayout*>(bar->layout());
     row->addWidget(controlBarHalf("Zoom", zoom_, zoomValue_, "x"), 1);
-    row->addWidget(controlBarHalf("Volume", volume_, volumeValue_, "%"), 1);
+    QWidget* volumeHalf = controlBarHalf("Volume", volume_, volumeValue_, "%");
+    volumeHalf->layout()->addWidget(buildOutputMeter());
+    row->addWidget(volumeHalf, 1);
     return bar;
 }
+
+void WaveformSection::setDropHighlight(bool on) {
+    if (dropHighlighted() == on) return;
+    area_->setProperty("dropTarget", on);
+    area_->style()->unpolish(area_);
+    area_->style()->polish(area_);
+    area_->update();
+}
+
+bool WaveformSection::dropHighlighted() const { return area_->property("dropTarget").toBool(); }
 
 void WaveformSection::setCompact(bool compact) {
     layout()->setSpacing(compact ? kCompactSpacing : kSpacing);

@@ -1,7 +1,7 @@
 #pragma once
 // The waveform part of the Editor view: the "Waveform" title, the scrolling
 // area with the drawing surface, and the control bar with zoom and master
-// volume. It redraws itself as the record changes: a new sample, slices,
+// volume with the output meter. It redraws itself as the record changes: a new sample, slices,
 // edges, the editing slice (scrolled to when chosen), zoom, volume, theme and
 // size. The pointer on the surface makes, grabs and drags slices and plays
 // the whole sample; the wheel anywhere in the window steps the editing slice.
@@ -36,6 +36,10 @@ public:
     // Whether the drawn picture has the size a redraw would give it now
     // (true when nothing is drawn).
     bool pictureFitsArea() const;
+    // Shows (or takes away) the highlight of the area while a file that can
+    // be dropped hovers over the window.
+    void setDropHighlight(bool on);
+    bool dropHighlighted() const;
     // Closer spacing, for a window of little height: the area keeps its
     // minimum height without the control bar covering it.
     void setCompact(bool compact);

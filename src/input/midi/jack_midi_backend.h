@@ -1,15 +1,19 @@
 #pragma once
-// A running JACK server as a MIDI system, through the JACK client library
-// (which also tells when the server goes away). Messages are read on the
-// server's real-time thread and handed on without locking or allocating.
-// No server is ever started.
+// JACK MIDI through the program's own JACK client, the one that plays its
+// output: the client's MIDI input port "midi_in" listens to every device port
+// opened, and its events are read in the client's process callback, on the
+// server's real-time thread, without locking or allocating. When a server
+// stops and a new client takes over, the open ports report themselves dead
+// and are opened again on the new client.
+#include "audio/engine/device/jack_client_host.h"
 #include "input/midi/midi_backend.h"
 
 namespace norv {
 
-// Null when no JACK server runs under the name JACK_DEFAULT_SERVER gives.
+inline constexpr const char* kJackMidiInputPort = "midi_in";
+
 // With bridgedByAlsa, the ports JACK mirrors from the ALSA sequencer
 // ("system" and "a2j") are left to the ALSA sequencer, so no device is heard twice.
-std::unique_ptr<MidiBackend> connectJackMidi(bool bridgedByAlsa);
+std::unique_ptr<MidiBackend> connectJackMidi(std::shared_ptr<engine::JackClientHost> host, bool bridgedByAlsa);
 
 }  // namespace norv

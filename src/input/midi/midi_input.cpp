@@ -2,7 +2,9 @@
 
 #include "input/midi/midi_event_queue.h"
 #include "input/midi/midi_input_service.h"
+#include "audio/output_stage.h"
 #include "input/midi/midi_message.h"
+#include "input/midi/midi_note_batch.h"
 #include "input/midi/midi_status_display.h"
 #include "input/midi/system_midi.h"
 
@@ -34,11 +36,17 @@ public:
 
 private:
     void deliverEvents() {
-        for (auto& event : events_.takeAll()) std::visit([](auto& e) { deliver(e); }, event);
+        std::vector<MidiMessageArrived> messages;
+        for (auto& event : events_.takeAll()) {
+            if (auto* message = std::get_if<MidiMessageArrived>(&event)) messages.push_back(std::move(*message));
+            else std::visit([](auto& e) { deliver(e); }, event);
+        }
+        for (const BatchMessage& played : playedMessages(std::move(messages)))
+            handleMidiMessage(played.message.bytes, played.timing);
     }
     static void deliver(const MidiUnavailable&) { showMidiStatus(midiStatusView(MidiAccess::Failed, {})); }
     static void deliver(const MidiDevicesChanged& e) { showMidiStatus(midiStatusView(MidiAccess::Granted, e.names)); }
-    static void deliver(const MidiMessageArrived& e) { handleMidiMessage(e.bytes); }
+    static void deliver(const MidiMessageArrived&) {}
 
     MidiEventQueue events_;
     QSocketNotifier wake_;
@@ -51,7 +59,9 @@ QPointer<MidiInputHost> host;
 
 void setMidiNoteHandler(MidiNoteHandler handler) { noteHandler = std::move(handler); }
 
-void initMIDI() { initMIDI(connectSystemMidi); }
+void initMIDI() {
+    initMIDI([jack = outputJackHost()] { return connectSystemMidi(jack); });
+}
 
 void initMIDI(MidiBackendConnector connect) {
     shutdownMIDI();
@@ -61,9 +71,9 @@ void initMIDI(MidiBackendConnector connect) {
 
 void shutdownMIDI() { delete host.data(); }
 
-void handleMidiMessage(std::span<const unsigned char> message) {
+void handleMidiMessage(std::span<const unsigned char> message, const MidiNoteTiming& timing) {
     flashMidiDot();
-    if (auto note = channelOneNote(message); note && noteHandler) noteHandler(note->note, note->velocity);
+    if (auto note = channelOneNote(message); note && noteHandler) noteHandler(note->note, note->velocity, timing);
 }
 
 }  // namespace norv

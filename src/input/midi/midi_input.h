@@ -2,6 +2,7 @@
 // MIDI input: the status line, the message handler and the hand-over of notes
 // to the note dispatcher. Everything here runs on the user-interface thread.
 #include "input/midi/midi_backend.h"
+#include "input/midi/midi_message.h"
 
 #include <functional>
 #include <span>
@@ -9,14 +10,17 @@
 namespace norv {
 
 // Receives the notes MIDI plays: note-on with velocity above 0, note-off with
-// velocity 0. The window wires it to the note dispatcher's MIDI entry, which
-// follows the keyboard's rules except that MIDI notes light no on-screen key.
-using MidiNoteHandler = std::function<void(int note, int velocity)>;
+// velocity 0, and when each is to act. The window wires it to the note
+// dispatcher's MIDI entry, which follows the keyboard's rules except that MIDI
+// notes light no on-screen key.
+using MidiNoteHandler = std::function<void(int note, int velocity, const MidiNoteTiming& timing)>;
 void setMidiNoteHandler(MidiNoteHandler handler);
 
 // Asks for MIDI access without waiting for the answer: the status line shows
 // "MIDI: Disconnected" until the MIDI systems answer, then follows the device
-// set; every device port is listened to. Access is asked for once.
+// set; every device port is listened to. JACK MIDI comes through the output's
+// own JACK client (the output context is opened if need be), and follows it
+// when its server restarts or starts late.
 void initMIDI();
 // The same with other MIDI systems than this machine's.
 void initMIDI(MidiBackendConnector connect);
@@ -25,6 +29,6 @@ void shutdownMIDI();
 
 // One complete MIDI message from any input: flashes the status dot and hands
 // note-on/note-off on channel 1 to the note handler.
-void handleMidiMessage(std::span<const unsigned char> message);
+void handleMidiMessage(std::span<const unsigned char> message, const MidiNoteTiming& timing = {});
 
 }  // namespace norv

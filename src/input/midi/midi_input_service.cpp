@@ -3,6 +3,7 @@
 #include "input/midi/midi_device_ports.h"
 #include "io/log.h"
 
+#include <algorithm>
 #include <set>
 
 namespace norv {
@@ -21,13 +22,8 @@ MidiInputService::~MidiInputService() {
 
 void MidiInputService::run(MidiBackendConnector connect) {
     systems_ = connect();
-    if (systems_.empty()) {
-        logError("MIDI access error:", "no ALSA sequencer and no JACK server");
-        events_.push(MidiUnavailable{});
-        return;
-    }
-    refreshPorts(/*announce=*/true);
-    while (waitForNextPoll()) refreshPorts(/*announce=*/false);
+    refreshPorts();
+    while (waitForNextPoll()) refreshPorts();
     ports_.clear();  // closed on this thread, where they were opened
     systems_.clear();
 }
@@ -37,7 +33,21 @@ bool MidiInputService::waitForNextPoll() {
     return !stopSignal_.wait_for(lock, kPollInterval, [this] { return stopping_; });
 }
 
-void MidiInputService::refreshPorts(bool announce) {
+// Access counts as granted once a system is reached; until then every poll
+// tries again (a JACK server may start later).
+void MidiInputService::refreshPorts() {
+    bool announce = false;
+    if (!granted_) {
+        if (std::none_of(systems_.begin(), systems_.end(), [](auto& system) { return system->reachable(); })) {
+            if (!refusalTold_) {
+                logError("MIDI access error:", "no ALSA sequencer and no JACK server");
+                events_.push(MidiUnavailable{});
+                refusalTold_ = true;
+            }
+            return;
+        }
+        granted_ = announce = true;
+    }
     std::vector<ListedPort> listed;
     for (std::size_t s = 0; s < systems_.size(); ++s)
         for (auto& port : systems_[s]->listDevicePorts()) listed.push_back({s, std::move(port)});
@@ -50,6 +60,7 @@ void MidiInputService::refreshPorts(bool announce) {
     std::vector<std::string> names;
     for (const auto& [system, port] : current) {
         auto [it, added] = ports_.try_emplace({system, port.id}, OpenPort{port.name, nullptr});
+        if (it->second.connection && !it->second.connection->alive()) it->second.connection.reset();
         if (!it->second.connection) {
             try {
                 it->second.connection = systems_[system]->open(port, events_);

@@ -13,6 +13,14 @@ struct MidiNote {
     bool operator==(const MidiNote&) const = default;
 };
 
+// When a MIDI note is to act: at `when` (seconds on the output clock) when
+// its system gave a time, else now. A tap release is a note-off read in the
+// same period as its note-on (a fast pad tap): a shot slice then plays out.
+struct MidiNoteTiming {
+    std::optional<double> when;
+    bool tapRelease = false;
+};
+
 // The note a message plays, or none. A note-on with velocity 0 and any
 // note-off (whatever its release velocity) give velocity 0. Messages shorter
 // than three bytes, or whose data bytes have the top bit set, play nothing.

@@ -11,13 +11,17 @@
 #include <memory>
 #include <span>
 
+#include "input/midi/midi_backend.h"
+
 namespace norv {
 
-// One channel or system message; longer data (system exclusive) is not carried.
+// One channel or system message with its timing; longer data (system
+// exclusive) is not carried.
 struct ShortMidiMessage {
     static constexpr std::size_t kMaxBytes = 3;
     std::array<unsigned char, kMaxBytes> bytes{};
     std::uint8_t size = 0;
+    MidiTiming timing;
 
     std::span<const unsigned char> view() const { return {bytes.data(), size}; }
 };
@@ -33,7 +37,7 @@ public:
     }
 
     // Any thread. Keeps the first kMaxBytes bytes; false when the ring is full.
-    bool tryPush(std::span<const unsigned char> message) noexcept {
+    bool tryPush(std::span<const unsigned char> message, MidiTiming timing) noexcept {
         std::size_t position = enqueue_.load(std::memory_order_relaxed);
         for (;;) {
             Cell& cell = cells_[position & kMask];
@@ -43,6 +47,7 @@ public:
                 if (enqueue_.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
                     cell.message.size = static_cast<std::uint8_t>(std::min(message.size(), ShortMidiMessage::kMaxBytes));
                     for (std::size_t i = 0; i < cell.message.size; ++i) cell.message.bytes[i] = message[i];
+                    cell.message.timing = timing;
                     cell.sequence.store(position + 1, std::memory_order_release);
                     return true;
                 }
@@ -57,12 +62,18 @@ public:
     // The consumer's thread only. False when no message is ready (a producer
     // still writing the next one counts as none yet).
     bool tryPop(ShortMidiMessage& out) noexcept {
-        Cell& cell = cells_[dequeue_ & kMask];
-        if (cell.sequence.load(std::memory_order_acquire) != dequeue_ + 1) return false;
+        const std::size_t position = dequeue_.load(std::memory_order_relaxed);
+        Cell& cell = cells_[position & kMask];
+        if (cell.sequence.load(std::memory_order_acquire) != position + 1) return false;
         out = cell.message;
-        cell.sequence.store(dequeue_ + kCapacity, std::memory_order_release);
-        ++dequeue_;
+        cell.sequence.store(position + kCapacity, std::memory_order_release);
+        dequeue_.store(position + 1, std::memory_order_relaxed);
         return true;
+    }
+
+    // About how many messages wait (exact when no thread is pushing or popping).
+    std::size_t size() const noexcept {
+        return enqueue_.load(std::memory_order_relaxed) - dequeue_.load(std::memory_order_relaxed);
     }
 
 private:
@@ -76,7 +87,7 @@ private:
 
     std::unique_ptr<Cell[]> cells_;
     alignas(64) std::atomic<std::size_t> enqueue_{0};
-    alignas(64) std::size_t dequeue_ = 0;
+    alignas(64) std::atomic<std::size_t> dequeue_{0};  // written by the consumer only
 };
 
 }  // namespace norv

@@ -5,11 +5,11 @@
 
 namespace norv {
 
-std::vector<std::unique_ptr<MidiBackend>> connectSystemMidi() {
+std::vector<std::unique_ptr<MidiBackend>> connectSystemMidi(std::shared_ptr<engine::JackClientHost> jack) {
     std::vector<std::unique_ptr<MidiBackend>> systems;
     if (auto alsa = connectAlsaMidi()) systems.push_back(std::move(alsa));
     const bool bridgedByAlsa = !systems.empty();
-    if (auto jack = connectJackMidi(bridgedByAlsa)) systems.push_back(std::move(jack));
+    if (auto midi = connectJackMidi(std::move(jack), bridgedByAlsa)) systems.push_back(std::move(midi));
     return systems;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The MIDI systems of this machine: the ALSA sequencer when there is one, and
-// a JACK server when one runs.
+// JACK through the program's own JACK client (reachable while its server runs).
+#include "audio/engine/device/jack_client_host.h"
 #include "input/midi/midi_backend.h"
 
 namespace norv {
 
-std::vector<std::unique_ptr<MidiBackend>> connectSystemMidi();
+// JACK MIDI rides on `jack`, the output's JACK client; none without it.
+std::vector<std::unique_ptr<MidiBackend>> connectSystemMidi(std::shared_ptr<engine::JackClientHost> jack);
 
 }  // namespace norv

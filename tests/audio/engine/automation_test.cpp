@@ -112,6 +112,25 @@ const AutomationCase kCases[] = {
          p.cancelScheduledValues(frameTime(300));
      },
      [](double n) { return n < 100 ? 1.0 : 0.3; }},
+    {"cancel and hold ends a ramp under way at its value then, and a ramp from there follows",
+     [](AudioParam& p) {
+         p.setValueAtTime(0.0f, 0.0);
+         p.linearRampToValueAtTime(1.0f, frameTime(512));
+         p.setValueAtTime(0.2f, frameTime(700));
+         p.cancelAndHoldAtTime(frameTime(256));
+         p.linearRampToValueAtTime(0.0f, frameTime(768));
+     },
+     [](double n) {
+         if (n < 256) return ramp(n, 0, 0, 1, frameTime(512));
+         return n < 768 ? ramp(n, 0.5, frameTime(256), 0, frameTime(768)) : 0.0;
+     }},
+    {"cancel and hold between events holds the value set before",
+     [](AudioParam& p) {
+         p.setValueAtTime(0.3f, frameTime(100));
+         p.setValueAtTime(0.6f, frameTime(400));
+         p.cancelAndHoldAtTime(frameTime(300));
+     },
+     [](double n) { return n < 100 ? 1.0 : 0.3; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Timelines, Automation, ::testing::ValuesIn(kCases));

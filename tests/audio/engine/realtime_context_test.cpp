@@ -100,7 +100,8 @@ TEST(RealtimeContext, TheEventDescriptorWakesOnlyWhenThereAreEvents) {
     // A graph change alone waits to be sent: it asks for a dispatch.
     gain->connect(context.destination());
     ASSERT_TRUE(eventsWaitWithin(context, 1000ms));
-    ASSERT_TRUE(waitFor(context, [&] { return !eventsWaitWithin(context, 0ms); }));
+    // Sending it hands back a message in turn: quiet once that is taken.
+    ASSERT_TRUE(waitFor(context, [&] { return !eventsWaitWithin(context, 50ms); }));
     EXPECT_FALSE(eventsWaitWithin(context, 300ms)) << "woken while nothing happened";
     EXPECT_GT(context.currentTime(), 0.2);
 
@@ -116,8 +117,28 @@ TEST(RealtimeContext, TheEventDescriptorWakesOnlyWhenThereAreEvents) {
     while (!ended && std::chrono::steady_clock::now() < limit)
         if (eventsWaitWithin(context, 1000ms)) context.dispatchEvents();
     EXPECT_TRUE(ended);
-    ASSERT_TRUE(waitFor(context, [&] { return !eventsWaitWithin(context, 0ms); }));
+    ASSERT_TRUE(waitFor(context, [&] { return !eventsWaitWithin(context, 50ms); }));
     EXPECT_FALSE(eventsWaitWithin(context, 300ms)) << "woken after the source ended";
+}
+
+// A meter that sleeps through silence is woken when the output starts to
+// sound, though the render side hands nothing back then.
+TEST(RealtimeContext, TheEventDescriptorWakesWhenTheOutputStartsToSound) {
+    AudioContext context(silentOptions());
+    context.resume();
+    auto source = context.createBufferSource();
+    source->setBuffer(constantBuffer(48000, 0.5f, 48000));
+    source->connect(context.destination());
+    const double start = context.currentTime() + 0.3;
+    source->start(start);
+    // What the start handed back, until 50 ms pass without events.
+    ASSERT_TRUE(waitFor(context, [&] { return !eventsWaitWithin(context, 50ms); }));
+    ASSERT_LT(context.currentTime(), start - 0.05) << "the machine was too slow to see the silence first";
+    ASSERT_TRUE(eventsWaitWithin(context, 2000ms));
+    EXPECT_GE(context.currentTime(), start);
+    EXPECT_LT(context.currentTime(), start + 0.5) << "woken only by the end of the source";
+    context.dispatchEvents();
+    EXPECT_GT(context.destination()->peaks().peek(0), 0.4f);
 }
 
 TEST(RealtimeContext, RenderThreadNeverAllocatesWhileVoicesStartAndStop) {

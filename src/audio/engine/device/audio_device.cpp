@@ -19,6 +19,10 @@ void AudioDevice::detach() {
     while (busy_.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+std::int64_t AudioDevice::nextOutputFrame() const {
+    return enabled_.load() ? callback_->nextOutputFrame() : -1;
+}
+
 void AudioDevice::deliver(const float* const* input, unsigned inputChannels, float* const* output,
                           unsigned outputChannels, unsigned frames) {
     busy_.fetch_add(1);

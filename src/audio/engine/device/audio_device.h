@@ -16,6 +16,8 @@ public:
     // (inputChannels == 0 until one is opened).
     virtual void renderDevice(const float* const* input, unsigned inputChannels, float* const* output,
                               unsigned outputChannels, unsigned frames) = 0;
+    // The frame of the callback's clock the next period it renders starts at.
+    virtual std::int64_t nextOutputFrame() = 0;
 };
 
 class AudioDevice {
@@ -30,9 +32,16 @@ public:
     virtual std::string description() const = 0;
     // The sound system it plays to ("JACK", "PulseAudio", "ALSA"); empty for the silent device.
     virtual std::string apiName() const = 0;
+    // The server behind that system, as the status line names it ("PipeWire"
+    // for PipeWire's pulse server); the system's own name when no other is known.
+    virtual std::string serverName() const { return apiName(); }
     virtual bool isSilent() const { return false; }
     // False once the sound system has closed the stream (a server shut down).
     virtual bool streamAlive() const { return true; }
+    // Called now and then from a control thread: a device whose sound system
+    // others can wire it in notes how it is wired, for the next device of that
+    // system to take over.
+    virtual void rememberConnections() {}
 
     // Starts calling `callback`. It must outlive the device or a detach().
     void start(DeviceCallback& callback);
@@ -45,6 +54,9 @@ public:
 protected:
     AudioDevice() = default;
     virtual void startStream() = 0;
+    // The frame of the clock the next delivered period starts at; -1 while
+    // no callback is attached. From the device thread.
+    std::int64_t nextOutputFrame() const;
     // Called from the device thread for every period.
     void deliver(const float* const* input, unsigned inputChannels, float* const* output, unsigned outputChannels,
                  unsigned frames);

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <thread>
 
+#include "audio/engine/device/jack_device.h"
+
 namespace norv::engine {
 
 struct DeviceFinder::Search {
@@ -19,7 +21,10 @@ FoundDevice openFirstDevice(const DeviceRequest& request) {
     FoundDevice found;
     for (DeviceApi api : request.apis) {
         std::string error;
-        found.device = RtAudioDevice::open(api, request.bufferFrames, request.clientName, error);
+        if (api == DeviceApi::Jack && request.jack)
+            found.device = JackDevice::open(request.jack, error);
+        else
+            found.device = RtAudioDevice::open(api, request.bufferFrames, request.clientName, error);
         if (found.device) break;
         found.failures += (found.failures.empty() ? "" : "; ") + error;
     }
@@ -31,7 +36,10 @@ FoundDevice openFirstDevice(const DeviceRequest& request) {
 void DeviceFinder::start() {
     if (search_) return;
     search_ = std::make_shared<Search>();
-    std::thread([search = search_, request = request_] {
+    std::vector<std::unique_ptr<AudioDevice>> retired;
+    retired.swap(retired_);
+    std::thread([search = search_, request = request_, retired = std::move(retired)]() mutable {
+        retired.clear();
         FoundDevice found = openFirstDevice(request);
         std::lock_guard lock(search->mutex);
         search->found = std::move(found);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/engine/device/audio_device.h"
+#include "audio/engine/device/jack_client_host.h"
 #include "audio/engine/device/rtaudio_device.h"
 
 namespace norv::engine {
@@ -18,6 +19,8 @@ struct DeviceRequest {
     std::vector<DeviceApi> apis;  // tried in this order
     unsigned bufferFrames = 256;
     std::string clientName;
+    // The program's JACK client, which JACK devices open (again).
+    std::shared_ptr<JackClientHost> jack;
 };
 
 struct FoundDevice {
@@ -32,7 +35,12 @@ public:
     DeviceFinder& operator=(const DeviceFinder&) = delete;
 
     // Starts a search unless one is under way or its result not yet taken.
+    // A search first closes the devices retired before it started: a JACK
+    // client of a server that went away must be closed before another opens.
     void start();
+    // Hands over a device that is given up, to be closed by the next search
+    // (or with the finder).
+    void retire(std::unique_ptr<AudioDevice> device) { retired_.push_back(std::move(device)); }
     // True while a started search has not finished.
     bool searching() const;
     // Waits for the search under way to finish, at most `limit`; true when it has.
@@ -44,6 +52,7 @@ private:
     struct Search;
     DeviceRequest request_;
     std::shared_ptr<Search> search_;
+    std::vector<std::unique_ptr<AudioDevice>> retired_;
 };
 
 }  // namespace norv::engine

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 
+#include "audio/engine/device/pulse_server.h"
 #include "audio/engine/device/rtaudio_api.h"
 
 namespace norv::engine {
 
 namespace {
+
+// How long the PulseAudio-protocol server is given to say which it is.
+constexpr std::chrono::milliseconds kServerQueryLimit{500};
 
 // JACK lists every client with ports as a device: prefer the hardware
 // ("system"), otherwise the API's default output.
@@ -69,6 +73,8 @@ std::unique_ptr<RtAudioDevice> RtAudioDevice::open(DeviceApi api, unsigned buffe
         device->sampleRate_ = rt.getStreamSampleRate();
         device->channels_ = out.nChannels;
         device->bufferFrames_ = frames;
+        device->serverName_ = engine::apiName(api);
+        if (api == DeviceApi::PulseAudio) device->serverName_ = pulseServerKind(kServerQueryLimit).value_or("PulseAudio");
         device->description_ = std::string(engine::apiName(api)) + " \"" + info.name + "\", " +
                                std::to_string(rt.getStreamSampleRate()) + " Hz, " + std::to_string(frames) +
                                "-frame buffer, " + std::to_string(out.nChannels) + " channel(s)";

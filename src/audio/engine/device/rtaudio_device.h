@@ -30,6 +30,7 @@ public:
     unsigned bufferFrames() const override { return bufferFrames_; }
     std::string description() const override { return description_; }
     std::string apiName() const override;
+    std::string serverName() const override { return serverName_; }
     bool streamAlive() const override;
 
 private:
@@ -43,6 +44,7 @@ private:
     unsigned channels_ = 0;
     unsigned bufferFrames_ = 0;
     std::string description_;
+    std::string serverName_;
     float* planes_[8] = {};
 };
 

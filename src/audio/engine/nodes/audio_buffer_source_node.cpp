@@ -216,6 +216,7 @@ void AudioBufferSourceNode::stop(double when) {
     if (!started_) throw InvalidStateError("stop called before start");
     if (!std::isfinite(when) || when < 0) throw RangeError("stop: when must be finite and not negative");
     if (record().ended) return;
+    stopTime_ = when;
     const std::int64_t frame = timeToFrame(when, core().sampleRate());
     commands::stopSource(core(), renderer_, frame);
 }

@@ -58,6 +58,8 @@ public:
     void start(double when = 0, double offset = 0, std::optional<double> duration = std::nullopt);
     // A later call replaces the stop time. InvalidStateError before start.
     void stop(double when = 0);
+    // The time of the last stop call, if any.
+    std::optional<double> stopTime() const { return stopTime_; }
     // Fired on the control thread (dispatchEvents) once the source has ended.
     void setOnEnded(std::function<void()> callback);
 
@@ -68,6 +70,7 @@ private:
     bool loop_ = false;
     double loopStart_ = 0, loopEnd_ = 0;
     bool started_ = false;
+    std::optional<double> stopTime_;
 };
 
 }  // namespace norv::engine

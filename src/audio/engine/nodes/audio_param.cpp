@@ -56,6 +56,26 @@ AudioParam& AudioParam::cancelScheduledValues(double cancelTime) {
     return *this;
 }
 
+AudioParam& AudioParam::cancelAndHoldAtTime(double cancelTime) {
+    const double t = clampTime(cancelTime);
+    double held = timeline_.valueAt(timeToFrame(t, core_.sampleRate()));
+    if (std::isnan(held)) held = default_;
+    const auto& events = timeline_.events();
+    const auto next = std::find_if(events.begin(), events.end(), [t](const ParamEvent& e) { return e.time >= t; });
+    const bool rampUnderWay = next != events.end() && next->type == ParamEvent::Type::LinearRamp;
+    timeline_.cancelFrom(t);
+    timeline_.insert(rampUnderWay ? ParamEvent::Type::LinearRamp : ParamEvent::Type::SetValue,
+                     static_cast<float>(held), t);
+    publish();
+    return *this;
+}
+
+std::vector<ParamEvent> AudioParam::eventsFrom(double time) const {
+    const auto& events = timeline_.events();
+    const auto from = std::find_if(events.begin(), events.end(), [time](const ParamEvent& e) { return e.time >= time; });
+    return {from, events.end()};
+}
+
 void AudioParam::publish() {
     if (timeline_.events().size() > 8) timeline_.pruneBefore(core_.currentFrame());
     commands::replaceTimeline(core_, render_, timeline_);

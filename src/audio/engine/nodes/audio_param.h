@@ -3,6 +3,7 @@
 // timeline, so `value` is the exact value at the context's current time
 // (also in the middle of a ramp) without asking the render thread.
 #include <cstdint>
+#include <vector>
 
 #include "audio/engine/nodes/param_timeline.h"
 
@@ -26,6 +27,12 @@ public:
     AudioParam& setValueAtTime(float v, double time);
     AudioParam& linearRampToValueAtTime(float v, double endTime);
     AudioParam& cancelScheduledValues(double cancelTime);
+    // Cancels the events from `cancelTime` on and holds the value the
+    // automation has there: a ramp under way then ends at that value at that
+    // time, so everything before it sounds as it would have.
+    AudioParam& cancelAndHoldAtTime(double cancelTime);
+    // The events scheduled at or after `time`, in time order.
+    std::vector<ParamEvent> eventsFrom(double time) const;
 
     float defaultValue() const { return default_; }
     float minValue() const { return min_; }

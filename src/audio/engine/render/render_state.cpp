@@ -165,8 +165,8 @@ const AudioBus& RenderState::renderQuantum() {
     retireEndedSources();
     frame_ += kQuantumFrames;
     published_.store(frame_, std::memory_order_release);
-    if (returned_ && returnSignal_) returnSignal_->raise();
-    returned_ = false;
+    if (wakeWanted_ && returnSignal_) returnSignal_->raise();
+    wakeWanted_ = false;
     return t.order[t.destination]->output();
 }
 

@@ -90,12 +90,13 @@ public:
     void scheduleSource(ScheduledSourceRenderer* source);
     void installTopology(std::unique_ptr<Topology>& incoming);
     bool post(const ReturnItem& item) {
-        returned_ = true;
+        wakeWanted_ = true;
         return returns_.push(item);
     }
-    // Raised after each quantum that handed something back. Set before
-    // rendering starts.
+    // Raised after each quantum that handed something back or asked for the
+    // control side (wakeControlSide). Set before rendering starts.
     void setReturnSignal(WakeSignal* signal) { returnSignal_ = signal; }
+    void wakeControlSide() { wakeWanted_ = true; }
 
 private:
     void activatePending(std::int64_t frameEnd);
@@ -118,7 +119,7 @@ private:
     SpscQueue<Command*> commands_;
     SpscQueue<ReturnItem> returns_;
     WakeSignal* returnSignal_ = nullptr;
-    bool returned_ = false;
+    bool wakeWanted_ = false;
     // The mix of a node's inputs, used by that node's process() alone: nodes
     // run one after another, so one bus serves them all.
     AudioBus mixScratch_;
