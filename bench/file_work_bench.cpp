@@ -20,7 +20,7 @@
 #include "audio/engine/offline_audio_context.h"
 #include "audio/output_stage.h"
 #include "editor/waveform_cache.h"
-#include "io/dialog_provider.h"
+#include "bench_dialogs.h"
 #include "io/project_archive_file.h"
 #include "io/project_archive_format.h"
 #include "io/project_files.h"
@@ -33,24 +33,9 @@
 namespace {
 
 using namespace norv;
+using norv::bench::BenchDialogs;
 
 constexpr double kRate = 48000;
-
-// Every dialog answers with the same folder or a file in it; notices are dropped.
-class BenchDialogs : public DialogProvider {
-public:
-    explicit BenchDialogs(QString folder) : folder_(std::move(folder)) {}
-    void chooseSavePath(const QString& name, const std::vector<FileFilter>&, PathChosen done) override {
-        done(folder_ + "/" + name);
-    }
-    void chooseOpenPath(const std::vector<FileFilter>&, PathChosen done) override { done(folder_ + "/open.zip"); }
-    void chooseFolder(const QString&, PathChosen done) override { done(folder_); }
-    void showNotice(const QString&) override {}
-    bool askQuestion(const QString&) override { return true; }
-
-private:
-    QString folder_;
-};
 
 void useProject(double seconds, int slices) {
     state = State{};

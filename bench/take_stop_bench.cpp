@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "io/dialog_provider.h"
+#include "bench_dialogs.h"
 #include "model/state.h"
 #include "multitempo/multitempo_take.h"
 #include "multitempo/take_saving.h"
@@ -29,22 +29,9 @@
 namespace {
 
 using namespace norv;
+using norv::bench::BenchDialogs;
 
 constexpr double kRate = 48000;
-
-// Answers every save dialog with one path at once.
-class PathGiver : public DialogProvider {
-public:
-    explicit PathGiver(QString path) : path_(std::move(path)) {}
-    void chooseSavePath(const QString&, const std::vector<FileFilter>&, PathChosen done) override { done(path_); }
-    void chooseOpenPath(const std::vector<FileFilter>&, PathChosen done) override { done(std::nullopt); }
-    void chooseFolder(const QString&, PathChosen done) override { done(std::nullopt); }
-    void showNotice(const QString&) override {}
-    bool askQuestion(const QString&) override { return false; }
-
-private:
-    QString path_;
-};
 
 // The process's resident set, and its peak since the last reset, in bytes.
 long long statusBytes(const std::string& field) {
@@ -72,8 +59,7 @@ void captureTake(TakeKeeper& take, double seconds) {
 
 void TakeStop(benchmark::State& bench, double seconds) {
     QTemporaryDir folder;
-    const QString path = folder.filePath("take.wav");
-    auto previous = setDialogProvider(std::make_unique<PathGiver>(path));
+    auto previous = setDialogProvider(std::make_unique<BenchDialogs>(folder.path()));
     double longestGapMs = 0, peakGrowth = 0, stopMs = 0;
     for (auto _ : bench) {
         QCoreApplication::processEvents();
@@ -83,7 +69,7 @@ void TakeStop(benchmark::State& bench, double seconds) {
         take.begin(state);
         captureTake(take, seconds);
 
-        bool saved = false;
+        QString path;
         QElapsedTimer sinceStop, sinceTurn;
         double gap = 0;
         QTimer turns;
@@ -96,8 +82,8 @@ void TakeStop(benchmark::State& bench, double seconds) {
         sinceStop.start();
         sinceTurn.start();
         saveTake(take.finish(state), static_cast<std::uint32_t>(kRate),
-                 [&](std::optional<QString> written) { saved = written.has_value(); });
-        while (!saved) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                 [&](std::optional<QString> written) { path = written.value_or("?"); });
+        while (path.isEmpty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         gap = std::max(gap, sinceTurn.nsecsElapsed() / 1e6);
         stopMs = sinceStop.nsecsElapsed() / 1e6;
         longestGapMs = std::max(longestGapMs, gap);

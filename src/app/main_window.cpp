@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include <QBoxLayout>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -10,6 +12,7 @@
 #include "model/changes.h"
 #include "multitempo/multitempo_panel.h"
 #include "sequencer/sequencer_panel.h"
+#include "widgets/background_work.h"
 #include "widgets/theme_restyle.h"
 
 namespace norv {
@@ -74,6 +77,20 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     applyVerticalDensity(editor_, footer_, height());
     // The first size the window gets is not a resize by the user.
     if (event->oldSize().isValid()) announce(Change::WindowResized);
+}
+
+// A save or an export under way is finished before the window closes, so
+// quitting never leaves a file half written.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!anyWorkRunning()) return QWidget::closeEvent(event);
+    event->ignore();
+    if (closeWhenIdle_) return;
+    closeWhenIdle_ = true;
+    whenNoWorkRuns([window = QPointer<MainWindow>(this)] {
+        if (!window) return;
+        window->closeWhenIdle_ = false;
+        window->close();
+    });
 }
 
 }  // namespace norv

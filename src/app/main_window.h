@@ -5,6 +5,7 @@
 
 #include "app/view_builders.h"
 
+class QCloseEvent;
 class QResizeEvent;
 class QStackedWidget;
 
@@ -33,6 +34,8 @@ public:
 protected:
     // Announces every change of size after the first.
     void resizeEvent(QResizeEvent* event) override;
+    // Waits for work under way (a save, an export) to end, then closes.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     TabBar tabs_;
@@ -40,6 +43,7 @@ private:
     QStackedWidget* views_;
     QWidget* footer_;
     CreditsModal* credits_;
+    bool closeWhenIdle_ = false;
 };
 
 }  // namespace norv

@@ -5,11 +5,13 @@
 #include "app/main_window.h"
 #include "audio/output_stage.h"
 #include "input/performance_input.h"
+#include "io/capture_file.h"
 #include "io/log.h"
 #include "io/native_dialogs.h"
 #include "model/state.h"
 #include "recording/recording_controls.h"
 #include "sequencer/sequencer_actions.h"
+#include "widgets/background_work.h"
 #include "widgets/theme.h"
 
 namespace norv {
@@ -32,8 +34,12 @@ std::unique_ptr<MainWindow> startNorv(Application* app, const QStringList& files
     populateMicList();
     // 7. Scene 0 into the sequencer.
     loadScene(0);
-    // 8. Last-resort error handler.
-    if (app) app->installLastResortHandler();
+    // 8. Last-resort error handler; recording files an earlier run could not
+    //    remove (it crashed or was killed) swept from the cache folder.
+    if (app) {
+        app->installLastResortHandler();
+        runOffUiThread([] { removeLeftOverCaptureFiles(); }, {});
+    }
     // 9. The file named on the command line.
     openFiles(files, window->width());
     return window;

@@ -25,10 +25,10 @@ void playSliceSampler(SoundTarget& target, int sliceIdx, int midiNote, std::opti
     if (!slice || !slice->enabled) return;
 
     stopSliceSampler(target, midiNote);
-    const double now = target.context().currentTime();
-    const double start = when && std::isfinite(*when) ? std::max(*when, now) : now;
     auto buffer = applyEffectsToSlice(sliceIdx);
     if (!buffer) return;  // the slice covers no frames: no voice
+    const double now = target.context().currentTime();  // after the effects, as for a slice voice
+    const double start = when && std::isfinite(*when) ? std::max(*when, now) : now;
     const VoiceEnvelope envelope{slice->volume * masterVolume(), fadeInSeconds(*slice), fadeOutSeconds(*slice)};
     startVoice(target, samplerVoiceKey(midiNote),
                {std::move(buffer), samplerPitchFactor(slice->pitch, midiNote), slice->pan, envelope,

@@ -41,11 +41,12 @@ void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOv
     const double level = volumeOverride.value_or(slice->volume);
 
     stopSlice(target, sliceIdx);
-    const double now = target.context().currentTime();
-    const double start = when && std::isfinite(*when) ? std::max(*when, now) : now;
-
     auto buffer = applyEffectsToSlice(sliceIdx);
     if (!buffer) return;  // the slice covers no frames: no voice
+    // Read after the effects, which may take longer than a period: the
+    // envelope is laid out from the frame the voice can really start at.
+    const double now = target.context().currentTime();
+    const double start = when && std::isfinite(*when) ? std::max(*when, now) : now;
 
     const bool loop = slice->mode == SliceMode::Loop;
     const VoiceEnvelope envelope{level * masterVolume(), fadeInSeconds(*slice), fadeOutSeconds(*slice)};

@@ -1,6 +1,8 @@
 #include "editor/editor_actions.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "model/state.h"
 #include "model/changes.h"
@@ -8,8 +10,10 @@
 #include "editor/sample_info_text.h"
 #include "effects/dsp/slice_effects.h"
 #include "editor/sample_resets.h"
+#include "editor/spectral_onsets.h"
 #include "editor/transient_detection.h"
 #include "editor/waveform_cache.h"
+#include "editor/zero_crossing.h"
 
 namespace norv {
 
@@ -23,6 +27,13 @@ void rebuildAfterSlicesRemoved() {
     rebuildAfterListChange();
 }
 void rebuildAfterSliceEdit() { announce(Change::SliceEdited); }
+
+// A detector's slices replace the list, on zero crossings when chosen.
+void adoptDetectedSlices(std::vector<SliceRef> found) {
+    snapSliceEdges(state, found);
+    replaceSlices(state, std::move(found));
+    rebuildAfterSlicesRemoved();
+}
 
 }  // namespace
 
@@ -50,9 +61,35 @@ void clearAllSlices() {
 void detectTransients(double sensitivity) {
     if (!state.audioBuffer) return;
     const engine::AudioBuffer& sample = *state.audioBuffer;
-    replaceSlices(state, findTransientSlices(sample.getChannelData(0), sample.length(), sample.sampleRate(),
-                                             sensitivity));
+    adoptDetectedSlices(
+        findTransientSlices(sample.getChannelData(0), sample.length(), sample.sampleRate(), sensitivity));
+}
+
+void adoptSpectralOnsets(const std::shared_ptr<engine::AudioBuffer>& sample, const std::vector<double>& onsets) {
+    if (!sample || state.audioBuffer != sample) return;
+    adoptDetectedSlices(slicesFromOnsets(onsets, sample->duration()));
+}
+
+void sliceByGrid(GridDivision division, int count, bool fromEditingSlice) {
+    if (!state.audioBuffer) return;
+    const double duration = state.audioBuffer->duration();
+    std::vector<double> edges;
+    if (division == GridDivision::Count) {
+        edges = countGridEdges(duration, std::clamp(count, kGridCountMin, kGridCountMax));
+    } else {
+        const bool fromEditing = fromEditingSlice && editingSlicePosition(state);
+        const double origin = fromEditing ? state.selectedSliceForEditing->start : 0;
+        edges = noteGridEdges(duration, origin, gridNoteSeconds(division, state.bpm));
+    }
+    replaceSlices(state, slicesBetween(snappedEdges(state, std::move(edges))));
     rebuildAfterSlicesRemoved();
+}
+
+void setSnapToZero(bool on) { state.snapToZero = on; }
+
+void adoptTempo(double bpm) {
+    setTempo(state, bpm);
+    announce(Change::Pattern);
 }
 
 WaveformPress pressWaveform(DoubleTapDetector& taps, double x, double y, double surfaceWidth, double nowMs,

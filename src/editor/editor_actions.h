@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/double_tap.h"
+#include "editor/grid_slicing.h"
 #include "editor/slice_editing.h"
 #include "editor/slice_params.h"
 
@@ -31,6 +33,27 @@ void clearAllSlices();
 
 // Auto Detect with the slider's value; nothing at all without a sample.
 void detectTransients(double sensitivity);
+
+// The Spectral detector's onsets in `sample`, found off the window's thread:
+// when it is still the sample, slices from each onset to the next replace
+// the list as detection's do (snapped to zero crossings when chosen).
+void adoptSpectralOnsets(const std::shared_ptr<engine::AudioBuffer>& sample, const std::vector<double>& onsets);
+
+// Slice by Grid: the grid's slices replace the list as detection's do.
+// `count` equal parts of the sample for GridDivision::Count, otherwise parts
+// of that note length at the sequencer's tempo from the sample's start, or
+// from the editing slice's start when `fromEditingSlice` and it is in the
+// list. Nothing at all without a sample.
+void sliceByGrid(GridDivision division, int count, bool fromEditingSlice);
+
+// Snap to zero on or off: from now on every new or moved slice edge
+// (detection, double tap, drag, Start and End sliders, grid) goes to the
+// nearest zero crossing of channel 0 within 5 ms (zero_crossing.h).
+void setSnapToZero(bool on);
+
+// Guess tempo, once the user accepted the proposal: the current scene and the
+// sequencer take the tempo (the tempo field shows it).
+void adoptTempo(double bpm);
 
 // A press on the waveform. SliceMade has rebuilt grid, list and waveform; the
 // caller starts or stops the whole-sample preview for the buttons, and sets

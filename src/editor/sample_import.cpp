@@ -18,7 +18,6 @@ namespace norv {
 namespace {
 
 const WorkDescription kImportWork{WorkKind::Import, "Importing audio", true};
-const WorkDescription kDecodeWork{WorkKind::Import, "Decoding audio", false};
 
 }  // namespace
 

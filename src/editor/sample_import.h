@@ -14,6 +14,9 @@
 
 namespace norv {
 
+// Decoding audio that is not an imported file (a recording): it cannot be cancelled.
+inline const WorkDescription kDecodeWork{WorkKind::Import, "Decoding audio", false};
+
 struct DecodedSample {
     std::shared_ptr<engine::AudioBuffer> sample;  // null when decoding failed
     std::shared_ptr<WaveformCache> cache;          // built beside it when a width was given

@@ -1,5 +1,5 @@
 #pragma once
-// The ways the slice list is emptied or replaced, as changes to the state
+// The ways the slice list is emptied or replaced as a whole, as changes to the state
 // record. Each touches only what it names: scenes, patterns, mute and solo,
 // multi-tempo slots, slicePrevValues and every other entry keyed by slice
 // position stay, and apply to whatever slice later stands at that position.

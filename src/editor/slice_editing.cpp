@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "audio/engine/audio_buffer.h"
 #include "editor/waveform_geometry.h"
+#include "editor/zero_crossing.h"
+#include "model/slice_data_follows.h"
 
 namespace norv {
 
@@ -33,17 +36,21 @@ void placeSliceEdge(Slice& slice, SliceEdge edge, double t, double duration) {
 
 std::optional<int> editingSlicePosition(const State& s) { return slicePosition(s, s.selectedSliceForEditing); }
 
-SliceRef insertSliceAt(State& s, double t) {
+SliceRef insertSliceAt(State& s, double tapped) {
+    const double t = snappedEdge(s, tapped);
     const auto later = std::find_if(s.slices.begin(), s.slices.end(),
                                     [t](const SliceRef& slice) { return slice->start > t; });
     const double limit = later != s.slices.end() ? (*later)->start : sampleDuration(s);
+    const double longest = t + kNewSliceMaxSeconds;
 
     auto slice = std::make_shared<Slice>();
     slice->start = t;
-    slice->end = std::min(limit, t + kNewSliceMaxSeconds);
+    slice->end = longest < limit ? std::min(limit, snappedEdge(s, longest)) : limit;
+    const std::vector<SliceRef> before = s.slices;
     s.slices.push_back(slice);
     std::stable_sort(s.slices.begin(), s.slices.end(),
                      [](const SliceRef& a, const SliceRef& b) { return a->start < b->start; });
+    moveSliceDataWithSlices(s, before);
     s.selectedSliceForEditing = slice;
     return slice;
 }
@@ -90,8 +97,8 @@ bool dragRestartDue(const std::optional<double>& lastRestartMs, double nowMs) {
 DragMove dragEdgeTo(State& s, double x, double surfaceWidth, double nowMs) {
     if (!s.draggingSlice || !s.dragSliceRef || !s.audioBuffer) return {};
     const double duration = sampleDuration(s);
-    placeSliceEdge(*s.dragSliceRef, s.dragMode.value_or(SliceEdge::End), waveformTimeAt(x, surfaceWidth, duration),
-                   duration);
+    const double t = std::clamp(waveformTimeAt(x, surfaceWidth, duration), 0.0, duration);
+    placeSliceEdge(*s.dragSliceRef, s.dragMode.value_or(SliceEdge::End), snappedEdge(s, t), duration);
 
     DragMove move;
     move.dragging = true;

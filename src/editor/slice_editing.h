@@ -28,7 +28,9 @@ std::optional<int> editingSlicePosition(const State& s);
 // t + 0.5 s and the start of the first slice (in list order) that starts
 // later, or of the sample's end. The list is then sorted by start, keeping
 // the order of equal starts, and the new slice becomes the editing slice.
-// Needs a sample.
+// The other slices' rows, flags and multi-tempo slots move with them (see
+// slice_data_follows.h). With Snap to zero, t and t + 0.5 s first go to
+// their nearest zero crossings (zero_crossing.h). Needs a sample.
 SliceRef insertSliceAt(State& s, double t);
 
 enum class WaveformPress {
@@ -63,7 +65,8 @@ struct DragMove {
 };
 
 // A pointer movement anywhere during a drag: moves the grabbed edge to the
-// time under x as placeSliceEdge does. The list is never re-sorted.
+// time under x as placeSliceEdge does; with Snap to zero the time goes to its
+// nearest zero crossing first. The list is never re-sorted.
 DragMove dragEdgeTo(State& s, double x, double surfaceWidth, double nowMs);
 
 // Pointer release or cancellation anywhere: ends any drag. Returns the

@@ -4,7 +4,9 @@
 
 #include "audio/engine/audio_buffer.h"
 #include "editor/slice_editing.h"
+#include "editor/zero_crossing.h"
 #include "input/note_names.h"
+#include "model/slice_data_follows.h"
 
 namespace norv {
 
@@ -20,8 +22,8 @@ void updateSliceParam(State& s, int i, SliceParam name, double value) {
     if (!slice) return;
     const double duration = s.audioBuffer ? s.audioBuffer->duration() : 0;
     switch (name) {
-        case SliceParam::Start: placeSliceEdge(*slice, SliceEdge::Start, value, duration); break;
-        case SliceParam::End: placeSliceEdge(*slice, SliceEdge::End, value, duration); break;
+        case SliceParam::Start: placeSliceEdge(*slice, SliceEdge::Start, snappedEdge(s, value), duration); break;
+        case SliceParam::End: placeSliceEdge(*slice, SliceEdge::End, snappedEdge(s, value), duration); break;
         case SliceParam::Volume:
             slice->volume = value;
             slice->markGiven(SliceMember::Volume);
@@ -77,7 +79,9 @@ void toggleHighlightAt(State& s, int i) {
 
 void removeSliceAt(State& s, int i) {
     if (!sliceAt(s, i)) return;
+    const std::vector<SliceRef> before = s.slices;
     s.slices.erase(s.slices.begin() + i);
+    moveSliceDataWithSlices(s, before);
     s.selectedSlice.reset();
 }
 

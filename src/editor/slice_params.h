@@ -32,7 +32,8 @@ SliceRef chooseEditingSliceAt(State& s, int i);
 void toggleHighlightAt(State& s, int i);
 
 // Removes the slice at i (the later ones move up a position) and the
-// highlight. Everything keyed by position stays with its position.
+// highlight. Its rows, flags and multi-tempo slot go with it; those of the
+// later slices move up with them (see slice_data_follows.h).
 void removeSliceAt(State& s, int i);
 
 // Everything one entry shows, from the record.

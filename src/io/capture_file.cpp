@@ -1,6 +1,8 @@
 #include "io/capture_file.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -14,6 +16,7 @@ namespace norv {
 namespace {
 
 constexpr std::size_t kSilenceFrames = 4096;
+constexpr const char* kFilePattern = "recording-*.f32";
 
 QString cacheFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -24,13 +27,23 @@ QString cacheFolder() {
 
 // A new empty file of a name no other recording has, left in place.
 QString newFilePath() {
-    QTemporaryFile file(QDir(cacheFolder()).filePath("recording-XXXXXX.f32"));
+    QTemporaryFile file(QDir(cacheFolder()).filePath(QString(kFilePattern).replace('*', "XXXXXX")));
     file.setAutoRemove(false);
     if (!file.open()) throw std::runtime_error("cannot create a recording file: " + file.errorString().toStdString());
     return file.fileName();
 }
 
 }  // namespace
+
+int removeLeftOverCaptureFiles() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (folder.isEmpty()) return 0;
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-600);
+    int removed = 0;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({kFilePattern}, QDir::Files))
+        if (file.lastModified().toUTC() < before && QFile::remove(file.filePath())) ++removed;
+    return removed;
+}
 
 CaptureFile::CaptureFile(unsigned channels) : channels_(std::max(channels, 1u)), path_(newFilePath()) {
     file_ = std::fopen(QFile::encodeName(path_).constData(), "w+b");

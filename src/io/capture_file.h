@@ -49,6 +49,11 @@ private:
     std::string error_;
 };
 
+// Removes recording files that a program which ended without removing them
+// left in the cache folder: those untouched for ten minutes (a recording
+// under way writes every tenth of a second). Returns how many went.
+int removeLeftOverCaptureFiles();
+
 // What the user is told once when a recording lost some of its sound:
 // "The recording lost 0.42 s while the program was busy".
 QString recordingGapNotice(double seconds);

@@ -33,6 +33,9 @@ public:
     // A question with a positive and a negative button; waits for the answer.
     // Closing the box counts as negative.
     virtual bool askQuestion(const QString& question) = 0;
+    // A question answered "Yes" or "No"; waits for the answer. Closing the
+    // box counts as No.
+    virtual bool askYesNo(const QString& question) = 0;
 };
 
 // The provider in use; the native one unless another was installed.

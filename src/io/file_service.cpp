@@ -196,7 +196,7 @@ void saveFilesToFolder(const QString& title, const QStringList& names, FolderFil
         const auto existing = folder ? std::count_if(names.begin(), names.end(),
                                                      [&](const QString& name) { return dir.exists(name); })
                                      : 0;
-        if (!folder || (existing > 0 && !confirm(replaceFilesQuestion(static_cast<int>(existing))))) {
+        if (!folder || (existing > 0 && !askYesNo(replaceFilesQuestion(static_cast<int>(existing))))) {
             if (done) done(0);
             return;
         }
@@ -249,5 +249,7 @@ QString multiTempoRecordingName(const QDateTime& localTime) {
 void alert(const QString& text) { dialogProvider().showNotice(text); }
 
 bool confirm(const QString& text) { return dialogProvider().askQuestion(text); }
+
+bool askYesNo(const QString& text) { return dialogProvider().askYesNo(text); }
 
 }  // namespace norv

@@ -72,7 +72,7 @@ using FolderFileMaker = std::function<std::optional<FolderFile>(int i)>;
 
 // Asks once for a folder (the dialog titled `title`); when files of the
 // given names exist there already, asks once "Replace N existing files?"
-// (no: nothing is written). Then writes the files one per step off the
+// (Yes/No; No: nothing is written). Then writes the files one per step off the
 // window's thread, letting the window run between steps, each made by
 // `fileAt(i)` only when its turn comes, with a progress bar and Cancel
 // (which stops before the next file). A failure is logged and shown, and
@@ -106,6 +106,9 @@ void alert(const QString& text);
 
 // Asks a question and waits; true only on a positive answer.
 bool confirm(const QString& text);
+
+// Asks a question answered "Yes" or "No" and waits; true only on Yes.
+bool askYesNo(const QString& text);
 
 // The text after the last "/" or "\" of a path.
 QString fileNameFromPath(const QString& path);

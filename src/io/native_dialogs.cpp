@@ -31,6 +31,13 @@ void showFileDialog(QFileDialog* dialog, const std::vector<FileFilter>& filters,
     dialog->open();
 }
 
+// A question box with the given buttons; true only when `positive` answers it.
+bool ask(const QString& question, QMessageBox::StandardButton positive, QMessageBox::StandardButton negative) {
+    QMessageBox box(QMessageBox::Question, kTitle, question, positive | negative, dialogParent());
+    box.setEscapeButton(negative);
+    return box.exec() == positive;
+}
+
 }  // namespace
 
 void setDialogParent(QWidget* window) { dialogParent() = window; }
@@ -70,10 +77,9 @@ void NativeDialogs::showNotice(const QString& text) {
 }
 
 bool NativeDialogs::askQuestion(const QString& question) {
-    QMessageBox box(QMessageBox::Question, kTitle, question, QMessageBox::Ok | QMessageBox::Cancel,
-                    dialogParent());
-    box.setEscapeButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
+    return ask(question, QMessageBox::Ok, QMessageBox::Cancel);
 }
+
+bool NativeDialogs::askYesNo(const QString& question) { return ask(question, QMessageBox::Yes, QMessageBox::No); }
 
 }  // namespace norv

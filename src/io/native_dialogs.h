@@ -20,6 +20,7 @@ public:
     void chooseFolder(const QString& title, PathChosen done) override;
     void showNotice(const QString& text) override;
     bool askQuestion(const QString& question) override;
+    bool askYesNo(const QString& question) override;
 };
 
 }  // namespace norv

@@ -13,7 +13,7 @@ enum class Change {
     SliceEdited,        // an edge, the highlight or the editing slice moved (list and waveform)
     SliceSettings,      // pitch, volume, pan, fades or mode (the list only)
     EditingSliceShown,  // the editing slice was chosen on purpose: the waveform scrolls to it
-    Pattern,            // steps, mute, solo or step count of the active scene
+    Pattern,            // steps, mute, solo, step count or tempo of the active scene
     Scene,              // another scene is active, queued or filled
     Effects,            // effect settings or the bypass
     Theme,

@@ -35,6 +35,11 @@ void aliasScene(State& s, int sceneIndex) {
     s.bpm = scene.bpm;
 }
 
+void setTempo(State& s, double bpm) {
+    s.bpm = bpm;
+    s.scenes.at(s.currentScene).bpm = bpm;
+}
+
 void replaceCurrentPattern(State& s, PatternMap pattern) {
     s.sequencerPattern = std::make_shared<PatternMap>(std::move(pattern));
     s.scenes.at(s.currentScene).pattern = s.sequencerPattern;

@@ -2,8 +2,9 @@
 // The one record that holds every piece of project and run-time data, built
 // once at start and only touched from the user-interface thread. It is split
 // in two: the project (what a saved project holds) and the run-time state.
-// Per-slice data held outside the Slice record is keyed by slice position and
-// never re-keyed. Plain data only: timers belong to the features that own
+// Per-slice data held outside the Slice record is keyed by slice position; it
+// moves with its slice when slices are made or removed one at a time
+// (slice_data_follows.h). Plain data only: timers belong to the features that own
 // them, audio nodes and the output context to the sound layer.
 #include <map>
 #include <memory>
@@ -79,6 +80,8 @@ struct RunState {
 
     // Waveform editing
     double zoom = 1;
+    // Snap to zero: new and moved slice edges go to the nearest zero crossing.
+    bool snapToZero = false;
     std::optional<int> draggingSlice;
     std::optional<SliceEdge> dragMode;
     SliceRef dragSliceRef;
@@ -127,6 +130,9 @@ const std::string& sliceColor(int position);
 // Puts the scene's maps into the three aliases and copies its step count and
 // tempo (the part of loading a scene that belongs to the record).
 void aliasScene(State& s, int sceneIndex);
+
+// The tempo of the sequencer and of the current scene.
+void setTempo(State& s, double bpm);
 
 // Replaces the current pattern; the new map becomes the current scene's own
 // pattern as well, so the alias and the scene never part.

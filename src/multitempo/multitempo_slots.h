@@ -1,6 +1,7 @@
 #pragma once
 // The multi-tempo slots as data: one per slice position, made the first time
-// the cards are built with a slice there, never removed or re-keyed.
+// the cards are built with a slice there; a slot moves with its slice when
+// slices are made or removed one at a time (model/slice_data_follows.h).
 #include <cstddef>
 #include <vector>
 

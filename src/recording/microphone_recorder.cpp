@@ -1,21 +1,18 @@
 #include "recording/microphone_recorder.h"
 
 #include <QComboBox>
-#include <QDateTime>
 #include <QPushButton>
 
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
-#include "editor/editor_actions.h"
-#include "editor/sample_import.h"
 #include "io/capture_file.h"
-#include "io/capture_wav.h"
 #include "io/file_service.h"
 #include "io/log.h"
 #include "model/state.h"
 #include "recording/in_background.h"
 #include "recording/microphone_list.h"
 #include "recording/record_button_look.h"
+#include "recording/recording_adoption.h"
 #include "recording/recording_texts.h"
 
 namespace norv {
@@ -26,11 +23,6 @@ namespace {
 constexpr int kStallTicks = 10;
 
 }  // namespace
-
-struct MicrophoneRecorder::ReadCapture {
-    std::optional<ByteBuffer> wav;
-    std::string error;
-};
 
 struct MicrophoneRecorder::OpenedInput {
     std::unique_ptr<engine::InputStream> stream;
@@ -185,36 +177,7 @@ void MicrophoneRecorder::finish() {
         alert(QString("Error processing recording: ") + QString::fromStdString(capture->error()));
         return;
     }
-    const auto rate = static_cast<std::uint32_t>(sampleRate_);
-    inBackground<ReadCapture>(
-        this,
-        [capture, rate]() mutable {
-            ReadCapture read;
-            read.wav = floatWavFromCapture(*capture, rate, read.error);
-            capture.reset();  // the file goes once read
-            return read;
-        },
-        [this](ReadCapture& read) { decode(read); });
-}
-
-void MicrophoneRecorder::decode(ReadCapture& read) {
-    if (!read.wav) {
-        logError("Recording error:", read.error);
-        alert(kUnreadableRecordingNotice);
-        return;
-    }
-    resumeAudioContext();
-    const double windowWidth = button_->window()->width();
-    decodeSampleInBackground(std::move(*read.wav), [windowWidth](DecodedSample& result, bool latest) {
-        if (!latest) return;  // a later import or recording decides
-        if (!result.sample) {
-            logError("decodeAudioData error:", result.error);
-            alert("Error decoding audio: " + QString::fromStdString(result.error));
-            return;
-        }
-        adoptImportedSample(std::move(result.sample),
-                            recordingName(QDateTime::currentMSecsSinceEpoch()).toStdString(), windowWidth);
-    });
+    adoptRecording(std::move(capture), static_cast<std::uint32_t>(sampleRate_), button_->window()->width());
 }
 
 }  // namespace norv

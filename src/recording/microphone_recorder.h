@@ -3,9 +3,8 @@
 // the user-interface thread (presses meanwhile are ignored); while it runs,
 // the frames captured are taken every 100 ms as one piece and written to a
 // capture file, so memory does not grow with the recording; when it ends
-// (STOP, the time limit, or the microphone going away) the file is read back
-// as a WAV file off that thread, decoded and becomes the sample, and the file
-// goes. Sound lost while the program was too busy keeps its length as
+// (STOP, the time limit, or the microphone going away) it becomes the sample
+// (adoptRecording). Sound lost while the program was too busy keeps its length as
 // silence and is told once. The output plays on throughout.
 #include <QObject>
 #include <QTimer>
@@ -47,11 +46,9 @@ public:
 
 private:
     struct OpenedInput;
-    struct ReadCapture;
     void opened(OpenedInput& result);
     void takePiece();
     void keep(std::size_t samples);  // the first `samples` of taken_, into the capture file
-    void decode(ReadCapture& read);
     void watchMicrophone();
     void endOnItsOwn(const std::string& why);
     void close();

@@ -37,6 +37,11 @@ void updateBusyControls() {
     for (const BusyControl& c : controls) c.control->setEnabled(!workRunning(c.kind));
 }
 
+std::vector<std::function<void()>>& actionsWhenIdle() {
+    static std::vector<std::function<void()>> actions;
+    return actions;
+}
+
 QWidget* mainWindow() {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->objectName() == "main") return window;
@@ -61,7 +66,7 @@ BusyWork::BusyWork(WorkDescription description)
     updateBusyControls();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     window_ = new ProgressWindow(description_.title, description_.cancellable, progress_, mainWindow());
-    QTimer::singleShot(kProgressDelayMs, window_, &QWidget::show);
+    QTimer::singleShot(description_.progressAfter, window_, &QWidget::show);
 }
 
 BusyWork::~BusyWork() {
@@ -72,6 +77,8 @@ BusyWork::~BusyWork() {
     QApplication::restoreOverrideCursor();
     --runningCounts()[description_.kind];
     updateBusyControls();
+    if (!anyWorkRunning())
+        for (auto& action : std::exchange(actionsWhenIdle(), {})) action();
 }
 
 std::shared_ptr<BusyWork> startBusyWork(WorkDescription description) {
@@ -110,6 +117,11 @@ bool workRunning(WorkKind kind) {
 void disableWhileBusy(QWidget* control, WorkKind kind) {
     busyControls().push_back({control, kind});
     control->setEnabled(!workRunning(kind));
+}
+
+void whenNoWorkRuns(std::function<void()> action) {
+    if (!anyWorkRunning()) return action();
+    actionsWhenIdle().push_back(std::move(action));
 }
 
 }  // namespace norv

@@ -1,8 +1,9 @@
 #pragma once
 // Work that runs off the window's thread while the window shows it: the busy
 // cursor, the controls that would start work of the same kind disabled, and,
-// once the work has taken half a second, a progress window (a bar, and Cancel
-// where stopping leaves nothing half written).
+// once the work has taken half a second (or the time its description gives),
+// a progress window (a bar, and Cancel where stopping leaves nothing half
+// written).
 //
 // Use: keep the shared BusyWork for as long as the work lasts (every step of
 // it); run each step with runStep, which reports to the work's progress;
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +21,9 @@
 class QWidget;
 
 namespace norv {
+
+// How long work runs before its progress window shows.
+inline constexpr std::chrono::milliseconds kProgressDelay{500};
 
 enum class WorkKind { ProjectSave, ProjectLoad, Import, SliceExport, FileSave, Encoding };
 
@@ -43,6 +48,7 @@ struct WorkDescription {
     WorkKind kind;
     QString title;  // "Saving project", shown above the bar
     bool cancellable = false;
+    std::chrono::milliseconds progressAfter = kProgressDelay;  // the window shows after this long
 };
 
 class ProgressWindow;
@@ -62,7 +68,7 @@ public:
 private:
     WorkDescription description_;
     std::shared_ptr<WorkProgress> progress_;
-    QPointer<ProgressWindow> window_;  // shown after half a second
+    QPointer<ProgressWindow> window_;  // shown after progressAfter
 };
 
 // Starts work of this kind: the window shows it busy until the last
@@ -81,10 +87,10 @@ void runStep(const std::shared_ptr<BusyWork>& work, std::function<void(WorkProgr
 bool workRunning(WorkKind kind);
 bool anyWorkRunning();
 
+// Runs `action` once no work runs: now, or when the last work ends.
+void whenNoWorkRuns(std::function<void()> action);
+
 // `control` is disabled while work of `kind` runs (and enabled again after).
 void disableWhileBusy(QWidget* control, WorkKind kind);
-
-// How long work runs before its progress window shows.
-inline constexpr int kProgressDelayMs = 500;
 
 }  // namespace norv

@@ -114,6 +114,7 @@ QComboBox, QSpinBox {
 QComboBox { font-size: 12px; padding: 4px 6px; }
 QSpinBox { color: var(--f-brand); }
 QComboBox:hover, QSpinBox:hover { border-color: var(--f-fg4); }
+QComboBox:disabled, QSpinBox:disabled { color: var(--f-fg4); }
 QComboBox::drop-down { border: none; width: 18px; }
 [role="sideColumn"] QComboBox { padding-right: 0; }
 [role="sideColumn"] QComboBox::drop-down { width: 14px; }
@@ -121,6 +122,15 @@ QComboBox QAbstractItemView {
   background: var(--f-bg2); color: var(--f-fg1); border: 1px solid var(--f-stroke1);
   selection-background-color: var(--f-bg4); selection-color: var(--f-fg1);
 }
+
+QCheckBox { color: var(--f-fg2); font-size: 12px; spacing: 6px; }
+QCheckBox::indicator {
+  width: 14px; height: 14px; border: 1px solid var(--f-stroke1); border-radius: 3px; background: var(--f-bg3);
+}
+QCheckBox::indicator:hover { border-color: var(--f-fg4); }
+QCheckBox::indicator:checked { background: var(--f-brand); border-color: var(--f-brand); }
+QCheckBox:focus { color: var(--f-fg1); }
+QCheckBox::indicator:focus { border: 2px solid var(--f-brand); }
 
 QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
 QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; }

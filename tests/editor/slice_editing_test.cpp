@@ -81,8 +81,8 @@ TEST(DoubleTapSlice, EndsAtTheNextStartOrTheSampleEndAndSortsStably) {
     EXPECT_DOUBLE_EQ(s.slices[1]->start, 3.8);
     EXPECT_DOUBLE_EQ(s.slices[1]->end, 4.0);
     EXPECT_EQ(s.selectedSliceForEditing, s.slices[1]);
-    EXPECT_EQ(s.selectedSlice, 1);  // the highlight stays on its position
     EXPECT_EQ(s.slices[2], highlightedBefore);
+    EXPECT_EQ(s.selectedSlice, 2);  // the highlight moves with its slice
 
     doubleTap(s, taps, 400, 20000);  // exactly at 4.0: equal starts keep their order, new one last
     EXPECT_DOUBLE_EQ(s.slices[4]->start, 4.0);

@@ -265,7 +265,8 @@ TEST_F(SliceList, DeleteRemovesTheSliceWithoutAQuestion) {
     ASSERT_EQ(state.slices.size(), 2u);
     EXPECT_EQ(state.slices[0], former1);
     EXPECT_FALSE(state.selectedSlice);
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 1, 0), StepState::Trigger);
+    EXPECT_EQ(stepAt(*state.sequencerPattern, 0, 0), StepState::Trigger);  // the row moved up with its slice
+    EXPECT_EQ(stepAt(*state.sequencerPattern, 1, 0), StepState::Empty);
     ASSERT_EQ(sliceEntries().size(), 2u);
     EXPECT_EQ(entry(0)->nameLabel()->text(), "Slice 0");
     EXPECT_EQ(entry(1)->nameLabel()->text(), "Slice 1");

@@ -172,7 +172,7 @@ TEST(SliceParams, EntryClickTogglesTheHighlight) {
     EXPECT_FALSE(s.selectedSlice);
 }
 
-TEST(SliceParams, DeleteLeavesPositionKeyedDataWithThePosition) {
+TEST(SliceParams, DeleteTakesTheSlicesDataAndMovesTheLaterSlicesData) {
     State s = stateWithSample(4, {{0, 1}, {1, 2}, {2, 3}});
     const SliceRef former1 = s.slices[1];
     const SliceRef former2 = s.slices[2];
@@ -192,13 +192,16 @@ TEST(SliceParams, DeleteLeavesPositionKeyedDataWithThePosition) {
     EXPECT_EQ(s.slices[0], former1);
     EXPECT_EQ(s.slices[1], former2);
     EXPECT_FALSE(s.selectedSlice);
-    // Rows, flags and slots stay where they were: row 1 now plays for the
-    // former slice 2, row 2 waits for a third slice.
-    EXPECT_EQ(stepAt(*s.sequencerPattern, 1, 1), StepState::Trigger);
-    EXPECT_EQ(stepAt(*s.sequencerPattern, 2, 2), StepState::Flame);
-    EXPECT_TRUE(flagAt(*s.sequencerMute, 2));
-    ASSERT_EQ(s.multiTempoSlices.size(), 3u);
-    EXPECT_EQ(s.multiTempoSlices[1].bpm, 90);
+    // Rows, flags and slots move up with their slices; those of slice 0 go.
+    EXPECT_EQ(stepAt(*s.sequencerPattern, 0, 1), StepState::Trigger);
+    EXPECT_EQ(stepAt(*s.sequencerPattern, 1, 2), StepState::Flame);
+    EXPECT_EQ(stepAt(*s.sequencerPattern, 0, 0), StepState::Empty);
+    EXPECT_TRUE(flagAt(*s.sequencerMute, 1));
+    EXPECT_FALSE(flagAt(*s.sequencerMute, 2));
+    ASSERT_EQ(s.multiTempoSlices.size(), 2u);
+    EXPECT_EQ(s.multiTempoSlices[0].sliceIdx, 0);
+    EXPECT_EQ(s.multiTempoSlices[0].bpm, 90);
+    EXPECT_EQ(s.multiTempoSlices[1].bpm, 150);
     // The former slice 1 now answers key A and note C4.
     EXPECT_EQ(sliceEntryLook(s, 0).badge, "A (C4)");
     // The editing slice refers to the removed record and matches no entry.

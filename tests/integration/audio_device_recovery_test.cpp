@@ -154,6 +154,7 @@ TEST_F(DeviceRecovery, TheOutputComesBackWhenTheServerReturnsAndTheClockNeverSte
 
 TEST_F(DeviceRecovery, StartUpDoesNotWaitForAServerThatDoesNotAnswer) {
     PrivateJackServer jack(server);
+    if (!jack.started()) GTEST_SKIP() << "private JACK server did not start";
     jack.freeze();
     AudioContextOptions slow = options();
     slow.probeTimeLimit = 500ms;

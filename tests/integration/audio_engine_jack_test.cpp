@@ -15,6 +15,7 @@
 #include "integration/private_jack_server_fixture.h"
 #include "support/jack_capture.h"
 #include "support/test_env.h"
+#include "support/whole_take.h"
 
 namespace norv::engine {
 namespace {
@@ -51,20 +52,6 @@ class JackOutput : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!test::jackServerAvailable()) GTEST_SKIP() << "no JACK test server";
-    }
-
-    // Frame-exact checks hold only for a recording the server delivered
-    // whole: on a loaded machine a late cycle loses a period. `record` fills a
-    // recording on a fresh context; it is run again, up to three times, while
-    // the server reports xruns. Returns false when no recording came whole.
-    template <class Record>
-    bool recordWhole(Record record, Recording& out) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            out = Recording{};
-            record(out);
-            if (HasFatalFailure() || out.xruns == 0) return true;
-        }
-        return false;
     }
 
     // Opens the engine on JACK as `name`, connects a capture client with room
@@ -105,14 +92,56 @@ TEST_F(JackOutput, TwoClicksHalfASecondApartArriveExactlyHalfTheRateApart) {
         }
     };
     Recording recording;
-    const bool whole = recordWhole([&](Recording& out) { recordFromEngine(name, 1.5, scheduleClicks, out); }, recording);
-    if (HasFatalFailure()) return;
-    if (!whole) GTEST_SKIP() << "the server reported xruns during every recording";
+    TAKE_WHOLE_OR_SKIP([&] {
+        recordFromEngine(name, 1.5, scheduleClicks, recording);
+        return recording.xruns;
+    });
     for (const auto& channel : recording.channels) {
         const auto clicks = nonZeroFrames(channel);
         ASSERT_EQ(clicks.size(), 2u);
         EXPECT_EQ(clicks[1] - clicks[0], static_cast<std::size_t>(0.5 * rate));
         EXPECT_EQ(channel[clicks[0]], 1.0f);
+    }
+}
+
+// The clock the control side reads is where rendering stands: between two
+// periods, a source started at currentTime() under a gain ramp laid out from
+// that same time is heard from its first frame with the ramp's first step.
+TEST_F(JackOutput, AStartAtCurrentTimeIsHeardFromItsFirstFrameUnderItsRamp) {
+    const std::string name = uniqueName("norv-now");
+    const double rate = kTestServerRate;
+    constexpr std::size_t kLength = 4800, kRamp = 480;
+    bool clockMoved = false;
+    auto scheduleNow = [&](AudioContext& context) {
+        auto ones = context.createBuffer(1, kLength, rate);
+        std::fill_n(ones->getChannelData(0), kLength, 1.0f);
+        auto source = context.createBufferSource();
+        source->setBuffer(ones);
+        auto gain = context.createGain();
+        source->connect(gain);
+        gain->connect(context.destination());
+        // Just after a period was rendered, as a key press between two periods.
+        const double before = context.currentTime();
+        while (context.currentTime() == before) std::this_thread::sleep_for(100us);
+        const double now = context.currentTime();
+        gain->gain().setValueAtTime(0, now);
+        gain->gain().linearRampToValueAtTime(1, now + kRamp / rate);
+        source->start(now);
+        clockMoved = context.currentTime() != now;
+    };
+    Recording recording;
+    // A take in which the next period came before everything was scheduled
+    // (a preempted thread) proves nothing and is taken again too.
+    TAKE_WHOLE_OR_SKIP([&] {
+        recordFromEngine(name, 0.5, scheduleNow, recording);
+        return recording.xruns + (clockMoved ? 1 : 0);
+    });
+    for (const auto& channel : recording.channels) {
+        const auto sounding = nonZeroFrames(channel);
+        ASSERT_EQ(sounding.size(), kLength - 1);  // the ramp's first frame is 0
+        const std::size_t start = sounding.front() - 1;
+        for (std::size_t k = 0; k < kLength; ++k)
+            ASSERT_NEAR(channel[start + k], std::min<double>(1.0, static_cast<double>(k) / kRamp), 1e-6) << k;
     }
 }
 
@@ -146,9 +175,10 @@ TEST_F(JackOutput, CentredMonoThroughAPannerHasThePanLawLevelOnBothSides) {
         source->start(context.currentTime() + 0.2);
     };
     Recording recording;
-    const bool whole = recordWhole([&](Recording& out) { recordFromEngine(name, 1.0, scheduleTone, out); }, recording);
-    if (HasFatalFailure()) return;
-    if (!whole) GTEST_SKIP() << "the server reported xruns during every recording";
+    TAKE_WHOLE_OR_SKIP([&] {
+        recordFromEngine(name, 1.0, scheduleTone, recording);
+        return recording.xruns;
+    });
     const double expected = 0.5 * std::cos(std::numbers::pi / 4);
     for (const auto& channel : recording.channels) {
         const auto sounding = nonZeroFrames(channel);

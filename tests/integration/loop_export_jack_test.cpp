@@ -22,6 +22,7 @@
 #include "support/slice_over.h"
 #include "support/test_env.h"
 #include "support/wait_until.h"
+#include "support/whole_take.h"
 
 namespace norv::test {
 namespace {
@@ -72,33 +73,32 @@ protected:
 
 TEST_F(LoopExportBesideLive, LiveLoopSoundsOnUntouchedWhileTheBarRendersAndSaves) {
     std::size_t atClick = 0, atSave = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    int takes = 0;
+    TAKE_WHOLE_OR_SKIP([&] {
         dialogs->saveRequests.clear();
-        const QString path = dir.filePath(QString("loop%1.wav").arg(attempt));
+        const QString path = dir.filePath(QString("loop%1.wav").arg(++takes));
         dialogs->savePaths = {path};
-        output.capture->start();
-        playSlice(0);
-        const auto liveVoice = state.playingSources.at(VoiceKey{0});
-        ASSERT_TRUE(output.captureFor(0.3));
+        return output.record([&] {
+            playSlice(0);
+            const auto liveVoice = state.playingSources.at(VoiceKey{0});
+            ASSERT_TRUE(output.captureFor(0.3));
 
-        atClick = output.captured();
-        exportSequencerLoop();
-        ASSERT_TRUE(waitUntil([&] { return !dialogs->saveRequests.empty(); }, std::chrono::seconds(60)));
-        ASSERT_TRUE(waitForBackgroundWork());
-        atSave = output.captured();
-        ASSERT_EQ(state.playingSources.size(), 1u);
-        ASSERT_EQ(state.playingSources.at(VoiceKey{0}), liveVoice);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.size(), 44 + 2 * static_cast<qint64>(std::ceil(240 / kBpm * output.rate)));
+            atClick = output.captured();
+            exportSequencerLoop();
+            ASSERT_TRUE(waitUntil([&] { return !dialogs->saveRequests.empty(); }, std::chrono::seconds(60)));
+            ASSERT_TRUE(waitForBackgroundWork());
+            atSave = output.captured();
+            ASSERT_EQ(state.playingSources.size(), 1u);
+            ASSERT_EQ(state.playingSources.at(VoiceKey{0}), liveVoice);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.size(), 44 + 2 * static_cast<qint64>(std::ceil(240 / kBpm * output.rate)));
 
-        ASSERT_TRUE(output.captureFor(0.3));
-        stopSlice(0);
-        ASSERT_TRUE(output.captureFor(0.3));
-        output.capture->stop();
-        if (output.capture->xrunsWhileRecording() == 0) break;
-        if (attempt == 2) GTEST_SKIP() << "the server reported xruns during every recording";
-    }
+            ASSERT_TRUE(output.captureFor(0.3));
+            stopSlice(0);
+            ASSERT_TRUE(output.captureFor(0.3));
+        });
+    });
     EXPECT_GT(atSave, atClick) << "the live output ran on while the bar rendered";
 
     const double level = kLiveValue * 0.8 * 0.5 * std::cos(std::numbers::pi / 4);

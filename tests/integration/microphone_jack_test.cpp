@@ -27,6 +27,7 @@
 #include "support/lost_stretch.h"
 #include "support/scripted_dialogs.h"
 #include "support/wait_until.h"
+#include "support/whole_take.h"
 
 namespace norv::test {
 namespace {
@@ -117,17 +118,28 @@ TEST_F(MicrophoneOnJack, TheListShowsTheJackInputsButNotTheProgramsOwnOutput) {
 
 TEST_F(MicrophoneOnJack, ARecordingBecomesTheSampleSampleForSample) {
     auto previous = engine::AudioBuffer::create(1, 100, rate);
-    state.audioBuffer = previous;
-    state.slices = {std::make_shared<Slice>()};
-    ASSERT_TRUE(recordingStarts());
-    EXPECT_EQ(controls.button->text(), "⏹ STOP");
-    EXPECT_EQ(controls.button->property("recording").toBool(), true);
-    EXPECT_TRUE(pulseRingShown(controls.button)) << "the pulsing ring";
-    const std::vector<std::string> listeners = source->listeners();
-    ASSERT_EQ(listeners.size(), 1u);
-    pumpEvents(1000ms);
-    const long long captured = recorder->capturedFrames();
-    ASSERT_TRUE(recordingBecomesTheSample());
+    std::vector<std::string> listeners;
+    long long captured = 0;
+    // A late cycle loses a period of the source's signal itself.
+    TAKE_WHOLE_OR_SKIP([&] {
+        state.audioBuffer = previous;
+        state.slices = {std::make_shared<Slice>()};
+        state.sampleName.clear();
+        return output.record([&] {
+            ASSERT_TRUE(recordingStarts());
+            EXPECT_EQ(controls.button->text(), "⏹ STOP");
+            EXPECT_EQ(controls.button->property("recording").toBool(), true);
+            EXPECT_TRUE(pulseRingShown(controls.button)) << "the pulsing ring";
+            listeners = source->listeners();
+            ASSERT_EQ(listeners.size(), 1u);
+            // A second as the server counts it: on a loaded machine its cycles
+            // come late, and a second of the wall clock brings fewer frames.
+            const double from = output.context->currentTime();
+            ASSERT_TRUE(waitUntil([&] { return output.context->currentTime() >= from + 1.0; }, 10s));
+            captured = recorder->capturedFrames();
+            ASSERT_TRUE(recordingBecomesTheSample());
+        });
+    });
     EXPECT_EQ(controls.button->text(), "● REC");
     EXPECT_FALSE(pulseRingShown(controls.button));
     EXPECT_TRUE(source->listeners().empty()) << "the microphone is released";
@@ -266,25 +278,23 @@ TEST_F(MicrophoneOnJack, ASecondPressWhileTheMicrophoneOpensLeavesOneRecordingTh
 TEST_F(MicrophoneOnJack, TheLiveOutputPlaysOnUntouchedWhileRecording) {
     setMasterVolume(0.5);
     std::size_t atStart = 0, atStop = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    TAKE_WHOLE_OR_SKIP([&] {
         loadHeldLoop(0.5f);
         state.sampleName.clear();
-        output.capture->start();
-        playSlice(0);
-        ASSERT_TRUE(output.captureUntil(output.frames(0.3)));
-        atStart = output.captured();
-        ASSERT_TRUE(recordingStarts());
-        pumpEvents(500ms);
-        controls.button->click();
-        atStop = output.captured();
-        ASSERT_TRUE(output.captureFor(0.3));
-        stopAllSound();
-        ASSERT_TRUE(output.captureFor(0.3));
-        output.capture->stop();
-        ASSERT_TRUE(waitUntil([] { return state.sampleName.rfind("rec_", 0) == 0; }, 10s));
-        if (output.capture->xrunsWhileRecording() == 0) break;
-        if (attempt == 2) GTEST_SKIP() << "the server reported xruns during every recording";
-    }
+        return output.record([&] {
+            playSlice(0);
+            ASSERT_TRUE(output.captureUntil(output.frames(0.3)));
+            atStart = output.captured();
+            ASSERT_TRUE(recordingStarts());
+            pumpEvents(500ms);
+            controls.button->click();
+            atStop = output.captured();
+            ASSERT_TRUE(output.captureFor(0.3));
+            stopAllSound();
+            ASSERT_TRUE(output.captureFor(0.3));
+            ASSERT_TRUE(waitUntil([] { return state.sampleName.rfind("rec_", 0) == 0; }, 10s));
+        });
+    });
     const double level = 0.5 * 0.8 * 0.5 * std::cos(std::numbers::pi / 4);
     ASSERT_NO_FATAL_FAILURE(output.checkHeldAcross(level, atStart, atStop));
 }

@@ -12,6 +12,7 @@
 #include "integration/midi_jack_fixture.h"
 #include "support/captured_sound.h"
 #include "support/jack_output.h"
+#include "support/whole_take.h"
 
 #include <gtest/gtest.h>
 
@@ -86,20 +87,23 @@ TEST_P(TriggerNoteOnJack, NoteOnPlaysTheSliceUntilItsNoteOffFadesItOut) {
     slice->mode = GetParam();
     const VoiceKey key{0};
 
-    output.capture->start();
-    ASSERT_TRUE(sendUntil({0x90, 60, 100}, [&] { return registered(key); }));
-    const Voice& voice = *state.playingSources.at(key);
-    EXPECT_EQ(voice.source->buffer()->length(), output.frames(kSliceSeconds));
-    EXPECT_EQ(voice.source->loop(), slice->mode == SliceMode::Loop);
-    EXPECT_FALSE(registered(VoiceKey{1}));
+    std::size_t beforeNoteOff = 0, afterNoteOff = 0;
+    TAKE_WHOLE_OR_SKIP([&] {
+        return output.record([&] {
+            ASSERT_TRUE(sendUntil({0x90, 60, 100}, [&] { return registered(key); }));
+            const Voice& voice = *state.playingSources.at(key);
+            EXPECT_EQ(voice.source->buffer()->length(), output.frames(kSliceSeconds));
+            EXPECT_EQ(voice.source->loop(), slice->mode == SliceMode::Loop);
+            EXPECT_FALSE(registered(VoiceKey{1}));
 
-    ASSERT_TRUE(output.captureFor(0.3));
-    ASSERT_TRUE(registered(key)) << "the voice ended while its note was held";
-    const std::size_t beforeNoteOff = output.captured();
-    ASSERT_TRUE(sendUntil({0x80, 60, 64}, [&] { return !registered(key); }));
-    const std::size_t afterNoteOff = output.captured();
-    ASSERT_TRUE(output.captureFor(0.3));
-    output.capture->stop();
+            ASSERT_TRUE(output.captureFor(0.3));
+            ASSERT_TRUE(registered(key)) << "the voice ended while its note was held";
+            beforeNoteOff = output.captured();
+            ASSERT_TRUE(sendUntil({0x80, 60, 64}, [&] { return !registered(key); }));
+            afterNoteOff = output.captured();
+            ASSERT_TRUE(output.captureFor(0.3));
+        });
+    });
 
     const double level = kSampleValue * slice->volume * kMasterVolume * kCentreGain;
     const std::size_t riseFrames = output.frames(0.001);
@@ -164,46 +168,50 @@ TEST_F(MidiVoicesOnJack, SamplerChordSoundsThreeVoicesAtTheirPitches) {
         return output.captureUntil(from + output.frames(0.3)) ? std::optional{from} : std::nullopt;
     };
 
-    output.capture->start();
-    for (const ChordNote& n : chord)
-        ASSERT_TRUE(sendUntil({0x90, static_cast<unsigned char>(n.note), 100},
-                              [&] { return registered(samplerVoiceKey(n.note)); }))
-            << n.note;
-    EXPECT_EQ(state.playingSources.size(), 3u);
-    EXPECT_FALSE(registered(VoiceKey{0})) << "sampler notes start no slice voice";
-    for (const ChordNote& n : chord) {
-        SCOPED_TRACE(n.note);
-        const Voice& voice = *state.playingSources.at(samplerVoiceKey(n.note));
-        EXPECT_FLOAT_EQ(voice.source->playbackRate().value(), static_cast<float>(n.playbackRate));
-        EXPECT_TRUE(voice.source->loop());
-    }
+    // The windows listened to: the chord, two of its notes, and silence.
+    std::optional<std::size_t> chordWindow, twoNotesWindow, silentWindow;
+    TAKE_WHOLE_OR_SKIP([&] {
+        return output.record([&] {
+            for (const ChordNote& n : chord)
+                ASSERT_TRUE(sendUntil({0x90, static_cast<unsigned char>(n.note), 100},
+                                      [&] { return registered(samplerVoiceKey(n.note)); }))
+                    << n.note;
+            EXPECT_EQ(state.playingSources.size(), 3u);
+            EXPECT_FALSE(registered(VoiceKey{0})) << "sampler notes start no slice voice";
+            for (const ChordNote& n : chord) {
+                SCOPED_TRACE(n.note);
+                const Voice& voice = *state.playingSources.at(samplerVoiceKey(n.note));
+                EXPECT_FLOAT_EQ(voice.source->playbackRate().value(), static_cast<float>(n.playbackRate));
+                EXPECT_TRUE(voice.source->loop());
+            }
+            chordWindow = nextWindow();
+            ASSERT_TRUE(chordWindow);
 
-    const auto chordWindow = nextWindow();
-    ASSERT_TRUE(chordWindow);
+            const auto lowVoice = state.playingSources.at(samplerVoiceKey(60));
+            const auto highVoice = state.playingSources.at(samplerVoiceKey(67));
+            ASSERT_TRUE(sendUntil({0x80, 64, 0}, [&] { return !registered(samplerVoiceKey(64)); }));
+            EXPECT_EQ(state.playingSources.at(samplerVoiceKey(60)), lowVoice);
+            EXPECT_EQ(state.playingSources.at(samplerVoiceKey(67)), highVoice);
+            twoNotesWindow = nextWindow();
+            ASSERT_TRUE(twoNotesWindow);
+
+            // A note-on with velocity 0 is a note-off too.
+            ASSERT_TRUE(sendUntil({0x90, 60, 0}, [&] { return !registered(samplerVoiceKey(60)); }));
+            ASSERT_TRUE(sendUntil({0x80, 67, 0}, [&] { return !registered(samplerVoiceKey(67)); }));
+            EXPECT_TRUE(state.playingSources.empty());
+            silentWindow = nextWindow();
+            ASSERT_TRUE(silentWindow);
+        });
+    });
+
     for (const ChordNote& n : chord)
         EXPECT_NEAR(heard(n.playbackRate, *chordWindow), voiceAmplitude, 0.1 * voiceAmplitude) << n.note;
     // Neither the sample's own pitch nor the notes between the chord's.
     for (const double wrongRate : {1.0, 0.5 * std::pow(2.0, 2 / 12.0), 0.5 * std::pow(2.0, 5 / 12.0)})
         EXPECT_LT(heard(wrongRate, *chordWindow), 0.05 * voiceAmplitude) << wrongRate;
-
-    const auto lowVoice = state.playingSources.at(samplerVoiceKey(60));
-    const auto highVoice = state.playingSources.at(samplerVoiceKey(67));
-    ASSERT_TRUE(sendUntil({0x80, 64, 0}, [&] { return !registered(samplerVoiceKey(64)); }));
-    EXPECT_EQ(state.playingSources.at(samplerVoiceKey(60)), lowVoice);
-    EXPECT_EQ(state.playingSources.at(samplerVoiceKey(67)), highVoice);
-    const auto twoNotesWindow = nextWindow();
-    ASSERT_TRUE(twoNotesWindow);
     EXPECT_NEAR(heard(chord[0].playbackRate, *twoNotesWindow), voiceAmplitude, 0.1 * voiceAmplitude);
     EXPECT_LT(heard(chord[1].playbackRate, *twoNotesWindow), 0.05 * voiceAmplitude);
     EXPECT_NEAR(heard(chord[2].playbackRate, *twoNotesWindow), voiceAmplitude, 0.1 * voiceAmplitude);
-
-    // A note-on with velocity 0 is a note-off too.
-    ASSERT_TRUE(sendUntil({0x90, 60, 0}, [&] { return !registered(samplerVoiceKey(60)); }));
-    ASSERT_TRUE(sendUntil({0x80, 67, 0}, [&] { return !registered(samplerVoiceKey(67)); }));
-    EXPECT_TRUE(state.playingSources.empty());
-    const auto silentWindow = nextWindow();
-    ASSERT_TRUE(silentWindow);
-    output.capture->stop();
     const std::vector<float> left = output.capture->channel(0);
     for (std::size_t n = *silentWindow; n < left.size(); ++n) ASSERT_EQ(left[n], 0.0f) << "frame " << n;
 }

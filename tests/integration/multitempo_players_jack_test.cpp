@@ -5,6 +5,7 @@
 
 #include "integration/multitempo_jack_fixture.h"
 #include "multitempo/multitempo_players.h"
+#include "support/whole_take.h"
 
 namespace norv::test {
 namespace {
@@ -17,20 +18,17 @@ protected:
 TEST_F(MultiTempoPlayersOnJack, TwoSlotsPlaySixSecondsWithEveryOnsetOnItsGrid) {
     const auto beat60 = static_cast<std::size_t>(rate);             // 1 s
     const auto beat90 = static_cast<std::size_t>(rate * 2 / 3);     // 0.667 s
-    std::vector<std::size_t> left, right;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    TAKE_WHOLE_OR_SKIP([&] {
         MultiTempoPlayers players;
-        output.capture->start();
-        players.play();
-        ASSERT_TRUE(output.captureUntil(output.frames(6.4), std::chrono::seconds(20)));
-        players.stop();
-        ASSERT_TRUE(output.captureUntil(output.frames(6.6), std::chrono::seconds(5)));
-        output.capture->stop();
-        left = onsets(output.capture->channel(0), output.frames(0.2));
-        right = onsets(output.capture->channel(1), output.frames(0.2));
-        if (output.capture->xrunsWhileRecording() == 0) break;
-        if (attempt == 2) GTEST_SKIP() << "the server reported xruns during every recording";
-    }
+        return output.record([&] {
+            players.play();
+            ASSERT_TRUE(output.captureUntil(output.frames(6.4), std::chrono::seconds(20)));
+            players.stop();
+            ASSERT_TRUE(output.captureUntil(output.frames(6.6), std::chrono::seconds(5)));
+        });
+    });
+    const std::vector<std::size_t> left = onsets(output.capture->channel(0), output.frames(0.2));
+    const std::vector<std::size_t> right = onsets(output.capture->channel(1), output.frames(0.2));
 
     // Six seconds from the start: 7 hits at 60 BPM and 10 at 90 BPM, and
     // nothing placed after Stop.

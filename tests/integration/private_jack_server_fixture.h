@@ -41,7 +41,7 @@ private:
 class PrivateJackServer {
 public:
     // Clients reach it once JACK_DEFAULT_SERVER names it.
-    explicit PrivateJackServer(std::string name) : name_(std::move(name)) { start(); }
+    explicit PrivateJackServer(std::string name) : name_(std::move(name)) { started_ = start(); }
     ~PrivateJackServer() { stop(); }
     PrivateJackServer(const PrivateJackServer&) = delete;
     PrivateJackServer& operator=(const PrivateJackServer&) = delete;
@@ -69,6 +69,9 @@ public:
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
+    // Whether the first start came up: JACK serves only a few servers at a
+    // time on one machine, so a second one may be refused.
+    bool started() const { return started_; }
     // A frozen server accepts connections but never answers.
     void freeze() { kill(pid_, SIGSTOP); }
     void thaw() { kill(pid_, SIGCONT); }
@@ -76,6 +79,7 @@ public:
 private:
     std::string name_;
     pid_t pid_ = -1;
+    bool started_ = false;
 };
 
 }  // namespace norv::test

@@ -15,6 +15,7 @@
 #include "audio/voices.h"
 #include "integration/voices_jack_fixture.h"
 #include "support/envelope.h"
+#include "support/whole_take.h"
 
 namespace norv::test {
 namespace {
@@ -84,33 +85,29 @@ protected:
 };
 
 TEST_F(RenderBesideLive, LiveLoopSoundsOnUntouchedWhileSlicesRenderOffline) {
-    // A late cycle of a loaded machine loses a period: take the live
-    // recording again, up to three times, until one came whole.
     std::size_t beforeRender = 0, afterRender = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        output.capture->start();
-        playSlice(0);
-        const auto liveVoice = state.playingSources.at(VoiceKey{0});
-        ASSERT_TRUE(output.captureFor(0.3));
+    TAKE_WHOLE_OR_SKIP([&] {
+        return output.record([&] {
+            playSlice(0);
+            const auto liveVoice = state.playingSources.at(VoiceKey{0});
+            ASSERT_TRUE(output.captureFor(0.3));
 
-        beforeRender = output.captured();
-        const auto rendered = renderOffline();
-        afterRender = output.captured();
-        for (unsigned c = 0; c < 2; ++c) {
-            SCOPED_TRACE(c == 0 ? "offline left" : "offline right");
-            for (std::size_t n = 0; n < rendered[c].size(); ++n)
-                ASSERT_NEAR(rendered[c][n], expectedOffline(n, c), 1e-5) << "frame " << n;
-        }
-        ASSERT_EQ(state.playingSources.size(), 1u);
-        ASSERT_EQ(state.playingSources.at(VoiceKey{0}), liveVoice);
+            beforeRender = output.captured();
+            const auto rendered = renderOffline();
+            afterRender = output.captured();
+            for (unsigned c = 0; c < 2; ++c) {
+                SCOPED_TRACE(c == 0 ? "offline left" : "offline right");
+                for (std::size_t n = 0; n < rendered[c].size(); ++n)
+                    ASSERT_NEAR(rendered[c][n], expectedOffline(n, c), 1e-5) << "frame " << n;
+            }
+            ASSERT_EQ(state.playingSources.size(), 1u);
+            ASSERT_EQ(state.playingSources.at(VoiceKey{0}), liveVoice);
 
-        ASSERT_TRUE(output.captureFor(0.3));
-        stopSlice(0);
-        ASSERT_TRUE(output.captureFor(0.3));
-        output.capture->stop();
-        if (output.capture->xrunsWhileRecording() == 0) break;
-        if (attempt == 2) GTEST_SKIP() << "the server reported xruns during every recording";
-    }
+            ASSERT_TRUE(output.captureFor(0.3));
+            stopSlice(0);
+            ASSERT_TRUE(output.captureFor(0.3));
+        });
+    });
 
     const double level = kLiveValue * 0.8 * kMaster * panGain(0, 0);
     // Held at one level from before the render began until after it ended.

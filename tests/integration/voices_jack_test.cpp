@@ -1,19 +1,22 @@
 // A slice voice on the real output: the level that reaches the sound server,
 // the fade-out of a stopped voice, the dry level back whole with the reverb
-// off or bypassed after the largest mix, and a pitched slice lasting its
-// pitched length.
+// off or bypassed after the largest mix, a pitched slice lasting its pitched
+// length, and a slice played at once keeping its whole envelope.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <utility>
 #include <numbers>
+#include <utility>
 
 #include "audio/output_stage.h"
 #include "audio/voices.h"
+#include "effects/dsp/slice_effects.h"
 #include "effects/rack/effects_rack.h"
 #include "integration/voices_jack_fixture.h"
 #include "support/captured_sound.h"
+#include "support/envelope.h"
+#include "support/whole_take.h"
 
 namespace norv::test {
 namespace {
@@ -31,27 +34,20 @@ protected:
 
     void captureFrames(std::size_t frames) { ASSERT_TRUE(output.captureUntil(frames)); }
 
-    // Records what `play` sounds (it waits for the frames it needs), again
-    // up to three times while the server reports late cycles: a late cycle
-    // loses a period, so such a recording is not whole. False when none was.
-    bool captureWhole(const std::function<void()>& play) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            output.capture->start();
-            play();
-            output.capture->stop();
-            if (HasFatalFailure() || output.capture->xrunsWhileRecording() == 0) return true;
-        }
-        return false;
+    // Records one take of slice 0 played for `held` seconds, then stopped,
+    // and `after` seconds more; returns the take's xruns.
+    int recordPlayedFor(double held, double after) {
+        return output.record([&] {
+            playSlice(0);
+            captureFrames(output.frames(held));
+            stopSlice(0);
+            captureFrames(output.frames(held + after));
+        });
     }
 };
 
 TEST_F(VoiceOnJack, CentredSliceIsHeardAtItsLevelAndStopsWithItsFadeOut) {
-    output.capture->start();
-    playSlice(0);
-    captureFrames(static_cast<std::size_t>(rate * 0.5));
-    stopSlice(0);
-    captureFrames(static_cast<std::size_t>(rate * 1.0));
-    output.capture->stop();
+    TAKE_WHOLE_OR_SKIP([&] { return recordPlayedFor(0.5, 0.5); });
 
     const double level = kSampleValue * 0.8 * 0.5 * std::cos(std::numbers::pi / 4);
     const auto fadeFrames = static_cast<std::size_t>(0.05 * rate);  // the default 50 ms
@@ -77,13 +73,7 @@ TEST_F(VoiceOnJack, ReverbOffOrBypassAfterTheLargestMixGivesTheFullDryLevel) {
         state.effects.reverb.mix = 50;
         updateReverbMix();
         switchOff();
-        const bool whole = captureWhole([&] {
-            playSlice(0);
-            captureFrames(output.frames(0.3));
-            stopSlice(0);
-            captureFrames(output.frames(0.6));
-        });
-        if (!whole) GTEST_SKIP() << "the server reported late cycles during every recording";
+        TAKE_WHOLE_OR_SKIP([&] { return recordPlayedFor(0.3, 0.3); });
 
         const double level = kSampleValue * 0.8 * 0.5 * std::cos(std::numbers::pi / 4);
         for (unsigned c = 0; c < 2; ++c) {
@@ -101,11 +91,12 @@ TEST_F(VoiceOnJack, ReverbOffOrBypassAfterTheLargestMixGivesTheFullDryLevel) {
 TEST_F(VoiceOnJack, SliceAnOctaveDownLastsItsPitchedLength) {
     state.slices = {sliceOver(0.25, 0.61, SliceMode::Shot, 0.8)};
     state.slices[0]->pitch = std::exp2(-12 / 12.0);
-    const bool whole = captureWhole([&] {
-        playSlice(0, std::nullopt, output.context->currentTime() + 0.1);
-        captureFrames(output.frames(1.2));
+    TAKE_WHOLE_OR_SKIP([&] {
+        return output.record([&] {
+            playSlice(0, std::nullopt, output.context->currentTime() + 0.1);
+            captureFrames(output.frames(1.2));
+        });
     });
-    if (!whole) GTEST_SKIP() << "the server reported late cycles during every recording";
 
     const double level = kSampleValue * 0.8 * 0.5 * std::cos(std::numbers::pi / 4);
     const std::size_t fadeFrames = output.frames(0.05);
@@ -117,6 +108,52 @@ TEST_F(VoiceOnJack, SliceAnOctaveDownLastsItsPitchedLength) {
         const double heard = static_cast<double>(sound.fall - sound.onset + fadeFrames) / rate;
         EXPECT_NEAR(heard, 0.72, 3 / rate);
     }
+}
+
+// Played at once, a long slice whose effects take a while to compute (more
+// than a period on most machines) keeps the whole of its envelope: the rise
+// from the frame the voice starts at, and the fall that ends at its pitched
+// length, every frame within 1e-5 of the processed material under that
+// envelope.
+TEST_F(VoiceOnJack, SliceStartedAtOnceKeepsItsWholeEnvelopeWhileItsEffectsAreComputed) {
+    constexpr double kPitch = 4;
+    constexpr double kContent = 11.5;
+    loadSample(12, [](std::size_t i) { return 0.25 + 0.25 * std::sin(i * 0.001); });
+    state.slices = {sliceOver(0.25, 0.25 + kContent, SliceMode::Shot, 0.8)};
+    state.slices[0]->pitch = kPitch;
+    state.slices[0]->fadeIn = 5;
+    state.slices[0]->fadeOut = 20;
+    // Stages that change no send of the output stage.
+    state.effects.compressor = {4, 50, true};
+    state.effects.overdrive = {50, 50, true};
+    state.effects.decimator = {8, 50, true};
+    TAKE_WHOLE_OR_SKIP([&] {
+        invalidateSliceEffectsCache();
+        return output.record([&] {
+            playSlice(0);
+            captureFrames(output.frames(kContent / kPitch + 0.3));
+        });
+    });
+
+    const auto material = applyEffectsToSlice(0);
+    const float* processed = material->getChannelData(0);
+    const double level = 0.8 * 0.5 * std::cos(std::numbers::pi / 4);
+    const double length = kContent / kPitch;
+    const Envelope envelope{{{0, 0}, {0.005, level}, {length - 0.02, level}, {length, 0}}};
+    for (unsigned c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c == 0 ? "left" : "right");
+        const std::vector<float> heard = output.capture->channel(c);
+        std::size_t start = 0;
+        while (start < heard.size() && heard[start] == 0.0f) ++start;
+        ASSERT_LT(start, heard.size()) << "nothing heard";
+        --start;  // the envelope's first frame is silent
+        for (std::size_t k = 0; start + k < heard.size(); ++k) {
+            const double t = static_cast<double>(k) / rate;
+            const double expected = t < length ? processed[static_cast<std::size_t>(kPitch) * k] * envelope(t) : 0;
+            ASSERT_NEAR(heard[start + k], expected, 1e-5) << "frame " << k << " of the voice";
+        }
+    }
+    state.effects = Effects{};
 }
 
 }  // namespace

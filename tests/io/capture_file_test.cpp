@@ -3,7 +3,9 @@
 // WAV files made from it hold exactly the captured samples.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -72,6 +74,27 @@ TEST(CaptureFile, LivesInTheCacheFolderAndGoesWithTheObject) {
         EXPECT_TRUE(QFile::exists(path));
     }
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// What a crashed run left behind goes; a recording under way (written a
+// moment ago) and other files stay.
+TEST(CaptureFile, LeftOverRecordingFilesAreSweptAndFreshOnesKept) {
+    CaptureFile fresh(1);
+    const QString folder = QFileInfo(fresh.path()).absolutePath();
+    const QString left = folder + "/recording-old123.f32";
+    const QString other = folder + "/keep-me.f32";
+    for (const QString& path : {left, other}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("abcd");
+        file.flush();  // a write on close would touch the file again
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(removeLeftOverCaptureFiles(), 1);
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_TRUE(QFile::exists(fresh.path()));
+    EXPECT_TRUE(QFile::exists(other));
+    QFile::remove(other);
 }
 
 TEST(CaptureFile, FloatWavDecodesToTheCapturedSamplesExactly) {

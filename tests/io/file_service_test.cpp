@@ -286,13 +286,18 @@ TEST(FileNameFromPath, TakesTheTextAfterTheLastSeparatorOfEitherKind) {
     for (const auto& [path, name] : cases) EXPECT_EQ(fileNameFromPath(path), name) << path.toStdString();
 }
 
-TEST(MessageBoxes, ConfirmDeliversTheAnswerAndAlertReturnsAtOnce) {
+TEST(MessageBoxes, ConfirmAndYesNoDeliverTheirAnswersAndAlertReturnsAtOnce) {
     ScopedScriptedDialogs dialogs;
     dialogs->answers = {true, false};
+    dialogs->yesNoAnswers = {false, true};
     EXPECT_TRUE(confirm("Clear all slices?"));
+    EXPECT_FALSE(askYesNo("Discard unsaved changes?"));
     EXPECT_FALSE(confirm("Delete sample? This will clear all slices."));
+    EXPECT_TRUE(askYesNo("Replace 3 existing files?"));
     EXPECT_EQ(dialogs->questions,
               (std::vector<QString>{"Clear all slices?", "Delete sample? This will clear all slices."}));
+    EXPECT_EQ(dialogs->yesNoQuestions,
+              (std::vector<QString>{"Discard unsaved changes?", "Replace 3 existing files?"}));
     alert("one");
     alert("two");
     EXPECT_EQ(dialogs->notices, (std::vector<QString>{"one", "two"}));

@@ -1,7 +1,8 @@
 // Project files, imports and slice exports driven through the window's
-// buttons: what the controls show after a load, the question before an
-// export replaces files, and that none of this work holds up the window's
-// event loop, whatever its size, with its busy look and progress meanwhile.
+// buttons, and a finished recording becoming the sample: what the controls
+// show after a load, the question before an export replaces files, and that
+// none of this work holds up the window's event loop, whatever its size, with
+// its busy look and progress meanwhile.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -22,10 +23,13 @@
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
 #include "editor/editor_actions.h"
+#include "io/capture_file.h"
 #include "io/project_archive_format.h"
 #include "io/project_document.h"
 #include "io/wav_encoder.h"
 #include "model/changes.h"
+#include "recording/microphone_recorder.h"
+#include "recording/recording_adoption.h"
 #include "support/loop_watchdog.h"
 #include "support/scripted_dialogs.h"
 #include "support/sine_sample.h"
@@ -44,8 +48,9 @@ using namespace std::chrono_literals;
 // granularity and the page faults of a machine short of memory. The wall-clock
 // gap gets a loose bound of its own, to catch the thread waiting (on a disk,
 // say), which costs no CPU time. Measured here: 1-5 ms of CPU for save,
-// import and export; the work done on the window's thread before it moved off
-// took 150 ms to several seconds at these sizes.
+// import, export and a recording's finish; the work done on the window's
+// thread before it moved off took 150 ms to several seconds at these sizes
+// (a two-minute recording's peak cache, 2 ms).
 constexpr auto kLongestBusyGap = 16ms + 4ms;
 constexpr auto kLongestWallGap = 250ms;
 
@@ -140,18 +145,19 @@ TEST_F(FileWorkWindow, ExportWavAsksOnceBeforeReplacingFilesAndNoWritesNothing) 
     QPushButton* exportBtn = controls().exportBtn;
 
     dialogs->folderPaths = {dir.path()};
-    dialogs->answers = {false};
+    dialogs->yesNoAnswers = {false};
     QTest::mouseClick(exportBtn, Qt::LeftButton);
     pumpEvents(200ms);
-    EXPECT_EQ(dialogs->questions, std::vector<QString>{"Replace 2 existing files?"});
+    EXPECT_EQ(dialogs->yesNoQuestions, std::vector<QString>{"Replace 2 existing files?"});
+    EXPECT_TRUE(dialogs->questions.empty()) << "asked with OK and Cancel, not Yes and No";
     EXPECT_EQ(content("kick_slice_1.wav"), "old");
     EXPECT_EQ(content("kick_slice_2.wav"), "old");
     EXPECT_FALSE(QFile::exists(dir.filePath("kick_slice_0.wav")));
 
     dialogs->folderPaths = {dir.path()};
-    dialogs->answers = {true};
+    dialogs->yesNoAnswers = {true};
     ASSERT_TRUE(clickAndWait(exportBtn, [&] { return content("kick_slice_2.wav").size() > 44 && exportBtn->isEnabled(); }));
-    EXPECT_EQ(dialogs->questions.size(), 2u);
+    EXPECT_EQ(dialogs->yesNoQuestions.size(), 2u);
     for (const char* name : {"kick_slice_0.wav", "kick_slice_1.wav", "kick_slice_2.wav"})
         EXPECT_EQ(content(name).size(), 44 + 2 * static_cast<int>(std::ceil(0.5 * rate))) << name;
 
@@ -159,7 +165,7 @@ TEST_F(FileWorkWindow, ExportWavAsksOnceBeforeReplacingFilesAndNoWritesNothing) 
     QTemporaryDir fresh;
     dialogs->folderPaths = {fresh.path()};
     ASSERT_TRUE(clickAndWait(exportBtn, [&] { return QFile::exists(fresh.filePath("kick_slice_2.wav")); }));
-    EXPECT_EQ(dialogs->questions.size(), 2u);
+    EXPECT_EQ(dialogs->yesNoQuestions.size(), 2u);
 }
 
 // The window with a ten-minute sample cut into `slices` slices, as after an
@@ -210,6 +216,22 @@ TEST_F(LongWork, SavingATenMinuteProjectKeepsTheLoopTurning) {
               static_cast<qint64>(buildProjectArchive(projectDocumentOf(state), *state.audioBuffer, 0).size()));
 }
 
+// Closing the window while a save is under way: the save ends whole, then the
+// window closes.
+TEST_F(LongWork, ClosingTheWindowDuringASaveFinishesTheSaveFirst) {
+    useLongSample(8);
+    const QString path = dir.filePath("closing.zip");
+    dialogs->savePaths.push_back(path);
+    QTest::mouseClick(controls().saveBtn, Qt::LeftButton);
+    ASSERT_TRUE(anyWorkRunning());
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible()) << "closed with the save under way";
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 60s)) << "did not close after the save";
+    EXPECT_FALSE(anyWorkRunning());
+    EXPECT_EQ(QFileInfo(path).size(),
+              static_cast<qint64>(buildProjectArchive(projectDocumentOf(state), *state.audioBuffer, 0).size()));
+}
+
 TEST_F(LongWork, LoadingATenMinuteProjectKeepsTheLoopTurning) {
     // One slice: the views' rebuild for each further slice is theirs, not the load's.
     useLongSample(1);
@@ -235,6 +257,27 @@ TEST_F(LongWork, ImportingATenMinuteFileKeepsTheLoopTurning) {
     ASSERT_NE(state.audioBuffer, nullptr);
     EXPECT_EQ(state.audioBuffer->length(), sample->length());
     EXPECT_EQ(controls().fileName->text(), "long.wav");
+}
+
+TEST_F(LongWork, FinishingTheLongestRecordingKeepsTheLoopTurning) {
+    // The capture file as the time limit leaves it: what STOP hands over.
+    const auto sound = makeSample(std::chrono::duration<double>(MicrophoneRecorder::kTimeLimit).count());
+    auto capture = std::make_shared<CaptureFile>(1);
+    ASSERT_TRUE(capture->append(sound->getChannelData(0), sound->length()));
+    const QString capturePath = capture->path();
+    watchdog.reset();
+    adoptRecording(std::move(capture), static_cast<std::uint32_t>(rate), window->width());
+    EXPECT_FALSE(controls().audioFile->isEnabled()) << "an import could replace the sample meanwhile";
+    EXPECT_TRUE(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    ASSERT_TRUE(waitUntil([&] { return controls().audioFile->isEnabled(); }, 60s)) << "the recording never became the sample";
+    EXPECT_LE(watchdog.longestBusyGap(), kLongestBusyGap);
+    EXPECT_LE(watchdog.longestGap(), kLongestWallGap);
+    ASSERT_NE(state.audioBuffer, nullptr);
+    EXPECT_EQ(state.audioBuffer->length(), sound->length());
+    EXPECT_NE(state.waveformCache, nullptr);
+    EXPECT_TRUE(controls().fileName->text().startsWith("rec_")) << controls().fileName->text().toStdString();
+    EXPECT_FALSE(QFile::exists(capturePath));
+    EXPECT_TRUE(dialogs->notices.empty());
 }
 
 TEST_F(LongWork, ExportingManySlicesWithEffectsKeepsTheLoopTurningAndShowsProgress) {

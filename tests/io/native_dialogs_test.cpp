@@ -20,9 +20,15 @@ std::vector<QMessageBox*> visibleMessageBoxes() {
     return boxes;
 }
 
+// What a question box showed.
+struct SeenBox {
+    QString text;
+    QMessageBox::StandardButtons buttons;
+};
+
 // Answers the next modal message box with `button` (or closes it when null),
 // polling until it appears; gives up after a deadline so the test cannot hang.
-void answerNextQuestion(std::optional<QMessageBox::StandardButton> button, QString* seenText) {
+void answerNextQuestion(std::optional<QMessageBox::StandardButton> button, SeenBox* seen) {
     auto* timer = new QTimer;
     auto* clock = new QElapsedTimer;
     clock->start();
@@ -33,7 +39,7 @@ void answerNextQuestion(std::optional<QMessageBox::StandardButton> button, QStri
         timer->deleteLater();
         delete clock;
         if (!box) return;
-        *seenText = box->text();
+        *seen = {box->text(), box->standardButtons()};
         if (button)
             box->button(*button)->click();
         else
@@ -77,16 +83,30 @@ TEST(NativeNotices, BelongToTheMainWindowNotToTheWindowThatWasActive) {
     delete boxes[0];
 }
 
-TEST(NativeQuestions, OnlyThePositiveAnswerIsTrue) {
+TEST(NativeQuestions, OnlyThePositiveAnswerIsTrueAndEachKindShowsItsTwoButtons) {
+    using Ask = bool (NativeDialogs::*)(const QString&);
+    const QMessageBox::StandardButtons okCancel = QMessageBox::Ok | QMessageBox::Cancel;
+    const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
     struct Case {
-        std::optional<QMessageBox::StandardButton> button;
+        Ask ask;
+        QMessageBox::StandardButtons shown;
+        std::optional<QMessageBox::StandardButton> button;  // none: the box is closed
         bool expected;
     };
-    for (const Case& c : {Case{QMessageBox::Ok, true}, Case{QMessageBox::Cancel, false}, Case{std::nullopt, false}}) {
+    const Case cases[] = {
+        {&NativeDialogs::askQuestion, okCancel, QMessageBox::Ok, true},
+        {&NativeDialogs::askQuestion, okCancel, QMessageBox::Cancel, false},
+        {&NativeDialogs::askQuestion, okCancel, std::nullopt, false},
+        {&NativeDialogs::askYesNo, yesNo, QMessageBox::Yes, true},
+        {&NativeDialogs::askYesNo, yesNo, QMessageBox::No, false},
+        {&NativeDialogs::askYesNo, yesNo, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
         NativeDialogs dialogs;
-        QString seen;
+        SeenBox seen;
         answerNextQuestion(c.button, &seen);
-        EXPECT_EQ(dialogs.askQuestion("Clear all slices?"), c.expected);
-        EXPECT_EQ(seen, "Clear all slices?");
+        EXPECT_EQ((dialogs.*c.ask)("Replace 2 existing files?"), c.expected);
+        EXPECT_EQ(seen.text, "Replace 2 existing files?");
+        EXPECT_EQ(seen.buttons, c.shown);
     }
 }

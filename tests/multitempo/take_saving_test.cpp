@@ -1,11 +1,13 @@
 // Saving a finished take: the save dialog under the time-stamped name, the
-// file written in the background, the progress bar of a long writing and its
-// Cancel, which leaves no file; the take's capture file goes in every case.
+// file written in the background as the program's busy work, its progress
+// window and Cancel, which leaves no file; the take's capture file goes in
+// every case.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,9 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QProgressDialog* takeProgress() {
+QWidget* progressWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "takeProgress" && w->isVisible()) return qobject_cast<QProgressDialog*>(w);
+        if (w->objectName() == "workProgress" && w->isVisible()) return w;
     return nullptr;
 }
 
@@ -55,7 +57,8 @@ TEST_F(TakeSavingTest, ShortTakeIsWrittenWithoutAProgressBar) {
     EXPECT_EQ(*outcome, path);
     EXPECT_EQ(QFile(path).size(), 44 + 2 * 48000 * 4);
     EXPECT_FALSE(QFile::exists(capture));
-    EXPECT_EQ(takeProgress(), nullptr);
+    EXPECT_EQ(progressWindow(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(dialogs->notices.empty());
 }
 
@@ -66,8 +69,10 @@ TEST_F(TakeSavingTest, CancelOnTheProgressBarLeavesNoFile) {
     const QString capture = take->path();
     std::optional<std::optional<QString>> outcome;
     saveTake(std::move(take), 48000, [&](std::optional<QString> written) { outcome = written; }, 0ms);
-    ASSERT_TRUE(waitUntil([] { return takeProgress() != nullptr; }, 10s));
-    QPushButton* cancel = takeProgress()->findChild<QPushButton*>();
+    ASSERT_TRUE(waitUntil([] { return progressWindow() != nullptr; }, 10s));
+    EXPECT_TRUE(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    EXPECT_NE(progressWindow()->findChild<QProgressBar*>("workProgressBar"), nullptr);
+    auto* cancel = progressWindow()->findChild<QPushButton*>("workCancel");
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->text(), "Cancel");
     QTest::mouseClick(cancel, Qt::LeftButton);
@@ -77,7 +82,8 @@ TEST_F(TakeSavingTest, CancelOnTheProgressBarLeavesNoFile) {
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 0) << "nothing half-written";
     EXPECT_FALSE(QFile::exists(capture));
     EXPECT_TRUE(dialogs->notices.empty());  // a cancel is no failure
-    EXPECT_TRUE(waitUntil([] { return takeProgress() == nullptr; }, 2s));
+    EXPECT_TRUE(waitUntil([] { return progressWindow() == nullptr; }, 2s));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(TakeSavingTest, CancelledSaveDialogDropsTheTake) {

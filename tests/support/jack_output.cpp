@@ -28,6 +28,13 @@ void JackOutputCapture::open(const std::string& name, double captureSeconds) {
     context->resume();
 }
 
+int JackOutputCapture::record(const std::function<void()>& play) const {
+    capture->start();
+    play();
+    capture->stop();
+    return capture->xrunsWhileRecording();
+}
+
 bool JackOutputCapture::captureUntil(std::size_t count, std::chrono::milliseconds limit) const {
     return waitUntil([&] { return capture->recordedFrames() >= count; }, limit);
 }

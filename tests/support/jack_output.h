@@ -4,6 +4,7 @@
 // client recording its two output ports.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,10 @@ struct JackOutputCapture {
     // Runs the user-interface thread (engine events, timers, MIDI) until at
     // least `frames` frames have been captured since capture->start().
     bool captureUntil(std::size_t frames, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+
+    // Records one take: starts the capture, runs `play` (which waits for the
+    // frames it needs) and stops; returns the xruns the server reported meanwhile.
+    int record(const std::function<void()>& play) const;
 
     std::size_t frames(double seconds) const { return static_cast<std::size_t>(seconds * rate); }
     // Frames captured since capture->start().

@@ -35,15 +35,21 @@ void ScriptedDialogs::chooseFolder(const QString& title, PathChosen done) {
 
 void ScriptedDialogs::showNotice(const QString& text) { notices.push_back(text); }
 
-bool ScriptedDialogs::askQuestion(const QString& question) {
-    questions.push_back(question);
+bool ScriptedDialogs::askQuestion(const QString& question) { return answerQuestion(question, questions, answers); }
+
+bool ScriptedDialogs::askYesNo(const QString& question) {
+    return answerQuestion(question, yesNoQuestions, yesNoAnswers);
+}
+
+bool ScriptedDialogs::answerQuestion(const QString& question, std::vector<QString>& asked, std::deque<bool>& queue) {
+    asked.push_back(question);
     if (whileAsking) whileAsking();
-    if (answers.empty()) {
+    if (queue.empty()) {
         ADD_FAILURE() << "unexpected question: " << question.toStdString();
         return false;
     }
-    const bool answer = answers.front();
-    answers.pop_front();
+    const bool answer = queue.front();
+    queue.pop_front();
     return answer;
 }
 

@@ -23,7 +23,8 @@ public:
     std::deque<std::optional<QString>> savePaths;
     std::deque<std::optional<QString>> openPaths;
     std::deque<std::optional<QString>> folderPaths;
-    std::deque<bool> answers;
+    std::deque<bool> answers;        // to confirm's questions
+    std::deque<bool> yesNoAnswers;   // true: Yes
     // What happens while a question waits for its answer (a real box runs the
     // event loop meanwhile, and timers fire).
     std::function<void()> whileAsking;
@@ -33,7 +34,8 @@ public:
     std::vector<std::vector<FileFilter>> openRequests;
     std::vector<QString> folderRequests;  // their titles
     std::vector<QString> notices;
-    std::vector<QString> questions;
+    std::vector<QString> questions;       // confirm's
+    std::vector<QString> yesNoQuestions;
 
     void chooseSavePath(const QString& suggestedName, const std::vector<FileFilter>& filters,
                         PathChosen done) override;
@@ -41,6 +43,10 @@ public:
     void chooseFolder(const QString& title, PathChosen done) override;
     void showNotice(const QString& text) override;
     bool askQuestion(const QString& question) override;
+    bool askYesNo(const QString& question) override;
+
+private:
+    bool answerQuestion(const QString& question, std::vector<QString>& asked, std::deque<bool>& queue);
 };
 
 // Installs a ScriptedDialogs for the lifetime of the object and restores the
