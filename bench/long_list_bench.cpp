@@ -1,9 +1,13 @@
-// Costs of a long sample cut into many slices: Auto Detect with everything
-// that follows it on the UI thread, a theme switch, one scroll step of the
-// slice list, and the memory the slices take.
+// Costs of a long sample cut into many slices: the import of a ten-minute
+// file, Auto Detect with everything that follows it on the UI thread, a theme
+// switch, one scroll step of the slice list, and the memory the slices take.
+// The cases named .../accessible run as for a screen-reader user, with Qt's
+// accessibility bridge active (scripts/bench-accessible.sh starts what it
+// needs); the others run with it off.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QScrollArea>
@@ -18,7 +22,10 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "audio/engine/audio_buffer.h"
+#include "audio_fixtures.h"
+#include "process_cpu.h"
 #include "editor/editor_actions.h"
+#include "editor/sample_import.h"
 #include "editor/transient_detection.h"
 #include "editor/waveform_cache.h"
 #include "model/changes.h"
@@ -108,11 +115,65 @@ void endWindow(std::unique_ptr<MainWindow>& window) {
     settle();
 }
 
+// Whether the case can run in this process: an accessible case needs the
+// bridge active, any other needs it off. Says why when not.
+bool accessibilityAsAsked(benchmark::State& bench, bool accessible) {
+    if (QAccessible::isActive() == accessible) return true;
+    bench.SkipWithError(accessible ? "accessibility is off: run it through scripts/bench-accessible.sh"
+                                   : "accessibility is on: this case measures the window without it");
+    return false;
+}
+
+// How many accessible objects Qt has made for widgets so far: a factory that
+// makes none counts the requests that reach it.
+int& accessibleObjectsMade() {
+    static int made = 0;
+    static const bool counting = [] {
+        QAccessible::installFactory([](const QString&, QObject*) -> QAccessibleInterface* {
+            ++made;
+            return nullptr;
+        });
+        return true;
+    }();
+    (void)counting;
+    return made;
+}
+
+// Reports the accessible objects made per run of the case.
+void countAccessibleObjects(benchmark::State& bench, int before) {
+    if (QAccessible::isActive())
+        bench.counters["accessible_objects"] =
+            (accessibleObjectsMade() - before) / static_cast<double>(bench.iterations());
+}
+
+// Import of a ten-minute FLAC file from memory: decoding, the peak cache and
+// every view that follows a new sample, until the window has repainted.
+void Import10min(benchmark::State& bench, bool accessible) {
+    if (!accessibilityAsAsked(bench, accessible)) return;
+    const auto path = bench::tenMinuteFile("10min.flac", bench::kFlacEncoding);
+    if (path.empty()) return bench.SkipWithError("could not make the fixture with ffmpeg");
+    const ByteBuffer bytes = bench::readWholeFile(path);
+    auto window = windowWithDrumLoop();
+    const double cpuBefore = bench::processCpuSeconds();
+    const int objectsBefore = accessibleObjectsMade();
+    for (auto _ : bench) {
+        bool done = false;
+        loadAudioFromArrayBuffer(bytes, "10min.flac", kStartWidth, [&](bool) { done = true; });
+        while (!done) QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
+        settle();
+    }
+    bench.counters["cpu_seconds"] = (bench::processCpuSeconds() - cpuBefore) / static_cast<double>(bench.iterations());
+    countAccessibleObjects(bench, objectsBefore);
+    endWindow(window);
+}
+
 // Auto Detect from an empty list: detection, the slice list, the header, the
 // on-screen keyboard and the waveform with its markers, until the window has
 // repainted.
-void AutoDetectToList(benchmark::State& bench) {
+void AutoDetectToList(benchmark::State& bench, bool accessible) {
+    if (!accessibilityAsAsked(bench, accessible)) return;
     auto window = windowWithDrumLoop();
+    const int objectsBefore = accessibleObjectsMade();
     for (auto _ : bench) {
         bench.PauseTiming();
         clearAllSlices();
@@ -122,6 +183,7 @@ void AutoDetectToList(benchmark::State& bench) {
         settle();
     }
     bench.counters["slices"] = static_cast<double>(state.slices.size());
+    countAccessibleObjects(bench, objectsBefore);
     endWindow(window);
 }
 
@@ -195,7 +257,13 @@ void SliceListScroll(benchmark::State& bench) {
 
 }  // namespace
 
-BENCHMARK(AutoDetectToList)->Name("AutoDetectToList/10min")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Import10min, plain, false)->Name("Import10min")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(Import10min, accessible, true)
+    ->Name("Import10min/accessible")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(AutoDetectToList, plain, false)
+    ->Name("AutoDetectToList/10min")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(AutoDetectToList, accessible, true)
+    ->Name("AutoDetectToList/10min/accessible")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(DetectMemory)->Name("DetectMemory/10min")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ThemeSwitch)->Arg(4)->Arg(12)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SliceListScroll)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -72,6 +72,7 @@ public:
     void silenceFlamHitsNotBegun() override {}
     void showPlayingStep(std::optional<int>) override {}
     void loadSceneAtCycleStart(int) override {}
+    void showLoadedScene() override {}
     void runningChanged(bool) override {}
     TimerId timers = 0;
     long long starts = 0;

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTimer>
+#include <QSocketNotifier>
 
 #include <cmath>
 #include <random>
@@ -18,9 +18,6 @@ namespace norv {
 
 namespace {
 
-// Events of the real-time context (ended sources, freed nodes, graph
-// changes) are delivered on this thread at this period.
-constexpr int kDispatchPeriodMs = 5;
 constexpr double kImpulseSeconds = 2;
 
 std::shared_ptr<engine::BaseAudioContext>& outputContext() {
@@ -37,19 +34,24 @@ void closeOutputContext() {
     if (engine::AudioContext* realTime = realTimeContext()) realTime->close();
 }
 
-// Calls the real-time context's dispatchEvents on the user-interface thread.
-// Made once, with the application as parent, and left running.
-void startEventDispatch() {
-    static QPointer<QTimer> timer;
-    if (timer || !QCoreApplication::instance()) return;
-    qAddPostRoutine(closeOutputContext);
-    timer = new QTimer(QCoreApplication::instance());
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        if (engine::AudioContext* realTime = realTimeContext()) realTime->dispatchEvents();
+// Calls the real-time context's dispatchEvents on the user-interface thread
+// whenever it has events (ended sources, freed nodes, graph changes, a
+// device change, the output sounding after silence), and at no other time.
+// One watcher, for the context in use.
+void followEvents(engine::AudioContext* realTime) {
+    static QPointer<QSocketNotifier> watcher;
+    delete watcher;
+    if (!realTime || !QCoreApplication::instance()) return;
+    static const bool closesAtExit = [] {
+        qAddPostRoutine(closeOutputContext);
+        return true;
+    }();
+    (void)closesAtExit;
+    watcher = new QSocketNotifier(realTime->eventDescriptor(), QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(watcher, &QSocketNotifier::activated, [] {
+        if (engine::AudioContext* context = realTimeContext()) context->dispatchEvents();
         notifyIfOutputSounded();
     });
-    timer->start(kDispatchPeriodMs);
 }
 
 // Sets the stage's two send gains by the send law from state.effects.
@@ -61,10 +63,10 @@ void applyReverbSends(const OutputStage& stage) {
 
 void setContext(std::shared_ptr<engine::BaseAudioContext> context) {
     outputContext() = std::move(context);
-    if (engine::AudioContext* realTime = realTimeContext()) {
+    engine::AudioContext* realTime = realTimeContext();
+    if (realTime)
         realTime->setOnOutputDeviceChange([](const engine::OutputDeviceState&) { announce(Change::AudioDevice); });
-        startEventDispatch();
-    }
+    followEvents(realTime);
     announce(Change::AudioDevice);
 }
 

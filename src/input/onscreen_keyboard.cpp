@@ -91,7 +91,8 @@ QString KeyboardKey::letter() const { return bindingCharacter(position_); }
 void KeyboardKey::setPlayable(bool isPlayable) {
     playable_ = isPlayable;
     noteLabel_->setText(isPlayable ? QString::fromStdString(getNoteName(State::noteOffset + position_)) : "-");
-    setAccessibleName(letter() + " " + noteLabel_->text());
+    // Assistive technology hears of a new name only when it is new.
+    if (const QString name = letter() + " " + noteLabel_->text(); accessibleName() != name) setAccessibleName(name);
     setAttribute(Qt::WA_TransparentForMouseEvents, !isPlayable);
     restyle();
 }
@@ -121,6 +122,11 @@ void KeyboardKey::unlight() {
 
 void KeyboardKey::restyle() {
     const bool faded = dimmed_ || !playable_;
+    // The keyboard is rebuilt at every change of the slices: a key whose look
+    // stays builds nothing.
+    const int look = (faded ? 1 : 0) | (isLit() ? 2 : 0);
+    if (look == shownLook_) return;
+    shownLook_ = look;
     const double opacity = faded ? kFadedOpacity : 1.0;
     const QColor background = upperRow_ ? QColor(40, 40, 40, 230) : QColor(80, 80, 80, 204);
     const QColor text = upperRow_ ? QColor("#ccc") : QColor("#ddd");

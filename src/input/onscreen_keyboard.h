@@ -44,6 +44,7 @@ private:
     bool dimmed_ = false;
     bool litForClick_ = false;
     bool heldLit_ = false;
+    int shownLook_ = -1;  // faded and lit, as last styled
     QTimer flashTimer_;
     QLabel* noteLabel_;
 };

@@ -15,6 +15,10 @@ void initSequencerGrid() {
 
 void loadScene(int sceneIdx) {
     makeSceneCurrent(state, sceneIdx);
+    showCurrentScene();
+}
+
+void showCurrentScene() {
     announce(Change::Scene);
     announce(Change::Pattern);
 }

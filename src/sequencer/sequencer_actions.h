@@ -17,6 +17,7 @@ void initSequencerGrid();
 
 // Scenes (queueScene is in sequencer_hooks.h).
 void loadScene(int sceneIdx);   // makes a scene current at once
+void showCurrentScene();        // has every view follow the current scene
 void saveCurrentScene();        // stores the current maps and values into it
 void updateSceneButtons();      // has the scene buttons repainted
 void copyScene(int sceneIdx);   // the current scene onto another, deep

@@ -47,12 +47,13 @@ void StepScheduler::pass(std::uint64_t run) {
     // First, so a step that fails to start cannot end the run's passes.
     passTimer_ = host_.startTimer(kScheduleIntervalMs, [this, run] { pass(run); });
     const double now = host_.audioTime();
-    const double stepLength = stepSeconds(state_.bpm);
     while (nextStepTime_ < now + kLookaheadSeconds) {
-        // The scene change is decided as the next cycle's first step is
-        // placed, so a scene asked for until the look-ahead reaches the
-        // boundary comes with it.
-        if (std::exchange(cycleEnded_, false)) endCycle(now, run);
+        // The scene change is decided and made before the next cycle's first
+        // step is placed, so that step is the new scene's, at its tempo; a
+        // scene asked for once the look-ahead has reached the boundary waits
+        // for the cycle after.
+        if (std::exchange(cycleEnded_, false)) beginCycle(now);
+        const double stepLength = stepSeconds(state_.bpm);
         const int step = state_.sequencerPosition;
         scheduleStep(step, nextStepTime_, stepLength);
         at(nextStepTime_, now, run, [this, step] { host_.showPlayingStep(step); });
@@ -79,17 +80,13 @@ void StepScheduler::scheduleStep(int step, double t, double stepLength) {
     }
 }
 
-void StepScheduler::endCycle(double now, std::uint64_t run) {
+void StepScheduler::beginCycle(double now) {
     storeCurrentScene(state_);
-    const bool chain = !state_.scenePlaybackQueue.empty();
     const std::optional<int> scene = sceneForNextCycle(state_);
     if (!scene) return;
-    at(nextStepTime_, now, run, [this, chain, scene = *scene] {
-        // A scene asked for after this pass replaces the one queued now; none
-        // is queued any more when another scene was loaded meanwhile.
-        const std::optional<int> load = chain ? scene : state_.pendingScene;
-        if (load) host_.loadSceneAtCycleStart(*load);
-    });
+    host_.loadSceneAtCycleStart(*scene);
+    // Shown even if the run stops first: the record has the scene already.
+    host_.startTimer(std::max(0.0, (nextStepTime_ - now) * 1000.0), [&host = host_] { host.showLoadedScene(); });
 }
 
 }  // namespace norv

@@ -2,8 +2,8 @@
 // The sequencer's run: a chain of scheduling passes that place every step and
 // every flam hit a short look-ahead in advance on the audio clock, at times
 // found by adding exact intervals to the previous step's time (never by
-// reading the clock), plus the one-shot timers for the position glow and the
-// scene change at a cycle end. Free of any toolkit: the clock, the timers and the
+// reading the clock), plus the one-shot timers for the position glow and for
+// showing the scene a cycle begins with. Free of any toolkit: the clock, the timers and the
 // voices come from a host, so the whole time line runs in tests without a
 // device or real timers.
 #include <array>
@@ -37,8 +37,11 @@ public:
     virtual void silenceFlamHitsNotBegun() = 0;
     // Moves the playing-position glow to `step`, or removes it.
     virtual void showPlayingStep(std::optional<int> step) = 0;
-    // The scene chosen at a cycle end becomes current as its cycle begins.
+    // The scene chosen for the next cycle becomes current in the record as
+    // that cycle's first step is placed, a look-ahead before it sounds.
     virtual void loadSceneAtCycleStart(int scene) = 0;
+    // The scene loaded for a cycle is shown as the cycle's first step sounds.
+    virtual void showLoadedScene() = 0;
     // A run started or stopped.
     virtual void runningChanged(bool running) = 0;
 };
@@ -67,9 +70,9 @@ private:
     // Sets a timer that acts only if its run still goes when it fires.
     void at(double time, double now, std::uint64_t run, std::function<void()> action);
     void scheduleStep(int step, double t, double stepLength);
-    // Stores the current scene and sets the load of the next cycle's scene,
-    // if any, at the cycle's first step.
-    void endCycle(double now, std::uint64_t run);
+    // Stores the current scene and loads the next cycle's scene, if any,
+    // before the cycle's first step is placed; it is shown as that step sounds.
+    void beginCycle(double now);
 
     State& state_;
     SequencerHost& host_;

@@ -13,6 +13,7 @@
 #include "audio/sound_target.h"
 #include "audio/voices.h"
 #include "model/state.h"
+#include "sequencer/scenes.h"
 #include "sequencer/sequencer_actions.h"
 #include "sequencer/step_scheduler.h"
 
@@ -46,10 +47,8 @@ public:
     }
     void silenceFlamHitsNotBegun() override { flamHits_.silenceNotBegun(SoundTarget::live()); }
     void showPlayingStep(std::optional<int> step) override { emit transport_.playingStepChanged(step.value_or(-1)); }
-    void loadSceneAtCycleStart(int scene) override {
-        loadScene(scene);
-        initSequencerGrid();
-    }
+    void loadSceneAtCycleStart(int scene) override { makeSceneCurrent(state, scene); }
+    void showLoadedScene() override { showCurrentScene(); }
     void runningChanged(bool running) override { emit transport_.runningChanged(running); }
 
 protected:

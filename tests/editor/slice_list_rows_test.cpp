@@ -2,6 +2,7 @@
 // screen, and every slice still reachable.
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -10,6 +11,7 @@
 #include "editor/slice_list/slice_entry_arrow.h"
 #include "editor/slice_list/slice_rows.h"
 #include "slice_list_fixture.h"
+#include "support/image_difference.h"
 
 using namespace norv;
 using namespace norv::test;
@@ -213,4 +215,35 @@ TEST_F(LongSliceList, TabFollowsTheRowsAndTheFocusedEntryStaysWithItsSlice) {
     EXPECT_LE(made().size(), before + 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(state.selectedSlice, 2) << "the focused Stop button still stops and highlights its own slice";
+}
+
+// Scrolling moves what the list shows by copying it and paints only the rows
+// that come into view: what is on screen must be what painting the column
+// afresh gives, at every step, down and back up and in either theme.
+TEST_F(LongSliceList, ScrolledRowsOnScreenLookAsPaintedAfresh) {
+    window->resize(kStartWidth, kStartHeight);
+    QApplication::processEvents();
+    QScreen* screen = window->screen();
+    const auto onScreenNow = [&] {
+        QApplication::processEvents();
+        const QPoint at = viewport()->mapTo(window.get(), QPoint(0, 0));
+        return screen->grabWindow(window->winId(), at.x(), at.y(), viewport()->width(), viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto paintedAfresh = [&] { return viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const int notch = 3 * bar()->singleStep();
+    for (const bool light : {false, true}) {
+        if (light) QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+        for (const int step : {notch, notch, notch, 7 * notch, -notch, -2 * notch}) {
+            bar()->setValue(bar()->value() + step);
+            const QImage shown = onScreenNow();
+            ASSERT_FALSE(shown.isNull());
+            const QImage fresh = paintedAfresh();
+            ASSERT_EQ(shown.size(), fresh.size());
+            // A stale or misplaced row differs by far more than the rounding
+            // of an antialiased corner blended in another order.
+            ASSERT_LE(largestChannelDifference(shown, fresh), 2) << "light " << light << " at " << bar()->value();
+        }
+    }
 }

@@ -14,8 +14,10 @@
 #include "editor/waveform/waveform_painter.h"
 #include "editor/waveform/waveform_palette.h"
 #include "editor_fixture.h"
+#include "support/image_difference.h"
 
 using namespace norv;
+using norv::test::largestChannelDifference;
 using norv::test::stateWithSample;
 
 namespace {
@@ -194,22 +196,6 @@ TEST(WaveformPainter, ScrollingAWideSurfaceKeepsBoundedBodyImages) {
     EXPECT_LE(painter.body().tilesKept(), WaveformBody::kMaxTiles);
     expectPaintedAsAfresh(painter, picture, QRect(0, 0, 700, kHeight));  // back at the start
 }
-
-namespace {
-
-// The largest difference of one colour channel between two images.
-int largestChannelDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
-                largest = std::max(largest, std::abs(d));
-        }
-    return largest;
-}
-
-}  // namespace
 
 // Zoomed out over hundreds of slices, their lines overlap many deep: blended
 // into one row first, they look as painting each one over the waveform, to

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace norv;
@@ -113,8 +114,15 @@ TEST(Decimator, RoundsHalvesTowardsPositiveInfinity) {
         {1.4, 1},   {-1.6, -2}, {3.0, 3},   {-3.0, -3},
         {0.49999999999999994, 0},  // floor(v + 0.5) would give 1 here
         {-0.49999999999999994, 0},
+        {-1e-300, 0},  {1e-300, 0}, {-0.0, 0},
+        // Near and past 2^51, where halves are still representable, and 2^52.
+        {2251799813685247.5, 2251799813685248.0}, {-2251799813685247.5, -2251799813685247.0},
+        {2251799813685248.5, 2251799813685249.0}, {4503599627370496.0, 4503599627370496.0},
+        {1e300, 1e300}, {-1e300, -1e300},
     };
     for (const Case& c : cases) EXPECT_EQ(roundHalfUp(c.in), c.expected) << c.in;
+    EXPECT_EQ(roundHalfUp(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(roundHalfUp(std::numeric_limits<double>::quiet_NaN())));
 }
 
 TEST(Decimator, QuantisesToStepsOfOneOverTwoToTheBits) {
@@ -135,6 +143,8 @@ TEST(Decimator, QuantisesToStepsOfOneOverTwoToTheBits) {
         {16, 100, -1.5 * step16, -1 * step16},
         {16, 100, 0.25 * step16, 0.0},
         {2, 50, 0.125, 0.1875},    // half dry 0.125, half quantised 0.25
+        // Depths that are not whole: steps of 2^-2.5, 0.3 x 2^2.5 = 1.697 -> 2.
+        {2.5, 100, 0.3, 2 / std::pow(2.0, 2.5)},
     };
     for (const Case& c : cases) {
         const auto out = applyDecimator(std::vector<double>{c.in}, c.bits, c.mix);

@@ -1,7 +1,7 @@
 // The sequencer playing a click slice onto the program's output on the JACK
 // test server: every captured onset on the grid that the tempo and swing laws
 // give, to the frame, also when the user-interface thread is held mid-run; a
-// queued scene heard from the second step of the next cycle; flam hits a third
+// queued scene heard from the first step of the next cycle; flam hits a third
 // of a step apart, to the frame, and those not begun silenced by Stop.
 #include <gtest/gtest.h>
 
@@ -221,21 +221,21 @@ std::string firstSceneThenSecond(const Recording& rec, std::size_t stepFrames, s
     return offGrid(left, expectedLeft) + offGrid(right, expectedRight);
 }
 
-TEST_F(SequencerOnJack, AQueuedSceneIsHeardFromTheSecondStepOfTheNextCycle) {
+TEST_F(SequencerOnJack, AQueuedSceneIsHeardFromTheFirstStepOfTheNextCycle) {
     playAndJudge(
         2.9, {-1, 1}, [] { programTwoScenes("240"); },
         [](const Recording& rec) -> std::string {
-            // The old scene plays whole cycles and the next cycle's first
-            // step; the queued one every step after that.
+            // The old scene plays whole cycles; the queued one every step
+            // from the boundary on.
             const std::size_t first = onsets(rec.left).size();
-            if (first < 17 || first % 16 != 1) return std::to_string(first) + " steps of the first scene";
+            if (first < 16 || first % 16 != 0) return std::to_string(first) + " steps of the first scene";
             return firstSceneThenSecond(rec, 3000, first);
         },
         [] { queueScene(1); });
 }
 
 // At 60 BPM a cycle is 4 s and its last step sounds from 3.75 s: a scene asked
-// for as that step sounds is heard from the next cycle's second step.
+// for as that step sounds is heard from the next cycle's first step.
 TEST_F(SequencerOnJack, ASceneAskedForDuringTheLastStepIsHeardFromTheNextCycle) {
     bool asked = false;
     const QMetaObject::Connection lastStep =
@@ -248,7 +248,7 @@ TEST_F(SequencerOnJack, ASceneAskedForDuringTheLastStepIsHeardFromTheNextCycle) 
             asked = false;
             programTwoScenes("60");
         },
-        [](const Recording& rec) { return firstSceneThenSecond(rec, 12000, 17); });
+        [](const Recording& rec) { return firstSceneThenSecond(rec, 12000, 16); });
     QObject::disconnect(lastStep);
 }
 

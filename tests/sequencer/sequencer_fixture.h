@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,8 +47,9 @@ public:
         bool flam = false;  // a hit of a flam
     };
     struct Load {
-        double time;
         int scene;
+        double placedAt;  // when the record changed, before the cycle's first step was placed
+        double shownAt = std::numeric_limits<double>::quiet_NaN();
     };
 
     explicit SimulatedHost(State& s) : state(s) {}
@@ -71,9 +73,10 @@ public:
     }
     void showPlayingStep(std::optional<int> step) override { glows.push_back(step); }
     void loadSceneAtCycleStart(int scene) override {
-        loads.push_back({clock, scene});
+        loads.push_back({scene, clock});
         makeSceneCurrent(state, scene);
     }
+    void showLoadedScene() override { loads.at(shownLoads++).shownAt = clock; }
     void runningChanged(bool running) override { runningReports.push_back(running); }
 
     // Moves the clock to `time`, firing every timer due on the way, in order.
@@ -105,6 +108,7 @@ public:
     std::vector<Start> starts;
     std::vector<std::optional<int>> glows;
     std::vector<Load> loads;
+    std::size_t shownLoads = 0;
     std::vector<bool> runningReports;
 
 private:

@@ -242,10 +242,12 @@ TEST_F(StepSchedulerTest, TimersOfAStoppedRunDoNothingAfterANewRunHasStarted) {
     s.bpm = 40;
     setStepCount(s, 8);  // a cycle of 3 s
     (*scene(0).pattern)[0][0] = StepState::Flame;
+    storeCurrentScene(s);
+    copyCurrentSceneTo(s, 1);
     s.pendingScene = 1;
     scheduler.start();
-    // Just before the second cycle: its first step, its flam hits and the
-    // scene load are set, none has fired.
+    // Just before the second cycle: its scene is loaded, its first step and
+    // flam hits are set, none has fired.
     advanceBy(3.0 - 0.01);
     scheduler.stop();
     const std::size_t firstRun = host.starts.size();
@@ -255,8 +257,9 @@ TEST_F(StepSchedulerTest, TimersOfAStoppedRunDoNothingAfterANewRunHasStarted) {
 
     ASSERT_EQ(host.starts.size(), firstRun + 3);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(host.starts[firstRun + i].time, restart + i * 0.125, kTolerance);
-    EXPECT_TRUE(host.loads.empty()) << "the stopped run loaded its scene";
-    EXPECT_EQ(s.currentScene, 0);
+    ASSERT_EQ(host.loads.size(), 1u) << "the new run loaded a scene";
+    EXPECT_EQ(s.currentScene, 1) << "not the scene of the step placed last";
+    EXPECT_NEAR(host.loads[0].shownAt, kStartTime + 3.0, kTolerance) << "the views kept the stopped scene";
     const std::vector<std::optional<int>> glows{0, 1, 2, 3, 4, 5, 6, 7, std::nullopt, 0, 1};
     EXPECT_EQ(host.glows, glows) << "a glow of the stopped run came";
 }
@@ -293,7 +296,7 @@ TEST_F(StepSchedulerTest, StopEndsTheRunTheChainAndThePassesButKeepsAQueuedScene
 
 // --- Cycle ends and scenes ---
 
-TEST_F(StepSchedulerTest, AQueuedSceneTakesOverFromTheNextCyclesSecondStep) {
+TEST_F(StepSchedulerTest, AQueuedSceneIsHeardFromTheNextCyclesFirstStepAtItsOwnTempo) {
     fillRow(scene(0), 0, StepState::Trigger);
     fillRow(scene(1), 1, StepState::Trigger);
     scene(1).bpm = 60;
@@ -303,16 +306,18 @@ TEST_F(StepSchedulerTest, AQueuedSceneTakesOverFromTheNextCyclesSecondStep) {
     advanceBy(2.0);
 
     ASSERT_EQ(host.loads.size(), 1u);
-    EXPECT_NEAR(host.loads[0].time, kStartTime + 2.0, kTolerance) << "loaded as the next cycle begins";
     EXPECT_EQ(host.loads[0].scene, 1);
+    EXPECT_LT(host.loads[0].placedAt, kStartTime + 2.0) << "made current before its first step was placed";
+    EXPECT_NEAR(host.loads[0].shownAt, kStartTime + 2.0, kTolerance) << "shown as its first step sounds";
     EXPECT_EQ(s.currentScene, 1);
     EXPECT_EQ(s.pendingScene, std::nullopt);
     const std::vector<double> old = host.startTimes(0);
     const std::vector<double> queued = host.startTimes(1);
-    EXPECT_NEAR(old.back(), kStartTime + 2.0, kTolerance) << "the next cycle's first step is the old scene's";
+    ASSERT_EQ(old.size(), 16u) << "the old scene played more than its cycle";
+    EXPECT_NEAR(old.back(), kStartTime + 2.0 - 0.125, kTolerance);
     ASSERT_GE(queued.size(), 2u);
-    EXPECT_NEAR(queued[0], kStartTime + 2.125, kTolerance) << "its interval was the old tempo's";
-    EXPECT_NEAR(queued[1], kStartTime + 2.375, kTolerance) << "then the new scene's tempo";
+    EXPECT_NEAR(queued[0], kStartTime + 2.0, kTolerance) << "the next cycle's first step is the new scene's";
+    EXPECT_NEAR(queued[1], kStartTime + 2.25, kTolerance) << "at the new scene's tempo";
 }
 
 // At 40 BPM a 16-step cycle lasts 6 s and its last step sounds from 5.625 s.
@@ -332,7 +337,7 @@ TEST_P(ScenePressedLateInACycle, ComesAtTheFirstBoundaryTheLookAheadHasNotReache
     ASSERT_EQ(requestScene(s, 1), SceneRequest::Queued);
     advanceBy(13.0 - GetParam().pressedAt);
     ASSERT_FALSE(host.loads.empty());
-    EXPECT_NEAR(host.loads[0].time - kStartTime, GetParam().loadedAt, kTolerance);
+    EXPECT_NEAR(host.loads[0].shownAt - kStartTime, GetParam().loadedAt, kTolerance);
     EXPECT_EQ(host.loads[0].scene, 1);
 }
 
@@ -341,20 +346,41 @@ INSTANTIATE_TEST_SUITE_P(PressTimes, ScenePressedLateInACycle,
                                            LatePress{5.95, 6.0}, LatePress{5.975 - 0.012, 6.0},
                                            LatePress{5.999, 12.0}));
 
-TEST_F(StepSchedulerTest, ASceneAskedForUntilTheBoundaryReplacesTheOneQueuedBefore) {
+// At 40 BPM a scene is queued 3 s into the 6 s cycle, then another one: asked
+// for before the boundary's first step is placed it replaces the first, asked
+// for after it waits for the cycle after.
+struct SecondPress {
+    double pressedAt;  // seconds after Play
+    std::vector<int> loaded;
+    std::vector<double> shownAt;
+};
+
+class ASecondScenePress : public StepSchedulerTest, public ::testing::WithParamInterface<SecondPress> {};
+
+TEST_P(ASecondScenePress, ReplacesTheQueuedSceneUntilTheBoundarysFirstStepIsPlaced) {
     s.bpm = 40;
+    scene(1).bpm = 40;
     scheduler.start();
     advanceBy(3.0);
     ASSERT_EQ(requestScene(s, 1), SceneRequest::Queued);
-    advanceBy(6.0 - 0.002 - 3.0);  // the boundary's first step is placed
+    advanceBy(GetParam().pressedAt - 3.0);
     ASSERT_EQ(requestScene(s, 4), SceneRequest::Queued);
-    advanceBy(7.0);
+    advanceBy(13.0 - GetParam().pressedAt);
 
     std::vector<int> loaded;
-    for (const auto& load : host.loads) loaded.push_back(load.scene);
-    EXPECT_EQ(loaded, (std::vector<int>{4})) << "the later press was dropped or the earlier one played";
-    EXPECT_NEAR(host.loads[0].time - kStartTime, 6.0, kTolerance);
+    std::vector<double> shownAt;
+    for (const auto& load : host.loads) {
+        loaded.push_back(load.scene);
+        shownAt.push_back(load.shownAt - kStartTime);
+    }
+    EXPECT_EQ(loaded, GetParam().loaded);
+    ASSERT_EQ(shownAt.size(), GetParam().shownAt.size());
+    for (std::size_t i = 0; i < shownAt.size(); ++i) EXPECT_NEAR(shownAt[i], GetParam().shownAt[i], kTolerance);
 }
+
+INSTANTIATE_TEST_SUITE_P(PressTimes, ASecondScenePress,
+                         ::testing::Values(SecondPress{5.95, {4}, {6.0}},
+                                           SecondPress{6.0 - 0.002, {1, 4}, {6.0, 12.0}}));
 
 TEST_F(StepSchedulerTest, ASceneWithFewerStepsMadeCurrentMidCycleGoesOnFromStepZero) {
     setStepCount(s, 32);
@@ -394,10 +420,10 @@ TEST_F(StepSchedulerTest, TheChainPlaysTheFilledScenesInTurnEachWithItsOwnStepCo
     ASSERT_GE(order.size(), 5u);
     EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 5), (std::vector<int>{3, 4, 1, 3, 4}));
     EXPECT_EQ(s.pendingScene, std::nullopt);
-    // Each scene's cycle has its own length: 1 + (N - 1) steps of 125 ms after its load.
+    // Each scene's cycle has its own length: N steps of 125 ms after it is shown.
     const int steps[] = {8, 12, 16, 8};
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(host.loads[i + 1].time - host.loads[i].time, steps[i] * 0.125, kTolerance) << "load " << i;
+        EXPECT_NEAR(host.loads[i + 1].shownAt - host.loads[i].shownAt, steps[i] * 0.125, kTolerance) << "load " << i;
 }
 
 }  // namespace

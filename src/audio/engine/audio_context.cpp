@@ -91,6 +91,7 @@ AudioContext::AudioContext(Start start, AudioContextOptions options)
       device_(std::move(start.device)),
       finder_(std::move(start.finder)),
       lastFailures_(std::move(start.failures)) {
+    eventDescriptor_ = core().enableWakeSignal();
     startDevice();
     watchdog_ = std::thread([this] { watchDevice(); });
 }
@@ -155,6 +156,11 @@ void AudioContext::setOnOutputDeviceChange(std::function<void(const OutputDevice
 void AudioContext::dispatchEvents() {
     BaseAudioContext::dispatchEvents();
     if (deviceChanged_.exchange(false) && onDeviceChange_) onDeviceChange_(outputDevice());
+}
+
+void AudioContext::announceDeviceChange() {
+    deviceChanged_ = true;
+    core().wakeSignal()->raise();
 }
 
 void AudioContext::renderDevice(const float* const*, unsigned, float* const* output, unsigned outputChannels,
@@ -252,7 +258,7 @@ void AudioContext::fallBackToSilence() {
     retire(std::move(device_));
     device_ = std::move(silent);
     startDevice();
-    deviceChanged_ = true;
+    announceDeviceChange();
 }
 
 // A device found while the silent device plays is used when it runs at the
@@ -288,7 +294,7 @@ void AudioContext::switchTo(std::unique_ptr<AudioDevice> device) {
     device_->detach();
     device_ = std::move(device);  // the silent device's thread ends with it
     startDevice();
-    deviceChanged_ = true;
+    announceDeviceChange();
 }
 
 }  // namespace norv::engine

@@ -71,6 +71,10 @@ public:
     void setOnOutputDeviceChange(std::function<void(const OutputDeviceState&)> handler);
 
     void dispatchEvents() override;
+    // Readable while dispatchEvents() has something to do (a source ended, a
+    // capture block came, a graph change waits, the device changed); nothing
+    // needs to call it otherwise.
+    int eventDescriptor() const { return eventDescriptor_; }
 
 private:
     struct Start;
@@ -86,6 +90,7 @@ private:
     void fallBackToSilence();
     void consider(FoundDevice found);
     void switchTo(std::unique_ptr<AudioDevice> device);
+    void announceDeviceChange();
     void retire(std::unique_ptr<AudioDevice> device);
 
     enum class State { Suspended, Running, Closed };
@@ -97,6 +102,7 @@ private:
     std::vector<std::unique_ptr<AudioDevice>> lostDevices_;
     std::unique_ptr<DeviceFinder> finder_;  // null when only the silent device is wanted
     std::atomic<bool> deviceChanged_{false};
+    int eventDescriptor_ = -1;
     std::function<void(const OutputDeviceState&)> onDeviceChange_;
     // Read and written by the watchdog only: what was last said about failed searches.
     std::string lastFailures_;

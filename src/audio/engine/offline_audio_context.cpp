@@ -56,7 +56,9 @@ std::shared_ptr<AudioBuffer> OfflineAudioContext::startRendering() {
         for (int c = 0; c < outChannels; ++c)
             std::memcpy(result->getChannelData(static_cast<std::size_t>(c)) + done, bus->channel(c),
                         sizeof(float) * frames);
-        core().dispatchEvents();
+        // The render takes as long as it takes: nodes that went silent are
+        // freed with the context, not by a new graph after every quantum.
+        core().dispatchEvents(false);
     }
     return result;
 }

@@ -72,7 +72,6 @@ SliceListPanel::SliceListPanel() {
     list_->installEventFilter(this);
     column->addWidget(list_);
     column->addStretch(1);
-    content->setAutoFillBackground(false);  // the content's own style paints it
     setWidget(content);
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeEntries(false); });
@@ -123,6 +122,11 @@ bool SliceListPanel::eventFilter(QObject* watched, QEvent* event) {
     // The list's width or its place in the column changed.
     if (watched == list_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeEntries(false);
+    // Filled with the column's colour under what its style paints, whatever
+    // the style set: an opaque content moves by copying what is drawn as the
+    // list scrolls, and only the rows that come into view are painted.
+    if (watched == widget() && (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange))
+        widget()->setAutoFillBackground(true);
     return QScrollArea::eventFilter(watched, event);
 }
 
@@ -176,18 +180,25 @@ void SliceListPanel::placeEntries(bool presentAll) {
     }
     for (SliceEntry* gone : spare) retire(gone);
 
+    bool controlsBuilt = false;
+    const auto present = [&](int position, SliceEntry* entry) {
+        const bool hadControls = entry->controls() != nullptr;
+        entry->present(sliceEntryLook(state, position));
+        controlsBuilt = controlsBuilt || (!hadControls && entry->controls());
+    };
     if (presentAll) {
-        for (const auto& [position, entry] : entries_) entry->present(sliceEntryLook(state, position));
+        for (const auto& [position, entry] : entries_) present(position, entry);
     } else {
-        for (const int position : handed) entries_[position]->present(sliceEntryLook(state, position));
+        for (const int position : handed) present(position, entries_[position]);
     }
     for (const auto& [position, entry] : entries_) {
         entry->setGeometry(0, rows_.top(position), list_->width(), rows_.height(position));
         entry->show();
     }
-    // New entries, and controls an entry built as it unfolded, join the end
-    // of the window's tab order until put in place.
-    if (presentAll || !handed.empty()) orderTabs();
+    // Entries handed to other rows, and controls an entry built as it
+    // unfolded (which join the end of the window's tab order), are put in
+    // place; otherwise the order stands.
+    if (!handed.empty() || controlsBuilt) orderTabs();
 }
 
 // The heights measured once hold while the style does; when an entry on

@@ -35,6 +35,10 @@ private:
     // The line's top row over its lineArea, at `pixelRatio` device pixels a
     // unit, made on first use.
     const QImage& row(const WaveformMarker& marker, double x, double pixelRatio);
+    // The line of the row last asked for, over the whole height, copied from
+    // its row on first use; null once such lines would take more than
+    // kMostWholePixels between them.
+    QImage* wholeLine(const QImage& top, int height, double pixelRatio);
 
     struct Key {
         quint64 color = 0;  // QRgba64
@@ -46,10 +50,15 @@ private:
     };
     struct Entry {
         QImage image;
+        QImage whole;
         bool used = false;
     };
+    // About 4 MB: the lines of a few hundred slices on a tall screen.
+    static constexpr std::size_t kMostWholePixels = std::size_t{1} << 20;
 
     std::map<Key, Entry> images_;
+    Key lastKey_;
+    std::size_t wholePixels_ = 0;
     std::size_t usedSinceEnd_ = 0;
 };
 

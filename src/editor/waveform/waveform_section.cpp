@@ -82,15 +82,15 @@ void setSurfaceCursor(WaveformSurface* surface, WaveformCursor cursor) {
 }
 
 // Redraws when the area's visible size changes under the surface: once the
-// layout has settled after a resize of the window, or when the horizontal
-// scroll bar comes or goes.
+// layout has settled after a resize of the window, when the horizontal
+// scroll bar comes or goes, or when the area shows with a draw still owed.
 class AreaSizeWatcher : public QObject {
 public:
     explicit AreaSizeWatcher(WaveformSection* section) : QObject(section), section_(section) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize && !section_->pictureFitsArea()) section_->redraw();
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) section_->redrawIfOutOfDate();
         return false;
     }
 
@@ -192,6 +192,10 @@ void WaveformSection::follow(Change change) {
 
 void WaveformSection::watchAreaSize() { area_->viewport()->installEventFilter(new AreaSizeWatcher(this)); }
 
+void WaveformSection::redrawIfOutOfDate() {
+    if (drawOwed_ || !pictureFitsArea()) redraw();
+}
+
 bool WaveformSection::pictureFitsArea() const {
     const std::optional<WaveformPicture>& picture = surface_->picture();
     if (!picture) return true;
@@ -244,10 +248,8 @@ void WaveformSection::redrawAtNextFrame() {
 void WaveformSection::redraw() {
     if (!state.audioBuffer) return;
     const QSize visible = visibleAreaSize(*area_);
-    if (visible.width() <= 0 || visible.height() <= 0) {
-        redrawAtNextFrame();
-        return;
-    }
+    drawOwed_ = visible.width() <= 0 || visible.height() <= 0;
+    if (drawOwed_) return;  // drawn once the area shows with a size
     const int width = waveformSurfaceWidth(visible.width(), state.zoom);
     const int height = std::max(0, visibleHeightFor(*area_, width, visible));
     const int scrollOffset = area_->horizontalScrollBar()->value();

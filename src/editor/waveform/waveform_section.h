@@ -26,10 +26,11 @@ public:
     WaveformSurface* surface() const { return surface_; }
     QScrollArea* area() const { return area_; }
 
-    // Draws the sample with its slice markers at the area's visible size; at
-    // the next display frame while the area is not shown; nothing without a
-    // sample.
+    // Draws the sample with its slice markers at the area's visible size;
+    // once the area shows while it is not shown; nothing without a sample.
     void redraw();
+    // Redraws when a draw is owed or the picture no longer fits the area.
+    void redrawIfOutOfDate();
     // Scrolls smoothly so that the editing slice is centred.
     void scrollToEditingSlice();
     // Whether the drawn picture has the size a redraw would give it now
@@ -58,6 +59,7 @@ private:
     ValueSlider* volume_ = nullptr;
     QLabel* volumeValue_ = nullptr;
     bool redrawPending_ = false;
+    bool drawOwed_ = false;  // asked for while the area had no size
 };
 
 }  // namespace norv

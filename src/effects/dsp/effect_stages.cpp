@@ -11,11 +11,23 @@ namespace norv {
 
 namespace {
 
-// out = x * (1 - mix/100) + y * (mix/100), with y already in data.
-void blendWithDry(std::span<const double> dry, std::span<double> data, double mix) {
+// out = x * (1 - mix/100) + y * (mix/100), with y = wet(what data holds).
+template <typename Wet>
+void blendWithDry(std::span<const double> dry, std::span<double> data, double mix, Wet wet) {
     const double dryGain = 1 - mix / 100;
     const double wetGain = mix / 100;
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = dry[i] * dryGain + data[i] * wetGain;
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = dry[i] * dryGain + wet(data[i]) * wetGain;
+}
+
+// The largest |w| (NaNs passed over), in four lanes so that the compiler can
+// pair them into vector instructions.
+double largestMagnitude(std::span<const double> data) {
+    double lane[4] = {0, 0, 0, 0};
+    std::size_t i = 0;
+    for (; i + 4 <= data.size(); i += 4)
+        for (int k = 0; k < 4; ++k) lane[k] = std::max(lane[k], std::abs(data[i + k]));
+    for (; i < data.size(); ++i) lane[0] = std::max(lane[0], std::abs(data[i]));
+    return std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
 }
 
 // Stages whose processed sample depends on the input sample alone blend in
@@ -59,11 +71,6 @@ std::vector<double> processedCopy(std::span<const double> data, auto&& process) 
 
 }  // namespace
 
-double roundHalfUp(double v) {
-    const double down = std::floor(v);
-    return v - down >= 0.5 ? down + 1 : down;  // v - floor(v) is exact
-}
-
 void applyCompressorInPlace(std::span<double> data, double ratio, double mix) {
     if (ratio <= 1) return;
     const double strength = (ratio - 1) / 7;
@@ -82,7 +89,13 @@ void applyOverdriveInPlace(std::span<double> data, double drive, double mix) {
 
 void applyDecimatorInPlace(std::span<double> data, double bits, double mix) {
     const double levels = std::pow(2.0, bits);
-    shapeAndBlend(data, mix, [levels](double x) { return roundHalfUp(x * levels) / levels; });
+    // Dividing by a power of two is multiplying by its inverse, exactly.
+    if (bits == std::floor(bits) && std::fabs(bits) < 1000) {
+        const double step = 1 / levels;
+        shapeAndBlend(data, mix, [levels, step](double x) { return roundHalfUp(x * levels) * step; });
+    } else {
+        shapeAndBlend(data, mix, [levels](double x) { return roundHalfUp(x * levels) / levels; });
+    }
 }
 
 void applyReverbInPlace(std::span<double> data, ReverbMode mode, double mix, double sampleRate) {
@@ -100,12 +113,13 @@ void applyReverbInPlace(std::span<double> data, ReverbMode mode, double mix, dou
         addScaled(data.data() + offset, dry.data(), data.size() - offset, gain);
     }
 
-    double peak = 0;
-    for (double w : data) peak = std::max(peak, std::abs(w));
-    if (peak > 1)
-        for (double& w : data) w /= peak;
-
-    blendWithDry(dry, data, mix);
+    const double peak = largestMagnitude(data);
+    if (peak > 1) {
+        // Scaled to a peak of 1 on the way into the blend, in one pass.
+        blendWithDry(dry, data, mix, [peak](double w) { return w / peak; });
+    } else {
+        blendWithDry(dry, data, mix, [](double w) { return w; });
+    }
     releaseIfLarge(dry);
 }
 

@@ -6,6 +6,7 @@
 //     out = x * (1 - mix/100) + y * (mix/100)
 // Nothing clips: values outside -1..1 pass on. The list forms return a new list
 // of the same length; the in-place forms are what the chain runs.
+#include <cmath>
 #include <span>
 #include <string>
 
@@ -36,7 +37,19 @@ void applyDecimatorInPlace(std::span<double> data, double bits, double mix);
 void applyReverbInPlace(std::span<double> data, ReverbMode mode, double mix, double sampleRate);
 
 // v rounded to the nearest whole number, halves towards +infinity (2.5 -> 3,
-// -2.5 -> -2), without the error of floor(v + 0.5) just below a half.
-double roundHalfUp(double v);
+// -2.5 -> -2), without the error of floor(v + 0.5) just below a half. Inline
+// and without a branch that depends on the data below 2^51, where adding and
+// taking away 1.5 x 2^52 rounds v to a whole number exactly, halves to even;
+// a half that went down then goes up (v - nearest is exact).
+inline double roundHalfUp(double v) {
+    constexpr double kRoundingShift = 6755399441055744.0;  // 1.5 * 2^52
+    constexpr double kExactBelow = 2251799813685248.0;     // 2^51
+    if (!(std::fabs(v) < kExactBelow)) {
+        const double down = std::floor(v);  // whole already, or not a number
+        return v - down >= 0.5 ? down + 1 : down;
+    }
+    const double nearest = (v + kRoundingShift) - kRoundingShift;
+    return nearest + (v - nearest == 0.5 ? 1.0 : 0.0);
+}
 
 }  // namespace norv

@@ -2,6 +2,8 @@
 // dispatchEvents, and the render thread never allocating.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -53,6 +55,12 @@ bool waitFor(AudioContext& context, Pred done, std::chrono::milliseconds limit =
     return true;
 }
 
+// Whether the context's event descriptor becomes readable within `limit`.
+bool eventsWaitWithin(const AudioContext& context, std::chrono::milliseconds limit) {
+    pollfd watched{context.eventDescriptor(), POLLIN, 0};
+    return poll(&watched, 1, static_cast<int>(limit.count())) == 1;
+}
+
 TEST(RealtimeContext, StartsSuspendedAndTheClockAdvancesOnceResumed) {
     AudioContext context(silentOptions());
     EXPECT_EQ(context.state(), "suspended");
@@ -81,6 +89,56 @@ TEST(RealtimeContext, EndedFiresOnTheControlThreadThroughDispatchEvents) {
     source->start(context.currentTime() + 0.02);
     ASSERT_TRUE(waitFor(context, [&] { return firedOn != std::thread::id(); }));
     EXPECT_EQ(firedOn, control);
+}
+
+// The control thread needs to look at the context only when its descriptor
+// says there are events: never while nothing sounds or changes.
+TEST(RealtimeContext, TheEventDescriptorWakesOnlyWhenThereAreEvents) {
+    AudioContext context(silentOptions());
+    context.resume();
+    auto gain = context.createGain();
+    // A graph change alone waits to be sent: it asks for a dispatch.
+    gain->connect(context.destination());
+    ASSERT_TRUE(eventsWaitWithin(context, 1000ms));
+    // Sending it hands back a message in turn: quiet once that is taken.
+    ASSERT_TRUE(waitFor(context, [&] { return !eventsWaitWithin(context, 50ms); }));
+    EXPECT_FALSE(eventsWaitWithin(context, 300ms)) << "woken while nothing happened";
+    EXPECT_GT(context.currentTime(), 0.2);
+
+    bool ended = false;
+    auto source = context.createBufferSource();
+    source->setBuffer(constantBuffer(480, 0.5f, 48000));
+    source->connect(gain);
+    source->setOnEnded([&] { ended = true; });
+    source->start(context.currentTime() + 0.05);
+    context.dispatchEvents();
+    // Woken for the end of the source without being polled.
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (!ended && std::chrono::steady_clock::now() < limit)
+        if (eventsWaitWithin(context, 1000ms)) context.dispatchEvents();
+    EXPECT_TRUE(ended);
+    ASSERT_TRUE(waitFor(context, [&] { return !eventsWaitWithin(context, 50ms); }));
+    EXPECT_FALSE(eventsWaitWithin(context, 300ms)) << "woken after the source ended";
+}
+
+// A meter that sleeps through silence is woken when the output starts to
+// sound, though the render side hands nothing back then.
+TEST(RealtimeContext, TheEventDescriptorWakesWhenTheOutputStartsToSound) {
+    AudioContext context(silentOptions());
+    context.resume();
+    auto source = context.createBufferSource();
+    source->setBuffer(constantBuffer(48000, 0.5f, 48000));
+    source->connect(context.destination());
+    const double start = context.currentTime() + 0.3;
+    source->start(start);
+    // What the start handed back, until 50 ms pass without events.
+    ASSERT_TRUE(waitFor(context, [&] { return !eventsWaitWithin(context, 50ms); }));
+    ASSERT_LT(context.currentTime(), start - 0.05) << "the machine was too slow to see the silence first";
+    ASSERT_TRUE(eventsWaitWithin(context, 2000ms));
+    EXPECT_GE(context.currentTime(), start);
+    EXPECT_LT(context.currentTime(), start + 0.5) << "woken only by the end of the source";
+    context.dispatchEvents();
+    EXPECT_GT(context.destination()->peaks().peek(0), 0.4f);
 }
 
 TEST(RealtimeContext, RenderThreadNeverAllocatesWhileVoicesStartAndStop) {

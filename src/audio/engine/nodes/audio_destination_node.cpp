@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/engine/render/context_core.h"
+#include "audio/engine/render/render_state.h"
 
 namespace norv::engine {
 
@@ -18,13 +19,17 @@ float peakOf(const float* x) {
 
 }  // namespace
 
-void DestinationRenderer::process(const QuantumInfo&, const AudioBus* input) {
+void DestinationRenderer::process(const QuantumInfo& q, const AudioBus* input) {
     AudioBus& out = output();
     out.setChannels(channelCount_);
     if (!input) return out.zero();
     for (int c = 0; c < channelCount_; ++c)
         std::memcpy(out.channel(c), input->channel(c), sizeof(float) * kQuantumFrames);
-    for (int c = 0; c < OutputPeaks::kChannels; ++c) peaks.raise(c, peakOf(out.channel(std::min(c, channelCount_ - 1))));
+    bool startsSounding = false;
+    for (int c = 0; c < OutputPeaks::kChannels; ++c)
+        startsSounding |= peaks.raise(c, peakOf(out.channel(std::min(c, channelCount_ - 1))));
+    // A meter asleep through the silence is woken by the control side.
+    if (startsSounding && q.state) q.state->wakeControlSide();
 }
 
 AudioDestinationNode::AudioDestinationNode(std::shared_ptr<ContextCore> core)

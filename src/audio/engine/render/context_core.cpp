@@ -35,7 +35,7 @@ NodeRecord* ContextCore::add(std::unique_ptr<NodeRenderer> renderer, bool isSour
     record->slot = records_.size();
     NodeRecord* raw = record.get();
     records_.push_back(std::move(record));
-    dirty_ = true;
+    markDirty();
     return raw;
 }
 
@@ -58,7 +58,7 @@ void ContextCore::connect(NodeRecord* from, NodeRecord* to) {
     if (reaches(to, from)) throw InvalidAccessError("connection would form a cycle");
     from->outputs.push_back(to);
     to->inputs.push_back(from);
-    dirty_ = true;
+    markDirty();
 }
 
 bool ContextCore::disconnect(NodeRecord* from, NodeRecord* to) {
@@ -70,7 +70,7 @@ bool ContextCore::disconnect(NodeRecord* from, NodeRecord* to) {
         from->outputs.erase(out);
         target->inputs.erase(std::find(target->inputs.begin(), target->inputs.end(), from));
         any = true;
-        dirty_ = true;
+        markDirty();
         retireIfDone(target);
     }
     return any;
@@ -91,13 +91,34 @@ void ContextCore::retireIfDone(NodeRecord* record) {
     for (NodeRecord* out : outputs) out->inputs.erase(std::find(out->inputs.begin(), out->inputs.end(), record));
     // Swap-remove from the list; the record (and its renderer) is freed once
     // the render side has switched to a graph without it.
+    const bool soundsAlone = record->renderer->canRunWithoutInput();
     const std::size_t slot = record->slot;
     std::swap(records_[slot], records_.back());
     records_[slot]->slot = slot;
     toRetire_.push_back(std::move(records_.back()));
     records_.pop_back();
-    dirty_ = true;
+    if (soundsAlone) {
+        markDirty();  // it might still have sounded on its own
+    } else {
+        if (!dirty_ && !droppedSilentNodes_ && !dispatching_ && wake_) wake_->raise();
+        droppedSilentNodes_ = true;
+    }
     for (NodeRecord* out : outputs) retireIfDone(out);
+}
+
+int ContextCore::enableWakeSignal() {
+    if (!wake_) {
+        wake_ = std::make_unique<WakeSignal>();
+        render_->setReturnSignal(wake_.get());
+    }
+    return wake_->descriptor();
+}
+
+// A change made while events are dispatched is sent at the end of that
+// dispatch; any other waits for the next one, which it asks for.
+void ContextCore::markDirty() {
+    if (!dirty_ && !dispatching_ && wake_) wake_->raise();
+    dirty_ = true;
 }
 
 std::unique_ptr<Topology> ContextCore::buildTopology() {
@@ -142,9 +163,10 @@ std::unique_ptr<Topology> ContextCore::buildTopology() {
     return t;
 }
 
-void ContextCore::flush() {
-    if (!dirty_) return;
+void ContextCore::flush(bool forDroppedNodes) {
+    if (!dirty_ && !(forDroppedNodes && droppedSilentNodes_)) return;
     dirty_ = false;
+    droppedSilentNodes_ = false;
     commands::installTopology(*this, buildTopology());
 }
 
@@ -167,7 +189,11 @@ void ContextCore::pump() {
     while (auto item = render_->returns().pop()) inbox_.push_back(*item);
 }
 
-void ContextCore::dispatchEvents() {
+void ContextCore::dispatchEvents(bool flushForDroppedNodes) {
+    // Cleared first, also when called from a handler of the dispatch under
+    // way (which takes what came in): a nested event loop then does not see
+    // the signal forever raised.
+    if (wake_) wake_->clear();
     if (dispatching_) return;
     dispatching_ = true;
     pump();
@@ -178,7 +204,7 @@ void ContextCore::dispatchEvents() {
         if (inbox_.empty()) pump();
     }
     dispatching_ = false;
-    flush();
+    flush(flushForDroppedNodes);
 }
 
 void ContextCore::handle(const ReturnItem& item) {

@@ -57,14 +57,24 @@ public:
     }
     void post(Command* command);
     // Sends the new processing order if the graph changed since the last one.
-    void flush();
-    // Fires ended and capture callbacks in order and frees what came back.
-    void dispatchEvents();
+    // Nodes dropped that can no longer sound (an ended source, a node nothing
+    // feeds) change nothing that is heard: with `forDroppedNodes` false they
+    // alone wait for a later change, and are freed with it.
+    void flush(bool forDroppedNodes = true);
+    // Fires ended and capture callbacks in order and frees what came back,
+    // then flushes.
+    void dispatchEvents(bool flushForDroppedNodes = true);
     // Called when the command queue is full (the offline context renders on
     // the caller's thread and drains it there); by default the caller waits.
     void setQueueFullHandler(std::function<void()> handler) { queueFullHandler_ = std::move(handler); }
     // After the context closed nothing renders any more: commands are dropped.
     void close() { closed_ = true; }
+    // From now on the returned descriptor becomes readable whenever
+    // dispatchEvents() has something to do: the render side handed something
+    // back, or the graph changed and waits to be sent. Call before rendering
+    // starts.
+    int enableWakeSignal();
+    WakeSignal* wakeSignal() { return wake_.get(); }
 
 private:
     void pump();
@@ -72,6 +82,7 @@ private:
     void retireIfDone(NodeRecord* record);
     bool reaches(NodeRecord* from, NodeRecord* target) const;
     std::unique_ptr<Topology> buildTopology();
+    void markDirty();
 
     std::vector<std::unique_ptr<NodeRecord>> records_;
     std::vector<std::unique_ptr<Retirable>> toRetire_;
@@ -79,7 +90,9 @@ private:
     std::unique_ptr<RenderState> render_;
     std::deque<ReturnItem> inbox_;
     std::function<void()> queueFullHandler_;
+    std::unique_ptr<WakeSignal> wake_;
     bool dirty_ = false;
+    bool droppedSilentNodes_ = false;  // records gone that no sound depends on
     bool closed_ = false;
     bool dispatching_ = false;
 };

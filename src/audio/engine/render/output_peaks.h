@@ -11,12 +11,18 @@ class OutputPeaks {
 public:
     static constexpr int kChannels = 2;
 
-    // Render thread: the quantum's peak (absolute value) of `channel`.
-    void raise(int channel, float peak) noexcept {
+    // Below this (-60 dBFS) the output counts as silent: nothing a meter shows.
+    static constexpr float kSilentBelow = 0.001f;
+
+    // Render thread: the quantum's peak (absolute value) of `channel`. True
+    // when it makes the channel sound where it was silent since the last take.
+    bool raise(int channel, float peak) noexcept {
         std::atomic<float>& held = peaks_[channel];
         float now = held.load(std::memory_order_relaxed);
+        const float before = now;
         while (peak > now && !held.compare_exchange_weak(now, peak, std::memory_order_relaxed)) {
         }
+        return before <= kSilentBelow && peak > kSilentBelow;
     }
 
     // Control thread: the peak since the last take, starting anew from silence.

@@ -18,7 +18,7 @@ void RenderState::applyCommands() {
         auto command = commands_.pop();
         if (!command) break;
         (*command)->apply(*this);
-        returns_.push(ReturnItem{ReturnItem::Kind::Done, *command});
+        post(ReturnItem{ReturnItem::Kind::Done, *command});
     }
 }
 
@@ -165,6 +165,8 @@ const AudioBus& RenderState::renderQuantum() {
     retireEndedSources();
     frame_ += kQuantumFrames;
     published_.store(frame_, std::memory_order_release);
+    if (wakeWanted_ && returnSignal_) returnSignal_->raise();
+    wakeWanted_ = false;
     return t.order[t.destination]->output();
 }
 

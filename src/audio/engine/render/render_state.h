@@ -9,6 +9,7 @@
 
 #include "audio/engine/nodes/node_renderer.h"
 #include "audio/engine/render/spsc_queue.h"
+#include "audio/engine/render/wake_signal.h"
 
 namespace norv::engine {
 
@@ -88,7 +89,14 @@ public:
     // Called by commands on the render thread.
     void scheduleSource(ScheduledSourceRenderer* source);
     void installTopology(std::unique_ptr<Topology>& incoming);
-    bool post(const ReturnItem& item) { return returns_.push(item); }
+    bool post(const ReturnItem& item) {
+        wakeWanted_ = true;
+        return returns_.push(item);
+    }
+    // Raised after each quantum that handed something back or asked for the
+    // control side (wakeControlSide). Set before rendering starts.
+    void setReturnSignal(WakeSignal* signal) { returnSignal_ = signal; }
+    void wakeControlSide() { wakeWanted_ = true; }
 
 private:
     void activatePending(std::int64_t frameEnd);
@@ -110,6 +118,8 @@ private:
     ScheduledSourceRenderer* activeHead_ = nullptr;
     SpscQueue<Command*> commands_;
     SpscQueue<ReturnItem> returns_;
+    WakeSignal* returnSignal_ = nullptr;
+    bool wakeWanted_ = false;
     // The mix of a node's inputs, used by that node's process() alone: nodes
     // run one after another, so one bus serves them all.
     AudioBus mixScratch_;
