@@ -12,17 +12,13 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 #include <vector>
 
-#include "app/window_fixture.h"
-#include "audio/engine/audio_context.h"
 #include "audio/master_volume.h"
-#include "audio/output_stage.h"
 #include "effects/dsp/slice_effects.h"
+#include "integration/pulse_protocol_fixture.h"
 #include "model/state.h"
-#include "support/private_sound_server.h"
 #include "support/pulse_capture.h"
 #include "support/slice_over.h"
 
@@ -30,32 +26,15 @@ namespace norv::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Kind = PrivateSoundServer::Kind;
 
 constexpr float kSampleValue = 0.5f;
 constexpr double kSliceVolume = 0.8;
 
-struct Server {
-    Kind kind;
-    const char* status;
-};
-
-class OutputOnPulseProtocol : public WindowTest, public ::testing::WithParamInterface<Server> {
+class OutputOnPulseProtocol : public OnPulseProtocolTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        server = std::make_unique<PrivateSoundServer>(GetParam().kind);
-        if (!server->running()) GTEST_SKIP() << GetParam().status << " cannot start here: " << server->failure();
-        setenv("PULSE_SERVER", server->pulseServer().c_str(), 1);
-
-        start();
-        engine::AudioContextOptions options;
-        options.backend = engine::AudioContextOptions::Backend::PulseAudio;
-        context = std::make_shared<engine::AudioContext>(options);
-        ASSERT_TRUE(context->outputDevice().real) << context->outputDevice().description;
-        context->resume();
-        installOutputContext(context);
-
+        OnPulseProtocolTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         auto sample = engine::AudioBuffer::create(1, static_cast<std::size_t>(2 * context->sampleRate()),
                                                   context->sampleRate());
         std::fill_n(sample->getChannelData(0), sample->length(), kSampleValue);
@@ -69,19 +48,13 @@ protected:
         state.slices.clear();
         state.audioBuffer.reset();
         invalidateSliceEffectsCache();
-        WindowTest::TearDown();
-        if (context) context->close();
-        server.reset();
-        unsetenv("PULSE_SERVER");
+        OnPulseProtocolTest::TearDown();
     }
 
     void key(QEvent::Type type) {
         QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, "a");
         QApplication::sendEvent(window.get(), &event);
     }
-
-    std::unique_ptr<PrivateSoundServer> server;
-    std::shared_ptr<engine::AudioContext> context;
 };
 
 // The frames at which `x` rises above `threshold` after at least `quiet` frames below it.
@@ -165,9 +138,7 @@ TEST_P(OutputOnPulseProtocol, KeyPressesAreHeardAtTheirLevelWithin30MsAndTheStat
     EXPECT_LT(sorted.back(), 60) << testing::PrintToString(take.latenciesMs) << " ms after the presses";
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, OutputOnPulseProtocol,
-                         ::testing::Values(Server{Kind::PulseAudio, "PulseAudio"}, Server{Kind::PipeWire, "PipeWire"}),
-                         [](const auto& info) { return std::string(info.param.status); });
+INSTANTIATE_TEST_SUITE_P(Servers, OutputOnPulseProtocol, pulseProtocolServers(), soundServerCaseName);
 
 }  // namespace
 }  // namespace norv::test

@@ -59,6 +59,17 @@ PrivateSoundServer::~PrivateSoundServer() {
     }
 }
 
+bool PrivateSoundServer::addVirtualMicrophone() {
+    if (!run("pactl", {"load-module", "module-null-sink", QString("sink_name=") + kMicrophoneFeed, "rate=48000"})) {
+        fail("the server did not make the virtual microphone");
+        return false;
+    }
+    // The session's own default stays the output's null sink.
+    if (run("pactl", {"set-default-sink", kSink})) return true;
+    fail("the null sink did not stay the default");
+    return false;
+}
+
 std::string PrivateSoundServer::pulseServer() const {
     return "unix:" + dir_.filePath("pulse/native").toStdString();
 }

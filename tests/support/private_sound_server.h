@@ -29,6 +29,15 @@ public:
     std::string pulseServer() const;
     static constexpr const char* kSink = "norv_test";
 
+    // Adds a virtual microphone: a null sink `kMicrophoneFeed` whose monitor,
+    // the source `kMicrophone`, hears what is played to it. PulseAudio
+    // describes it as it describes the output's null sink ("Monitor of Null
+    // Output"): two sources that read the same, told apart by their names.
+    // False, with `failure` set, when the server refused.
+    bool addVirtualMicrophone();
+    static constexpr const char* kMicrophoneFeed = "norv_test_mic";
+    static constexpr const char* kMicrophone = "norv_test_mic.monitor";
+
 private:
     bool launch(const QString& program, const QStringList& arguments);
     // Runs a client tool to its end; true when it succeeded.

@@ -5,12 +5,20 @@
 #include <stdexcept>
 
 #include "audio/engine/device/jack_input_stream.h"
+#include "audio/engine/device/pulse_inputs.h"
 #include "audio/engine/device/rtaudio_api.h"
 
 namespace norv::engine {
 
+namespace {
+
+constexpr std::chrono::milliseconds kPulseListLimit{2000};
+
+}  // namespace
+
 InputListing listInputDevices(DeviceApi api, const std::string& ownClient) {
     if (api == DeviceApi::Jack) return listJackInputs(ownClient);
+    if (api == DeviceApi::PulseAudio) return listPulseInputs(kPulseListLimit);
     InputListing listing;
     try {
         if (!apiCompiledIn(api)) throw std::runtime_error(std::string(apiName(api)) + " support is not available");

@@ -17,8 +17,9 @@ struct InputListing {
     std::string error;                 // set when the sound system could not be asked
 };
 
-// Lists the inputs of `api`. On JACK every client with audio output ports is
-// an input, but the program's own output client `ownClient`.
+// Lists the inputs of `api`. On PulseAudio they are its sources (the sinks'
+// monitors included); on JACK every client with audio output ports, but the
+// program's own output client `ownClient`.
 InputListing listInputDevices(DeviceApi api, const std::string& ownClient);
 
 }  // namespace norv::engine

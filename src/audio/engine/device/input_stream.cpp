@@ -1,6 +1,7 @@
 #include "audio/engine/device/input_stream.h"
 
 #include "audio/engine/device/jack_input_stream.h"
+#include "audio/engine/device/pulse_input_stream.h"
 #include "audio/engine/device/rtaudio_input_stream.h"
 #include "audio/engine/render/render_quantum.h"
 
@@ -18,6 +19,8 @@ std::unique_ptr<InputStream> InputStream::open(const InputRequest& request, Inpu
     // JACK is asked directly: a client it listened to that leaves shows as
     // ports without connections, where a generic stream would run on silence.
     if (request.api == DeviceApi::Jack) return JackInputStream::open(request, failure, error);
+    // PulseAudio is asked directly too, so that a source can be chosen by name.
+    if (request.api == DeviceApi::PulseAudio) return PulseInputStream::open(request, failure, error);
     return RtAudioInputStream::open(request, failure, error);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Capture through RtAudio (PulseAudio, ALSA). A device that is unplugged
+// Capture through RtAudio (ALSA). A device that is unplugged
 // ends the stream with an error, which shows as a stream that stopped.
 #include <memory>
 
