@@ -3,34 +3,23 @@
 #include "input/midi/midi_message.h"
 #include "io/log.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <system_error>
 
 namespace norv {
-
-MidiEventQueue::MidiEventQueue() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    if (wakeFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
-}
-
-MidiEventQueue::~MidiEventQueue() { close(wakeFd_); }
 
 void MidiEventQueue::push(MidiEvent event) {
     {
         std::lock_guard lock(statusMutex_);
         status_.push_back(std::move(event));
     }
-    wake();
+    wake_.raise();
 }
 
 void MidiEventQueue::deliver(std::span<const unsigned char> message, MidiTiming timing) noexcept {
     if (message.empty()) return;
     const std::optional<MidiNote> note = channelOneNote(message);
     if (!note) {
-        if (messages_.tryPush(message, timing)) wake();
+        if (messages_.tryPush(message, timing)) wake_.raise();
         else dropped_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
@@ -41,22 +30,13 @@ void MidiEventQueue::deliver(std::span<const unsigned char> message, MidiTiming 
     if (slot.load(std::memory_order_acquire) != 0 || !room || !messages_.tryPush(message, timing)) {
         if (slot.exchange(word, std::memory_order_acq_rel) != 0) dropped_.fetch_add(1, std::memory_order_relaxed);
     }
-    wake();
-}
-
-// Only the first event after takeAll() writes to the descriptor.
-void MidiEventQueue::wake() noexcept {
-    if (wakePending_.exchange(true)) return;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(wakeFd_, &one, sizeof one);
+    wake_.raise();
 }
 
 std::vector<MidiEvent> MidiEventQueue::takeAll() {
-    // Clear the descriptor before re-arming the flag: an event that comes in
-    // between then wakes the consumer again instead of being left behind.
-    std::uint64_t count;
-    [[maybe_unused]] const ssize_t cleared = read(wakeFd_, &count, sizeof count);
-    wakePending_.store(false);
+    // Cleared before taking: an event that comes in meanwhile wakes the
+    // consumer again instead of being left behind.
+    wake_.clear();
 
     std::vector<MidiEvent> taken;
     {

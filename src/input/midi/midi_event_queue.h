@@ -2,7 +2,8 @@
 // Carries what the MIDI systems report, from their threads to the
 // user-interface thread, in order. Messages come through a lock-free ring, so
 // a real-time thread can hand them over; the consumer is woken through a file
-// descriptor, which costs the producer one write() and no allocation.
+// descriptor (the engine's wake signal), which costs the producer one write()
+// and no allocation.
 //
 // A flood never leaves a note stuck: note-ons stop entering the ring while
 // only the room kept for note-offs is left, and a channel-1 note that finds no
@@ -10,6 +11,7 @@
 // takes that note's later words until the consumer has taken it. So the last
 // word on each note always arrives, after the earlier ones; only the words in
 // between are lost, and other messages that find the ring full.
+#include "audio/engine/render/wake_signal.h"
 #include "input/midi/midi_backend.h"
 #include "input/midi/midi_message_ring.h"
 
@@ -40,14 +42,13 @@ using MidiEvent = std::variant<MidiUnavailable, MidiDevicesChanged, MidiMessageA
 class MidiEventQueue final : public MidiMessageSink {
 public:
     // Throws std::system_error when the wake descriptor cannot be made.
-    MidiEventQueue();
-    ~MidiEventQueue();
+    MidiEventQueue() = default;
     MidiEventQueue(const MidiEventQueue&) = delete;
     MidiEventQueue& operator=(const MidiEventQueue&) = delete;
 
     // Becomes readable when events wait; takeAll() clears it. The consumer
     // watches it (a QSocketNotifier on the user-interface thread).
-    int wakeDescriptor() const { return wakeFd_; }
+    int wakeDescriptor() const { return wake_.descriptor(); }
 
     // A change of access or devices, from the service's worker thread.
     void push(MidiEvent event);
@@ -62,11 +63,9 @@ public:
     std::vector<MidiEvent> takeAll();
 
 private:
-    void wake() noexcept;
     void takeOverflowedNotes(std::vector<MidiEvent>& taken);
 
-    int wakeFd_ = -1;
-    std::atomic<bool> wakePending_{false};
+    engine::WakeSignal wake_;
     std::mutex statusMutex_;
     std::vector<MidiEvent> status_;
     MidiMessageRing messages_;
