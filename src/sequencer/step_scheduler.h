@@ -17,9 +17,9 @@ struct State;
 class BeatGridListener;
 
 // Where the steps fall while the sequencer follows a clock from outside.
-class FollowedGrid {
+class FollowedStepTimes {
 public:
-    virtual ~FollowedGrid() = default;
+    virtual ~FollowedStepTimes() = default;
     // The unswung time of the run's step n (0 its first), or none while the
     // clock cannot tell it yet.
     virtual std::optional<double> stepTime(std::int64_t n) const = 0;
@@ -67,9 +67,9 @@ public:
     // Starts a run `songPosition` sixteenths (steps) into the song: at that
     // step of the cycle.
     void startFrom(int songPosition);
-    // Places the steps where `grid` tells (null: by the sequencer's own
-    // tempo and swing, from the start time on). The grid outlives its use.
-    void follow(const FollowedGrid* grid) { grid_ = grid; }
+    // Places the steps where `times` tells (null: by the sequencer's own
+    // tempo and swing, from the start time on), which outlives its use.
+    void follow(const FollowedStepTimes* times) { grid_ = times; }
     // Is told the beat grid of every run from now on (null: none is).
     void setBeatGridListener(BeatGridListener* listener) { listener_ = listener; }
     // Ends the run and the scene chain; the steps already placed on the audio
@@ -112,7 +112,7 @@ private:
     std::int64_t placed_ = 0;
     bool gridBegun_ = false;
     std::optional<int> songPosition_;
-    const FollowedGrid* grid_ = nullptr;
+    const FollowedStepTimes* grid_ = nullptr;
     BeatGridListener* listener_ = nullptr;
     // The last step of a cycle was placed: the next step placed begins a cycle.
     bool cycleEnded_ = false;

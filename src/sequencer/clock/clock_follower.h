@@ -16,7 +16,7 @@
 
 namespace norv {
 
-class ClockFollower final : public FollowedGrid {
+class ClockFollower final : public FollowedStepTimes {
 public:
     // Clocks that may go missing before the run stops (a third of a beat),
     // and the least time that takes.

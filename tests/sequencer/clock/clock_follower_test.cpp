@@ -69,9 +69,9 @@ struct FollowCase {
     double shownTempo;
 };
 
-class FollowedGridTimes : public ClockFollowerTest, public ::testing::WithParamInterface<FollowCase> {};
+class FollowedStepsOnTheClock : public ClockFollowerTest, public ::testing::WithParamInterface<FollowCase> {};
 
-TEST_P(FollowedGridTimes, EveryStepAfterTheFirstBeatSoundsWithinHalfAMillisecondOfTheIdealGrid) {
+TEST_P(FollowedStepsOnTheClock, EveryStepAfterTheFirstBeatSoundsWithinHalfAMillisecondOfTheIdealGrid) {
     const FollowCase& c = GetParam();
     double worst = 0;
     for (unsigned seed = 1; seed <= 30; ++seed) {
@@ -92,7 +92,7 @@ TEST_P(FollowedGridTimes, EveryStepAfterTheFirstBeatSoundsWithinHalfAMillisecond
     RecordProperty("worst_miss_ms", std::to_string(worst * 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, FollowedGridTimes,
+INSTANTIATE_TEST_SUITE_P(Sources, FollowedStepsOnTheClock,
                          ::testing::Values(FollowCase{"Steady120", {120}, 24 * 8, 4, 120.0},
                                            FollowCase{"ChangeTo90", {120, 24 * 4, 90}, 24 * 8, 4 * 4 + 4, 90.0}),
                          [](const auto& info) { return info.param.name; });
