@@ -51,6 +51,7 @@ void MidiClockSync::setFollowing(bool on) {
         scheduler_.follow(nullptr);
         follower_.reset();
         shownTempo_.reset();
+        emit followedTempoChanged(std::nullopt);
         return;
     }
     follower_ = std::make_unique<ClockFollower>(scheduler_, ownStepLength_);

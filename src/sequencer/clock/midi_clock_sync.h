@@ -45,8 +45,9 @@ public:
     std::optional<double> followedTempo() const;
 
 signals:
-    // The followed tempo as shown (one decimal) changed.
-    void followedTempoChanged(double bpm);
+    // The followed tempo as shown (one decimal) changed; none when
+    // following ends.
+    void followedTempoChanged(std::optional<double> bpm);
     // A followed clock stopped coming mid-run; the run was stopped.
     void notice(const QString& text);
 
