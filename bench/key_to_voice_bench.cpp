@@ -42,10 +42,10 @@ void tearDown() {
 enum class Stretch { Off, NotReady, Ready };
 
 void waitForStretches() {
-    while (norv::stretchesUnderWay()) {
+    do {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    } while (norv::stretchesUnderWay());
 }
 
 void keyToVoice(benchmark::State& bench, bool effectsOn, bool cached, Stretch stretch = Stretch::Off) {

@@ -56,6 +56,8 @@ void exportFlamBar(benchmark::State& bench, double sampleSeconds, Stretching str
     state.stretchToTempo = stretching != Stretching::None;
     state.sourceBpm = 96;
     invalidateStretchedFrames();
+    // As after the stretches were made ahead, or by an earlier export.
+    if (stretching == Stretching::Warm) renderLoop(takeLoopSnapshot(state));
     const double barSeconds = 16 * loopStepSeconds(state.bpm);
     for (auto _ : bench) {
         if (stretching == Stretching::Cold) {

@@ -49,8 +49,7 @@ SliceMaterial materialOf(const LoopSnapshot& snapshot, const Slice& slice) {
     const std::optional<FrameRange> frames =
         snapshot.stretch ? sliceFramesOf(slice.start, slice.end, *snapshot.sample) : std::nullopt;
     if (!frames) return {snapshot.sample, slice.start, slice.end - slice.start, slice.start, slice.end};
-    const auto stretched =
-        stretchedFrames(snapshot.sample, {*frames, *snapshot.stretch, StretchQuality::Best, true});
+    const auto stretched = stretchedFrames(snapshot.sample, loopExportStretch(*frames, *snapshot.stretch));
     const double rate = snapshot.sample->sampleRate();
     auto buffer = engine::AudioBuffer::create(stretched->size(), stretched->front().size(), rate);
     for (std::size_t c = 0; c < stretched->size(); ++c)

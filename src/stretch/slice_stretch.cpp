@@ -51,13 +51,16 @@ QThreadPool& stretchWorkers() {
     return *pool;
 }
 
+// Voices' stretches go first: a start may be waiting for one; the export's
+// are only made ahead of it.
 void beginStretch(const std::shared_ptr<engine::AudioBuffer>& sample, const StretchRequest& request) {
-    if (!underWay().insert(request).second) return;
+    if (findStretchedFrames(sample, request) || !underWay().insert(request).second) return;
+    const int priority = request.quality == StretchQuality::Fast ? 1 : 0;
     stretchWorkers().start([sample, request] {
         stretchedFrames(sample, request);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [request] { underWay().erase(request); }, Qt::QueuedConnection);
-    });
+    }, priority);
 }
 
 // The slice's frames and factor, when it is stretched at `playingBpm`.
@@ -77,7 +80,14 @@ std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playi
     if (!request) return applyEffectsToSlice(sliceIdx);
     auto frames = findStretchedFrames(state.audioBuffer, *request);
     if (!frames) {
-        beginStretch(state.audioBuffer, *request);
+        // As the slice is, at once: never later than without stretching. The
+        // stretch is handed to a worker once the voice has started.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [sample = std::weak_ptr(state.audioBuffer), request = *request] {
+                if (auto current = sample.lock()) beginStretch(current, request);
+            },
+            Qt::QueuedConnection);
         return applyEffectsToSlice(sliceIdx);
     }
     auto& byKey = processedStretches();
@@ -93,11 +103,15 @@ std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playi
 void prepareStretchedSlices() {
     if (!state.audioBuffer) return;
     auto prepare = [](int sliceIdx, double bpm) {
-        const std::optional<StretchRequest> request = requestFor(sliceIdx, bpm);
-        if (request && !findStretchedFrames(state.audioBuffer, *request)) beginStretch(state.audioBuffer, *request);
+        if (const std::optional<StretchRequest> request = requestFor(sliceIdx, bpm))
+            beginStretch(state.audioBuffer, *request);
     };
     for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) prepare(i, state.bpm);
     for (const MultiTempoSlot& slot : state.multiTempoSlices) prepare(slot.sliceIdx, slot.bpm);
+    for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) {
+        if (const std::optional<StretchRequest> voice = requestFor(i, state.bpm))
+            beginStretch(state.audioBuffer, loopExportStretch(voice->frames, voice->ratio));
+    }
 }
 
 bool stretchesUnderWay() { return !underWay().empty(); }

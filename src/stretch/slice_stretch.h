@@ -22,7 +22,8 @@ std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playi
 
 // Begins, off the window's thread, the stretch of every slice at the
 // sequencer's tempo and of every multi-tempo slot's slice at the slot's own,
-// those already done or under way aside.
+// then the loop export's stretches at the sequencer's tempo, those already
+// done or under way aside.
 void prepareStretchedSlices();
 
 // Whether a stretch begun here has not yet been handed back.

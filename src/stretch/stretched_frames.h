@@ -29,6 +29,11 @@ struct StretchRequest {
     bool operator==(const StretchRequest&) const = default;
 };
 
+// What the loop export plays of a slice: every channel, the best quality.
+inline StretchRequest loopExportStretch(FrameRange frames, double ratio) {
+    return {frames, ratio, StretchQuality::Best, true};
+}
+
 // One list of frames per channel, all the same length.
 using StretchedFrames = std::vector<std::vector<float>>;
 

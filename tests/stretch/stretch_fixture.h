@@ -66,10 +66,10 @@ protected:
     static void waitForStretches() {
         QElapsedTimer waited;
         waited.start();
-        while (stretchesUnderWay() && waited.elapsed() < 20000) {
+        do {  // a start hands its stretch over once it has returned
             QCoreApplication::processEvents();
             QThread::msleep(2);
-        }
+        } while (stretchesUnderWay() && waited.elapsed() < 20000);
         ASSERT_FALSE(stretchesUnderWay()) << "stretches still under way after 20 s";
     }
 };
