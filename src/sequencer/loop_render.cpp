@@ -37,25 +37,33 @@ bool sounds(const LoopSnapshot& snapshot, int sliceIdx) {
     return slice.enabled && slice.end - slice.start > 0;
 }
 
-// What a slice's hits play: the whole sample from the slice's start, or the
-// slice's frames (every channel) stretched to the bar's tempo in the best
-// quality, from their own start.
+// What a slice's hits play: the whole sample from the slice's start; or,
+// reversed or stretched to the bar's tempo (in the best quality), the slice's
+// frames of every channel as a buffer of their own, from its beginning. Made
+// once for all the hits of the slice; none when it covers no frames.
 struct SliceMaterial {
     std::shared_ptr<engine::AudioBuffer> buffer;
     double offset, content, loopStart, loopEnd;
 };
 
-SliceMaterial materialOf(const LoopSnapshot& snapshot, const Slice& slice) {
-    const std::optional<FrameRange> frames =
-        snapshot.stretch ? sliceFramesOf(slice.start, slice.end, *snapshot.sample) : std::nullopt;
-    if (!frames) return {snapshot.sample, slice.start, slice.end - slice.start, slice.start, slice.end};
-    const auto stretched = stretchedFrames(snapshot.sample, loopExportStretch(*frames, *snapshot.stretch));
-    const double rate = snapshot.sample->sampleRate();
-    auto buffer = engine::AudioBuffer::create(stretched->size(), stretched->front().size(), rate);
-    for (std::size_t c = 0; c < stretched->size(); ++c)
-        std::copy((*stretched)[c].begin(), (*stretched)[c].end(), buffer->getChannelData(c));
+std::optional<SliceMaterial> materialOf(const LoopSnapshot& snapshot, const Slice& slice) {
+    if (!slice.reverse && !snapshot.stretch)
+        return SliceMaterial{snapshot.sample, slice.start, slice.end - slice.start, slice.start, slice.end};
+    const std::optional<FrameRange> frames = sliceFramesOf(slice.start, slice.end, *snapshot.sample);
+    if (!frames) return std::nullopt;
+    std::shared_ptr<engine::AudioBuffer> buffer;
+    if (snapshot.stretch) {
+        const auto stretched =
+            stretchedFrames(snapshot.sample, loopExportStretch(*frames, *snapshot.stretch, slice.reverse));
+        buffer = engine::AudioBuffer::create(stretched->size(), stretched->front().size(),
+                                             snapshot.sample->sampleRate());
+        for (std::size_t c = 0; c < stretched->size(); ++c)
+            std::copy((*stretched)[c].begin(), (*stretched)[c].end(), buffer->getChannelData(c));
+    } else {
+        buffer = reversedFrames(*snapshot.sample, *frames);
+    }
     const double length = buffer->duration();
-    return {std::move(buffer), 0, length, 0, length};
+    return SliceMaterial{std::move(buffer), 0, length, 0, length};
 }
 
 // Places one hit of a slice that sounds: its material at the slice's pitch
@@ -100,16 +108,19 @@ std::vector<float> renderLoop(const LoopSnapshot& snapshot) {
     // The hits of one slice share its panner: with one pan for all of them,
     // panning their sum is panning each.
     std::vector<std::shared_ptr<engine::StereoPannerNode>> panners(snapshot.slices.size());
-    std::vector<std::optional<SliceMaterial>> materials(snapshot.slices.size());
+    // Per slice: not made yet, or made (none when the slice covers no frames).
+    std::vector<std::optional<std::optional<SliceMaterial>>> materials(snapshot.slices.size());
     std::vector<PlacedHit> placed;
     for (const LoopHit& hit : loopHits(snapshot)) {
         if (!sounds(snapshot, hit.slice)) continue;
-        const Slice& slice = snapshot.slices[static_cast<std::size_t>(hit.slice)];
-        auto& panner = panners[static_cast<std::size_t>(hit.slice)];
-        if (!panner) panner = connectPanner(context, slice);
-        auto& material = materials[static_cast<std::size_t>(hit.slice)];
+        const auto position = static_cast<std::size_t>(hit.slice);
+        const Slice& slice = snapshot.slices[position];
+        auto& material = materials[position];
         if (!material) material = materialOf(snapshot, slice);
-        placed.push_back(playSliceOffline(context, snapshot, *material, hit.slice, hit.time, panner));
+        if (!*material) continue;  // it covers no frames
+        auto& panner = panners[position];
+        if (!panner) panner = connectPanner(context, slice);
+        placed.push_back(playSliceOffline(context, snapshot, **material, hit.slice, hit.time, panner));
     }
     for (const PlacedHit& hit : placed) startHit(hit);
     const auto rendered = context.startRendering();

@@ -20,8 +20,8 @@ namespace {
 
 // Voices take the engine's fast stretch: it keeps a second of slice well
 // within a frame of the window; the loop export takes the best.
-StretchRequest voiceRequest(FrameRange frames, double ratio) {
-    return {frames, ratio, StretchQuality::Fast, false};
+StretchRequest voiceRequest(FrameRange frames, double ratio, bool reverse) {
+    return {frames, ratio, StretchQuality::Fast, false, reverse};
 }
 
 // Stretched frames through the effects, per slice position and factor.
@@ -70,7 +70,7 @@ std::optional<StretchRequest> requestFor(int sliceIdx, double playingBpm) {
     if (!ratio || !slice || !state.audioBuffer) return std::nullopt;
     const std::optional<FrameRange> frames = sliceFramesOf(slice->start, slice->end, *state.audioBuffer);
     if (!frames) return std::nullopt;
-    return voiceRequest(*frames, *ratio);
+    return voiceRequest(*frames, *ratio, slice->reverse);
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ void prepareStretchedSlices() {
     for (const MultiTempoSlot& slot : state.multiTempoSlices) prepare(slot.sliceIdx, slot.bpm);
     for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) {
         if (const std::optional<StretchRequest> voice = requestFor(i, state.bpm))
-            beginStretch(state.audioBuffer, loopExportStretch(voice->frames, voice->ratio));
+            beginStretch(state.audioBuffer, loopExportStretch(voice->frames, voice->ratio, voice->reverse));
     }
 }
 

@@ -65,7 +65,7 @@ StretchedFrames stretchFromSample(const engine::AudioBuffer& sample, const Stret
     std::vector<std::vector<float>> read(channels);
     std::vector<double> work(static_cast<std::size_t>(request.frames.length()));
     for (std::size_t c = 0; c < channels; ++c) {
-        readChannelFrames(sample, c, request.frames, work);
+        readSliceFrames(sample, c, request.frames, request.reverse, work);
         read[c].assign(work.begin(), work.end());
     }
     std::vector<std::span<const float>> spans(read.begin(), read.end());

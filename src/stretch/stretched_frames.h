@@ -22,16 +22,18 @@ struct StretchRequest {
     double ratio = 1;
     StretchQuality quality = StretchQuality::Fast;
     bool allChannels = false;  // every channel of the sample, or its first only
+    bool reverse = false;      // the frames last to first, as a reversed slice plays them
     auto operator<=>(const StretchRequest& other) const {
-        return std::tie(frames.first, frames.end, ratio, quality, allChannels) <=>
-               std::tie(other.frames.first, other.frames.end, other.ratio, other.quality, other.allChannels);
+        return std::tie(frames.first, frames.end, ratio, quality, allChannels, reverse) <=>
+               std::tie(other.frames.first, other.frames.end, other.ratio, other.quality, other.allChannels,
+                        other.reverse);
     }
     bool operator==(const StretchRequest&) const = default;
 };
 
 // What the loop export plays of a slice: every channel, the best quality.
-inline StretchRequest loopExportStretch(FrameRange frames, double ratio) {
-    return {frames, ratio, StretchQuality::Best, true};
+inline StretchRequest loopExportStretch(FrameRange frames, double ratio, bool reverse) {
+    return {frames, ratio, StretchQuality::Best, true, reverse};
 }
 
 // One list of frames per channel, all the same length.
@@ -42,7 +44,7 @@ std::shared_ptr<const StretchedFrames> findStretchedFrames(const std::shared_ptr
                                                            const StretchRequest& request);
 
 // The kept result, or the frames read from the sample now (silence outside
-// it), stretched and kept.
+// it; reversed when asked), stretched and kept.
 std::shared_ptr<const StretchedFrames> stretchedFrames(const std::shared_ptr<engine::AudioBuffer>& sample,
                                                        const StretchRequest& request);
 

@@ -5,6 +5,8 @@
 
 #include "audio/voices.h"
 
+#include <algorithm>
+
 namespace norv::test {
 namespace {
 
@@ -41,6 +43,24 @@ TEST_F(StretchedVoices, PreparedSlicesPlayStretchedFromTheFirstStart) {
     playSlice(1);
     EXPECT_EQ(voiceFrames(0), 9600u);
     EXPECT_EQ(voiceFrames(1), 19200u);
+}
+
+// A click at the slice's last frame: reversed, it leads the stretched voice.
+TEST_F(StretchedVoices, AReversedSliceIsStretchedLastFrameFirst) {
+    auto sample = engine::AudioBuffer::create(1, 48000, kRate);
+    sample->getChannelData(0)[23999] = 1;
+    state.audioBuffer = sample;
+    addSlice(0, 0.5)->reverse = true;
+    stretchFrom(96, 120);
+    playSlice(0);
+    waitForStretches();
+    playSlice(0);
+    const auto& buffer = *state.playingSources.at(VoiceKey{0})->source->buffer();
+    ASSERT_EQ(buffer.length(), 19200u);
+    const float* frames = buffer.getChannelData(0);
+    const auto loudest = std::max_element(frames, frames + buffer.length(),
+                                          [](float a, float b) { return std::abs(a) < std::abs(b); });
+    EXPECT_LT(loudest - frames, 144) << "within 3 ms of the start";
 }
 
 struct AsItIs {
