@@ -58,6 +58,8 @@ ProjectDocument fullDocument(const engine::AudioBuffer& sample) {
     d.effects = effects;
     d.waveformCache = generateWaveformCache(sample, kWaveformPixelsPerLevel, fuzz::kWindowWidth);
     d.multiTempoSlices = std::vector<MultiTempoSlot>{{0, 90, 55, true, {}}, {3, 300, 0, false, {}}};
+    d.sourceBpm = 96.5;
+    d.stretchToTempo = true;
     return d;
 }
 

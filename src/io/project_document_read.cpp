@@ -14,6 +14,7 @@
 
 #include "io/json_writer.h"
 #include "io/project_document.h"
+#include "model/tempo_stretch.h"
 
 namespace norv {
 namespace {
@@ -410,6 +411,10 @@ private:
             fail(nextPath() + " must be an object");
         } else if (key == "multiTempoSlices") {
             fail(nextPath() + " must be an array");
+        } else if (key == "sourceBpm") {
+            document_.sourceBpm = v.type == Scalar::Type::Null ? std::nullopt : heldSourceBpm(numberOf(v));
+        } else if (key == "stretchToTempo") {
+            document_.stretchToTempo = booleanOf(v);
         }
     }
 

@@ -122,6 +122,8 @@ ProjectDocument projectDocumentOf(const Project& project) {
     document.effects = project.effects;
     document.waveformCache = project.waveformCache;  // replaced whole, never changed in place
     document.multiTempoSlices = project.multiTempoSlices;
+    document.sourceBpm = project.sourceBpm;
+    document.stretchToTempo = project.stretchToTempo;
     return document;
 }
 
@@ -150,6 +152,8 @@ std::string projectDocumentText(const ProjectDocument& document) {
         json.key("multiTempoSlices");
         writeMultiTempoSlots(json, *document.multiTempoSlices);
     }
+    if (document.sourceBpm) json.member("sourceBpm", *document.sourceBpm);
+    if (document.stretchToTempo) json.member("stretchToTempo", true);
     json.endObject();
     return json.take();
 }

@@ -7,6 +7,7 @@
 
 #include "io/json_writer.h"
 #include "io/project_document.h"
+#include "model/tempo_stretch.h"
 
 namespace norv {
 namespace {
@@ -154,6 +155,45 @@ TEST(ProjectDocumentParse, ReadsBackEveryValueExactly) {
     EXPECT_TRUE(slot.isPlaying);
     EXPECT_FALSE(slot.nextNoteTime);  // never stored
     EXPECT_EQ(projectDocumentText(back), kSmallDocumentText);
+}
+
+TEST(ProjectDocumentText, TheSampleTempoAndTheStretchSwitchFollowTheSlotsWhenGiven) {
+    ProjectDocument d;
+    d.audioFileName = "x";
+    d.sourceBpm = 96.5;
+    d.stretchToTempo = true;
+    EXPECT_EQ(projectDocumentText(d), "{\n  \"audioFileName\": \"x\",\n  \"bpm\": 120,\n  \"swingAmount\": 0,\n"
+                                      "  \"slices\": [],\n  \"sequencerPattern\": {},\n  \"waveformCache\": null,\n"
+                                      "  \"sourceBpm\": 96.5,\n  \"stretchToTempo\": true\n}");
+    d.stretchToTempo = false;
+    EXPECT_EQ(projectDocumentText(d).find("stretchToTempo"), std::string::npos);
+}
+
+TEST(ProjectDocumentParse, TheSampleTempoIsHeldToItsRangeAndNullOrAbsentIsNone) {
+    const auto withMembers = [](const std::string& members) {
+        return R"({"audioFileName": "x", "bpm": 120, "swingAmount": 0, "slices": [], "sequencerPattern": {})" +
+               members + "}";
+    };
+    const struct {
+        const char* members;
+        std::optional<double> bpm;
+        bool stretch;
+    } cases[] = {
+        {"", std::nullopt, false},
+        {R"(, "sourceBpm": null)", std::nullopt, false},
+        {R"(, "sourceBpm": 96.5, "stretchToTempo": true)", 96.5, true},
+        {R"(, "sourceBpm": 96.56)", 96.6, false},
+        {R"(, "sourceBpm": 5)", kSourceBpmMin, false},
+        {R"(, "sourceBpm": 900, "stretchToTempo": false)", kSourceBpmMax, false},
+    };
+    for (const auto& c : cases) {
+        const ProjectDocument d = parseProjectDocument(withMembers(c.members));
+        EXPECT_EQ(d.sourceBpm, c.bpm) << c.members;
+        EXPECT_EQ(d.stretchToTempo, c.stretch) << c.members;
+    }
+    EXPECT_THROW(parseProjectDocument(withMembers(R"(, "sourceBpm": "fast")")), ProjectFormatError);
+    EXPECT_THROW(parseProjectDocument(withMembers(R"(, "stretchToTempo": 1)")), ProjectFormatError);
+    EXPECT_EQ(parseProjectDocument(kSmallDocumentText).sourceBpm, std::nullopt);
 }
 
 TEST(ProjectDocumentParse, PeakCacheLevelsWithOtherNamesAreDropped) {

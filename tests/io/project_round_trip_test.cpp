@@ -93,6 +93,8 @@ protected:
                 state.multiTempoSlices.push_back(
                     {position, static_cast<double>(whole(10, 300)), static_cast<double>(whole(0, 100)), chance(0.5),
                      std::nullopt});
+        if (chance(0.5)) state.sourceBpm = whole(400, 3000) / 10.0;
+        state.stretchToTempo = chance(0.5);
     }
 
     std::mt19937 random{20261219};
