@@ -164,13 +164,6 @@ QColor withAlpha(QColor c, double alpha) {
     return c;
 }
 
-// At kFadedOpacity, with its alpha cut to a whole level as a style sheet's
-// fractional alpha is.
-QColor faded(QColor c) {
-    c.setAlpha(static_cast<int>(kFadedOpacity * 255));
-    return c;
-}
-
 }  // namespace
 
 QString buildStyleSheet(Theme theme) {
@@ -202,8 +195,6 @@ QPalette buildPalette(Theme theme) {
     p.setColor(QPalette::Mid, c(Token::Stroke1));
     p.setColor(QPalette::Dark, c(Token::Stroke2));
     p.setColor(QPalette::Light, c(Token::Bg4));
-    p.setColor(QPalette::Midlight, faded(c(Token::Stroke1)));
-    p.setColor(QPalette::Shadow, faded(c(Token::Brand)));
     p.setColor(QPalette::Disabled, QPalette::Text, c(Token::Fg4));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, c(Token::Fg4));
     p.setColor(QPalette::Disabled, QPalette::WindowText, c(Token::Fg4));
