@@ -34,13 +34,12 @@ QPushButton[role="tab"]:checked {
   color: var(--f-fg1); font-weight: bold; border-bottom: 2px solid var(--f-brand);
 }
 
-[role="sideColumn"], [role="toolbar"], [role="footer"] { background: var(--f-bg2); }
+[role="sideColumn"], [role="toolbar"] { background: var(--f-bg2); }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }
 QScrollArea#leftColumn { border-right: 1px solid var(--f-stroke1); }
 QScrollArea#rightColumn { border-left: 1px solid var(--f-stroke1); }
 [role="toolbar"] { border-bottom: 1px solid var(--f-stroke1); }
-[role="footer"] { border-top: 1px solid var(--f-stroke1); }
 
 [role="sectionTitle"] { color: var(--f-fg3); font-size: 11px; font-weight: bold; }
 [role="caption"] { color: var(--f-fg3); }
