@@ -25,6 +25,8 @@
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
 #include "editor/editor_actions.h"
+#include "editor/slice_list/slice_entry.h"
+#include "editor/slice_list/slice_list_panel.h"
 #include "io/capture_file.h"
 #include "io/project_archive_format.h"
 #include "io/project_document.h"
@@ -277,6 +279,30 @@ TEST_F(LongWork, LoadingATenMinuteProjectKeepsTheLoopTurning) {
     clickAndMeasure(controls().loadBtn);
     ASSERT_EQ(dialogs->notices, std::vector<QString>{"Project loaded successfully!"});
     EXPECT_EQ(state.audioBuffer->length(), project.audioBuffer->length());
+}
+
+// The views' rebuild after the load, at the largest slice count: the slices
+// come back unfolded, into a list that held none, so every entry in view is
+// made and styled afresh, and then the whole window repaints.
+TEST_F(LongWork, LoadingAProjectOf2000SlicesKeepsTheLoopTurning) {
+    useLongSample(2000);
+    auto* list = controls().slicesList;
+    const auto entriesShown = [list] { return list->findChildren<SliceEntry*>(Qt::FindDirectChildrenOnly).size(); };
+    Project project = state;
+    state = State{};
+    aliasScene(state, 0);
+    announce(Change::SampleReplaced);
+    ASSERT_EQ(entriesShown(), 0);
+    dialogs->openPaths.push_back(writeArchive(project, "many.zip"));
+    clickAndMeasure(controls().loadBtn);
+    ASSERT_EQ(dialogs->notices, std::vector<QString>{"Project loaded successfully!"});
+    EXPECT_EQ(state.slices.size(), 2000u);
+    // A moment later the list shows every row in view, as asking for its
+    // entries would make them.
+    pumpEvents(300ms);
+    const auto shown = entriesShown();
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(shown, static_cast<qsizetype>(window->findChild<SliceListPanel*>()->entries().size()));
 }
 
 TEST_F(LongWork, ImportingATenMinuteFileKeepsTheLoopTurning) {
