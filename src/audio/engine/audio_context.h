@@ -5,8 +5,9 @@
 // The sound system is asked off the caller's thread, for at most
 // probeTimeLimit. While no real device plays (none at start, or the one in use
 // went away) the silent device keeps the clock running and a real one is
-// looked for ever less often (see retryLimit), off the control thread; when one answers at
-// the context's rate, the output moves back to it. Every change is logged.
+// looked for, ever less often up to retryLimit, off the control thread; when
+// one answers at the context's rate, the output moves back to it. Every
+// change is logged.
 // The context starts "suspended"; resume() starts the clock.
 #include <atomic>
 #include <chrono>

@@ -214,14 +214,19 @@ TEST(RealtimeContext, CaptureBlocksReachTheControlThreadInOrder) {
     for (std::size_t b = 1; b < times.size(); ++b) EXPECT_NEAR(times[b] - times[b - 1], 4096 / 48000.0, 1e-9);
 }
 
+// Runs the clock a while, then leaves the context alone with nothing to render for `idle`.
+void leaveIdle(AudioContext& context, std::chrono::milliseconds idle) {
+    context.resume();
+    ASSERT_TRUE(waitFor(context, [&] { return context.currentTime() > 0.1; }));
+    context.dispatchEvents();
+    std::this_thread::sleep_for(idle);
+}
+
 // With nothing to render the silent device sleeps, and its clock keeps time
 // with the system clock all the same.
 TEST(RealtimeContext, TheSilentDeviceSleepsWhileNothingSoundsAndItsClockGoesOn) {
     AudioContext context(silentOptions());
-    context.resume();
-    ASSERT_TRUE(waitFor(context, [&] { return context.currentTime() > 0.1; }));
-    context.dispatchEvents();
-    std::this_thread::sleep_for(100ms);
+    leaveIdle(context, 100ms);
     const long wakeUpsBefore = norv::test::threadWakeUps(SilentDevice::kThreadName);
     const double timeBefore = context.currentTime();
     const auto wallBefore = std::chrono::steady_clock::now();
@@ -237,10 +242,7 @@ TEST(RealtimeContext, TheSilentDeviceSleepsWhileNothingSoundsAndItsClockGoesOn) 
 // frame it was placed at, and the clock goes on from there.
 TEST(RealtimeContext, AStartPlacedWhileTheSilentDeviceSleepsLandsOnItsFrame) {
     AudioContext context(silentOptions());
-    context.resume();
-    ASSERT_TRUE(waitFor(context, [&] { return context.currentTime() > 0.1; }));
-    context.dispatchEvents();
-    std::this_thread::sleep_for(700ms);
+    leaveIdle(context, 700ms);
     auto processor = context.createScriptProcessor(1024, 1, 1);
     auto mute = context.createGain();
     mute->gain().setValue(0.0f);
