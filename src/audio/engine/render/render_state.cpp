@@ -196,7 +196,6 @@ void RenderState::retireEndedSources() {
     }
 }
 
-
 std::int64_t RenderState::publishedFrame() const {
     // The flag first: once it reads false, the frame stored before it fell is seen.
     if (!dozing_.load()) return published_.load(std::memory_order_acquire);
