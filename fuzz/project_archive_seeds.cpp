@@ -42,6 +42,7 @@ ProjectDocument fullDocument(const engine::AudioBuffer& sample) {
         s.mode = i % 2 ? SliceMode::Loop : SliceMode::Shot;
         s.fadeIn = i * 30;
         s.fadeOut = i * 60;
+        s.reverse = i == 1;
         d.slices.push_back(s);
     }
     d.slices.push_back({0.012, 0.006});  // edges the wrong way round
@@ -57,6 +58,8 @@ ProjectDocument fullDocument(const engine::AudioBuffer& sample) {
     d.effects = effects;
     d.waveformCache = generateWaveformCache(sample, kWaveformPixelsPerLevel, fuzz::kWindowWidth);
     d.multiTempoSlices = std::vector<MultiTempoSlot>{{0, 90, 55, true, {}}, {3, 300, 0, false, {}}};
+    d.sourceBpm = 96.5;
+    d.stretchToTempo = true;
     return d;
 }
 

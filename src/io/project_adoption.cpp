@@ -24,6 +24,8 @@ void adoptLoadedProject(State& s, LoadedProject loaded) {
     s.slices = std::move(slices);
     if (document.effects) s.effects = *document.effects;
     s.multiTempoSlices = std::move(slots);
+    s.sourceBpm = document.sourceBpm;
+    s.stretchToTempo = document.stretchToTempo;
 }
 
 }  // namespace norv

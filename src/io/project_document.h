@@ -24,6 +24,8 @@ struct ProjectDocument {
     std::optional<Effects> effects;
     std::shared_ptr<WaveformCache> waveformCache;  // null when absent or null
     std::optional<std::vector<MultiTempoSlot>> multiTempoSlices;
+    std::optional<double> sourceBpm;  // written only when set
+    bool stretchToTempo = false;      // written only when on
 };
 
 // Bounds a document is held to. Slice positions (pattern rows, multi-tempo
@@ -53,9 +55,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads a document. `effects`, `waveformCache` and `multiTempoSlices` may be
-// absent, and so may every member of a slice but its edges: such a slice
-// holds the creation values and remembers what it lacked. Values beyond their
+// Reads a document. `effects`, `waveformCache`, `multiTempoSlices`,
+// `sourceBpm` (or null: none) and `stretchToTempo` (off) may be absent, and
+// so may every member of a slice but its edges: such a slice
+// holds the creation values and remembers what it lacked (a missing `reverse`
+// is simply off, and is written only when on). Values beyond their
 // control's range are held to it; slice edges are taken as they stand. The
 // pattern is taken unfiltered, rows and steps the grid does not show
 // included. A `waveformCache` that cannot be used (a wrong type inside it,

@@ -22,6 +22,9 @@ void writeSlice(JsonWriter& json, const Slice& slice) {
     optional("mode", SliceMember::Mode, sliceModeName(slice.mode));
     optional("fadeIn", SliceMember::FadeIn, slice.fadeIn);
     optional("fadeOut", SliceMember::FadeOut, slice.fadeOut);
+    // Written only when on, so a project without reversed slices reads the
+    // same everywhere it was read before.
+    if (slice.reverse) json.member("reverse", true);
     json.endObject();
 }
 
@@ -119,6 +122,8 @@ ProjectDocument projectDocumentOf(const Project& project) {
     document.effects = project.effects;
     document.waveformCache = project.waveformCache;  // replaced whole, never changed in place
     document.multiTempoSlices = project.multiTempoSlices;
+    document.sourceBpm = project.sourceBpm;
+    document.stretchToTempo = project.stretchToTempo;
     return document;
 }
 
@@ -147,6 +152,8 @@ std::string projectDocumentText(const ProjectDocument& document) {
         json.key("multiTempoSlices");
         writeMultiTempoSlots(json, *document.multiTempoSlices);
     }
+    if (document.sourceBpm) json.member("sourceBpm", *document.sourceBpm);
+    if (document.stretchToTempo) json.member("stretchToTempo", true);
     json.endObject();
     return json.take();
 }

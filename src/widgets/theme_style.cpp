@@ -107,14 +107,14 @@ QSlider::handle:horizontal {
 }
 QSlider::handle:horizontal:hover { background: var(--f-brand-h); }
 
-QComboBox, QSpinBox {
+QComboBox, QSpinBox, QDoubleSpinBox {
   background: var(--f-bg3); color: var(--f-fg1); border: 1px solid var(--f-stroke1);
   border-radius: 4px; padding: 4px 8px;
 }
 QComboBox { font-size: 12px; padding: 4px 6px; }
-QSpinBox { color: var(--f-brand); }
-QComboBox:hover, QSpinBox:hover { border-color: var(--f-fg4); }
-QComboBox:disabled, QSpinBox:disabled { color: var(--f-fg4); }
+QSpinBox, QDoubleSpinBox { color: var(--f-brand); }
+QComboBox:hover, QSpinBox:hover, QDoubleSpinBox:hover { border-color: var(--f-fg4); }
+QComboBox:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled { color: var(--f-fg4); }
 QComboBox::drop-down { border: none; width: 18px; }
 [role="sideColumn"] QComboBox { padding-right: 0; }
 [role="sideColumn"] QComboBox::drop-down { width: 14px; }

@@ -132,6 +132,33 @@ TEST_F(ProjectArchive, RoundTripRestoresEveryValueAndSavesTheSameDocumentAgain) 
     for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], kLsb * 1.01) << i;
 }
 
+// The sample's own tempo and the stretch switch come back as saved; an
+// archive without them (as every archive written before they existed) leaves
+// the loaded project with no tempo of the sample's own and the switch off,
+// whatever the project before held, and saves back without them.
+TEST_F(ProjectArchive, TheSampleTempoAndTheStretchSwitchRoundTripAndAreNoneWhenAbsent) {
+    useSample(makeSample(4000), "a.wav");
+    fillProject();
+    const ByteBuffer without = save("without.zip");
+    state.sourceBpm = 96.5;
+    state.stretchToTempo = true;
+    const ByteBuffer with = save("with.zip");
+
+    resetRecord();
+    ASSERT_EQ(load(with), "Project loaded successfully!");
+    EXPECT_EQ(state.sourceBpm, 96.5);
+    EXPECT_TRUE(state.stretchToTempo);
+    EXPECT_EQ(storedEntryText(save("again.zip"), "project.json"), storedEntryText(with, "project.json"));
+
+    ASSERT_EQ(load(without), "Project loaded successfully!");
+    EXPECT_EQ(state.sourceBpm, std::nullopt);
+    EXPECT_FALSE(state.stretchToTempo);
+    const std::string text = storedEntryText(save("back.zip"), "project.json");
+    EXPECT_EQ(text, storedEntryText(without, "project.json"));
+    EXPECT_EQ(text.find("sourceBpm"), std::string::npos);
+    EXPECT_EQ(text.find("stretchToTempo"), std::string::npos);
+}
+
 // A slice cut at the very end of the sample and its end edge dragged off the
 // surface: its 0.01 s are taken from before the end, and the project reopens.
 TEST_F(ProjectArchive, ASliceMadeAtTheSampleEndReopens) {

@@ -7,6 +7,7 @@
 
 #include "io/json_writer.h"
 #include "io/project_document.h"
+#include "model/tempo_stretch.h"
 
 namespace norv {
 namespace {
@@ -156,6 +157,45 @@ TEST(ProjectDocumentParse, ReadsBackEveryValueExactly) {
     EXPECT_EQ(projectDocumentText(back), kSmallDocumentText);
 }
 
+TEST(ProjectDocumentText, TheSampleTempoAndTheStretchSwitchFollowTheSlotsWhenGiven) {
+    ProjectDocument d;
+    d.audioFileName = "x";
+    d.sourceBpm = 96.5;
+    d.stretchToTempo = true;
+    EXPECT_EQ(projectDocumentText(d), "{\n  \"audioFileName\": \"x\",\n  \"bpm\": 120,\n  \"swingAmount\": 0,\n"
+                                      "  \"slices\": [],\n  \"sequencerPattern\": {},\n  \"waveformCache\": null,\n"
+                                      "  \"sourceBpm\": 96.5,\n  \"stretchToTempo\": true\n}");
+    d.stretchToTempo = false;
+    EXPECT_EQ(projectDocumentText(d).find("stretchToTempo"), std::string::npos);
+}
+
+TEST(ProjectDocumentParse, TheSampleTempoIsHeldToItsRangeAndNullOrAbsentIsNone) {
+    const auto withMembers = [](const std::string& members) {
+        return R"({"audioFileName": "x", "bpm": 120, "swingAmount": 0, "slices": [], "sequencerPattern": {})" +
+               members + "}";
+    };
+    const struct {
+        const char* members;
+        std::optional<double> bpm;
+        bool stretch;
+    } cases[] = {
+        {"", std::nullopt, false},
+        {R"(, "sourceBpm": null)", std::nullopt, false},
+        {R"(, "sourceBpm": 96.5, "stretchToTempo": true)", 96.5, true},
+        {R"(, "sourceBpm": 96.56)", 96.6, false},
+        {R"(, "sourceBpm": 5)", kSourceBpmMin, false},
+        {R"(, "sourceBpm": 900, "stretchToTempo": false)", kSourceBpmMax, false},
+    };
+    for (const auto& c : cases) {
+        const ProjectDocument d = parseProjectDocument(withMembers(c.members));
+        EXPECT_EQ(d.sourceBpm, c.bpm) << c.members;
+        EXPECT_EQ(d.stretchToTempo, c.stretch) << c.members;
+    }
+    EXPECT_THROW(parseProjectDocument(withMembers(R"(, "sourceBpm": "fast")")), ProjectFormatError);
+    EXPECT_THROW(parseProjectDocument(withMembers(R"(, "stretchToTempo": 1)")), ProjectFormatError);
+    EXPECT_EQ(parseProjectDocument(kSmallDocumentText).sourceBpm, std::nullopt);
+}
+
 TEST(ProjectDocumentParse, PeakCacheLevelsWithOtherNamesAreDropped) {
     const std::string peaks = R"([{"rms": 0.1, "min": -0.2, "max": 0.3}])";
     const std::string five = R"("zoom1": )" + peaks + R"(, "zoom2": )" + peaks + R"(, "zoom4": )" + peaks +
@@ -218,7 +258,32 @@ TEST(ProjectDocumentParse, SliceMembersLeftOutReadAsCreationValuesAndStayOut) {
     EXPECT_TRUE(first.lacks(SliceMember::FadeIn));
     EXPECT_FALSE(first.lacks(SliceMember::Volume));
     EXPECT_EQ(d.slices[1].absentMembers, 0x7F);
+    EXPECT_FALSE(first.reverse);
+    EXPECT_FALSE(d.slices[1].reverse);
     EXPECT_EQ(projectDocumentText(d), text);
+}
+
+// `reverse` is written only when on, after the fades; read as given, off when absent.
+TEST(ProjectDocumentParse, ReverseIsReadAsGivenAndWrittenOnlyWhenOn) {
+    const std::string edges = R"({"audioFileName": "a", "bpm": 120, "swingAmount": 0, "slices": [{"start": 0, "end": 1)";
+    const std::string rest = R"(}], "sequencerPattern": {}})";
+    const struct {
+        const char* member;
+        bool reverse;
+    } cases[] = {{"", false}, {R"(, "reverse": false)", false}, {R"(, "reverse": true)", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        ProjectDocument d = parseProjectDocument(edges + c.member + rest);
+        ASSERT_EQ(d.slices.size(), 1u);
+        EXPECT_EQ(d.slices[0].reverse, c.reverse);
+        d.slices[0].absentMembers = 0;  // every other member written
+        const std::string written = projectDocumentText(d);
+        if (c.reverse)
+            EXPECT_NE(written.find("\"fadeOut\": 50,\n      \"reverse\": true\n    }"), std::string::npos) << written;
+        else
+            EXPECT_EQ(written.find("reverse"), std::string::npos) << written;
+        EXPECT_EQ(parseProjectDocument(written).slices[0].reverse, c.reverse);
+    }
 }
 
 TEST(ProjectDocumentParse, NestingAndListsAreBoundedWhereTheyArise) {

@@ -43,6 +43,7 @@ protected:
         s->fadeIn = whole(0, 100);
         s->fadeOut = whole(0, 200);
         s->expanded = chance(0.5);
+        s->reverse = chance(0.3);
         // As a slice read from a document that left members out.
         for (SliceMember m : {SliceMember::Pitch, SliceMember::Volume, SliceMember::Pan, SliceMember::Enabled,
                               SliceMember::Mode, SliceMember::FadeIn, SliceMember::FadeOut})
@@ -92,6 +93,8 @@ protected:
                 state.multiTempoSlices.push_back(
                     {position, static_cast<double>(whole(10, 300)), static_cast<double>(whole(0, 100)), chance(0.5),
                      std::nullopt});
+        if (chance(0.5)) state.sourceBpm = whole(400, 3000) / 10.0;
+        state.stretchToTempo = chance(0.5);
     }
 
     std::mt19937 random{20261219};

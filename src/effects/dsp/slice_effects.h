@@ -2,27 +2,36 @@
 // A slice's samples through the effect chain, ready for a voice.
 #include <cstddef>
 #include <memory>
+#include <span>
 
 namespace norv {
 
 namespace engine {
 class AudioBuffer;
 }
+struct Effects;
 
 // The frames of the slice at position sliceIdx, from the sample's first channel
-// only (frames outside the sample read as 0), run through the effect chain with
-// state.effects, as a one-channel buffer of 32-bit floats at the sample's rate.
+// only (frames outside the sample read as 0), last to first for a reversed
+// slice, run through the effect chain with state.effects, as a one-channel
+// buffer of 32-bit floats at the sample's rate.
 //
 // Returns null when the slice covers no frames (see sliceFrameRange), and also
 // when no sample is loaded or no slice stands at sliceIdx: the caller then
 // starts no voice.
 //
 // The result is cached per slice position, keyed on the sample buffer, the
-// frames the slice covers and every effect setting, so a repeat start with
+// frames the slice covers, its direction and every effect setting, so a repeat start with
 // nothing changed returns the very same buffer and any change is heard from
 // the next start. The buffer is shared by the cache and every voice playing it:
 // read it, never write into it.
 std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(int sliceIdx);
+
+// Frames from elsewhere (a slice stretched to the tempo) through the effect
+// chain with `effects`, as applyEffectsToSlice's result but not cached; null
+// for no frames.
+std::shared_ptr<engine::AudioBuffer> applyEffectsToFrames(std::span<const float> frames, const Effects& effects,
+                                                          double sampleRate);
 
 // The cache holds at most this many bytes of results (a little over five
 // minutes of slices at 48 kHz), dropping the least recently used first; a
