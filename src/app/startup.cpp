@@ -10,6 +10,7 @@
 #include "io/native_dialogs.h"
 #include "model/state.h"
 #include "recording/recording_controls.h"
+#include "sequencer/clock/midi_clock_settings.h"
 #include "sequencer/sequencer_actions.h"
 #include "widgets/background_work.h"
 #include "widgets/theme.h"
@@ -28,8 +29,10 @@ std::unique_ptr<MainWindow> startNorv(Application* app, const QStringList& files
     // 4. Audio context and output stage; the engine's messages go to the diagnostic log.
     routeEngineLogToDiagnosticLog();
     initAudioContext();
-    // 5. Keys and MIDI; MIDI access answers later.
+    // 5. Keys and MIDI; MIDI access answers later. The MIDI clock is sent
+    //    and followed as the stored sync settings say.
     startPerformanceInput(window.get());
+    applyStoredMidiClockSettings();
     // 6. The microphones, listed once they answer.
     populateMicList();
     // 7. Scene 0 into the sequencer.

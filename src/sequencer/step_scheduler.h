@@ -14,6 +14,18 @@
 namespace norv {
 
 struct State;
+class BeatGridListener;
+
+// Where the steps fall while the sequencer follows a clock from outside.
+class FollowedStepTimes {
+public:
+    virtual ~FollowedStepTimes() = default;
+    // The unswung time of the run's step n (0 its first), or none while the
+    // clock cannot tell it yet.
+    virtual std::optional<double> stepTime(std::int64_t n) const = 0;
+    // A step's length at the followed tempo.
+    virtual double stepLength() const = 0;
+};
 
 // What the scheduler needs of the program around it.
 class SequencerHost {
@@ -52,6 +64,14 @@ public:
 
     // Starts a run at step 0, sounding at once; does nothing while one runs.
     void start();
+    // Starts a run `songPosition` sixteenths (steps) into the song: at that
+    // step of the cycle.
+    void startFrom(int songPosition);
+    // Places the steps where `times` tells (null: by the sequencer's own
+    // tempo and swing, from the start time on), which outlives its use.
+    void follow(const FollowedStepTimes* times) { grid_ = times; }
+    // Is told the beat grid of every run from now on (null: none is).
+    void setBeatGridListener(BeatGridListener* listener) { listener_ = listener; }
     // Ends the run and the scene chain; the steps already placed on the audio
     // clock still sound, flam hits not begun do not, timers of the run do
     // nothing.
@@ -69,15 +89,31 @@ private:
     bool going(std::uint64_t run) const;
     // Sets a timer that acts only if its run still goes when it fires.
     void at(double time, double now, std::uint64_t run, std::function<void()> action);
+    void begin(std::optional<int> songPosition);
+    // When the next step sounds, or none while a followed clock cannot tell.
+    std::optional<double> dueTime() const;
+    // The sequencer's own beat grid (without swing), told to the listener
+    // up to `until`.
+    void placeOwnGridBefore(double until);
+    void tellGrid(double time, double stepLength);
     void scheduleStep(int step, double t, double stepLength);
     // Stores the current scene and loads the next cycle's scene, if any,
-    // before the cycle's first step is placed; it is shown as that step sounds.
-    void beginCycle(double now);
+    // before the cycle's first step, due at `due`, is placed; it is shown as
+    // that step sounds.
+    void beginCycle(double now, double due);
 
     State& state_;
     SequencerHost& host_;
     std::uint64_t run_ = 0;
     double nextStepTime_ = 0;
+    // The next step of the run's own grid without swing; the steps placed;
+    // whether the listener was told the run began.
+    double gridTime_ = 0;
+    std::int64_t placed_ = 0;
+    bool gridBegun_ = false;
+    std::optional<int> songPosition_;
+    const FollowedStepTimes* grid_ = nullptr;
+    BeatGridListener* listener_ = nullptr;
     // The last step of a cycle was placed: the next step placed begins a cycle.
     bool cycleEnded_ = false;
     std::optional<SequencerHost::TimerId> passTimer_;

@@ -13,9 +13,12 @@
 #include "audio/sound_target.h"
 #include "audio/voices.h"
 #include "model/state.h"
+#include "input/midi/midi_input.h"
+#include "sequencer/clock/midi_clock_sync.h"
 #include "sequencer/scenes.h"
 #include "sequencer/sequencer_actions.h"
 #include "sequencer/step_scheduler.h"
+#include "sequencer/timeline.h"
 
 namespace norv {
 
@@ -68,16 +71,24 @@ private:
 };
 
 struct SequencerTransport::Run {
-    explicit Run(SequencerTransport& transport) : host(transport), scheduler(state, host) {}
+    explicit Run(SequencerTransport& transport)
+        : host(transport), scheduler(state, host),
+          clock(scheduler, &outputJackHost, [this] { return host.audioTime(); },
+                [] { return stepSeconds(state.bpm); }, nullptr) {}
     Host host;
     StepScheduler scheduler;
+    MidiClockSync clock;
 };
 
 // Lives as long as the application object.
 SequencerTransport::SequencerTransport()
-    : QObject(QCoreApplication::instance()), run_(std::make_unique<Run>(*this)) {}
+    : QObject(QCoreApplication::instance()), run_(std::make_unique<Run>(*this)) {
+    setMidiClockHandler([this](std::span<const unsigned char> message, std::optional<double> when) {
+        run_->clock.receive(message, when);
+    });
+}
 
-SequencerTransport::~SequencerTransport() = default;
+SequencerTransport::~SequencerTransport() { setMidiClockHandler(nullptr); }
 
 SequencerTransport& SequencerTransport::instance() {
     static QPointer<SequencerTransport> transport;
@@ -86,7 +97,9 @@ SequencerTransport& SequencerTransport::instance() {
 }
 
 void SequencerTransport::start() { run_->scheduler.start(); }
+void SequencerTransport::startFrom(int songPosition) { run_->scheduler.startFrom(songPosition); }
 void SequencerTransport::stop() { run_->scheduler.stop(); }
+MidiClockSync& SequencerTransport::midiClock() { return run_->clock; }
 
 void startSequencer() { SequencerTransport::instance().start(); }
 void stopSequencer() { SequencerTransport::instance().stop(); }

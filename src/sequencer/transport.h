@@ -8,6 +8,8 @@
 
 namespace norv {
 
+class MidiClockSync;
+
 class SequencerTransport : public QObject {
     Q_OBJECT
 public:
@@ -15,7 +17,12 @@ public:
     ~SequencerTransport() override;
 
     void start();
+    // Starts a run `songPosition` sixteenths into the song (after a
+    // relocation); does nothing while one runs.
+    void startFrom(int songPosition);
     void stop();
+    // The MIDI clock the run sends and follows.
+    MidiClockSync& midiClock();
 
 signals:
     void runningChanged(bool running);

@@ -14,7 +14,9 @@
 #include "sequencer/looks.h"
 #include "sequencer/midi_export.h"
 #include "sequencer/sequencer_actions.h"
+#include "sequencer/clock/midi_clock_sync.h"
 #include "sequencer/tempo_field.h"
+#include "sequencer/transport.h"
 #include "widgets/widget_helpers.h"
 
 namespace norv {
@@ -40,6 +42,8 @@ TransportRow::TransportRow(QWidget* parent) : QWidget(parent) {
     tempo_ = new TempoField;
     setRole(tempo_, "readout");
     connect(tempo_, &TempoField::tempoTyped, this, [](const QString& text) { changeTempo(text.toStdString()); });
+    connect(&SequencerTransport::instance().midiClock(), &MidiClockSync::followedTempoChanged, tempo_,
+            &TempoField::showFollowedTempo);
     layout->addWidget(makeLabelled("BPM", tempo_));
 
     swing_ = new QSlider(Qt::Horizontal);

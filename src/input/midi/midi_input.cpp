@@ -18,6 +18,7 @@ namespace norv {
 namespace {
 
 MidiNoteHandler noteHandler;
+MidiClockHandler clockHandler;
 
 // Owns the service and the queue that brings its events to the
 // user-interface thread, which the queue's wake descriptor wakes. A child of
@@ -58,6 +59,7 @@ QPointer<MidiInputHost> host;
 }  // namespace
 
 void setMidiNoteHandler(MidiNoteHandler handler) { noteHandler = std::move(handler); }
+void setMidiClockHandler(MidiClockHandler handler) { clockHandler = std::move(handler); }
 
 void initMIDI() {
     initMIDI([jack = outputJackHost()] { return connectSystemMidi(jack); });
@@ -74,6 +76,7 @@ void shutdownMIDI() { delete host.data(); }
 void handleMidiMessage(std::span<const unsigned char> message, const MidiNoteTiming& timing) {
     flashMidiDot();
     if (auto note = channelOneNote(message); note && noteHandler) noteHandler(note->note, note->velocity, timing);
+    else if (clockHandler && isClockMessage(message)) clockHandler(message, timing.when);
 }
 
 }  // namespace norv
