@@ -11,6 +11,7 @@
 #include "model/state.h"
 #include "recording/recording_controls.h"
 #include "sequencer/sequencer_actions.h"
+#include "sequencer/sync_controls.h"
 #include "widgets/background_work.h"
 #include "widgets/theme.h"
 
@@ -28,6 +29,7 @@ std::unique_ptr<MainWindow> startNorv(Application* app, const QStringList& files
     // 4. Audio context and output stage; the engine's messages go to the diagnostic log.
     routeEngineLogToDiagnosticLog();
     initAudioContext();
+    followOutputForJackSync();
     // 5. Keys and MIDI; MIDI access answers later.
     startPerformanceInput(window.get());
     // 6. The microphones, listed once they answer.

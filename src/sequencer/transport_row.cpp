@@ -14,6 +14,7 @@
 #include "sequencer/looks.h"
 #include "sequencer/midi_export.h"
 #include "sequencer/sequencer_actions.h"
+#include "sequencer/sync_controls.h"
 #include "sequencer/tempo_field.h"
 #include "widgets/widget_helpers.h"
 
@@ -61,6 +62,8 @@ TransportRow::TransportRow(QWidget* parent) : QWidget(parent) {
             [this](int index) { changeStepCount(steps_->itemData(index).toInt()); });
     layout->addSpacing(8);
     layout->addWidget(makeLabelled("Steps", steps_));
+    layout->addSpacing(8);
+    layout->addWidget(makeSyncControls());
     layout->addStretch(1);
 
     auto* clear = makeButton("seqClearBtn", "CLEAR");
