@@ -18,16 +18,38 @@ void StepScheduler::at(double time, double now, std::uint64_t run, std::function
     });
 }
 
-void StepScheduler::start() {
+void StepScheduler::start(std::optional<double> at) {
     if (state_.isSequencerPlaying) return;
     host_.prepareOutput();
     ++run_;
     state_.isSequencerPlaying = true;
     state_.sequencerPosition = 0;
     cycleEnded_ = false;
+    following_ = false;
+    stepsPlaced_ = 0;
     host_.runningChanged(true);
-    nextStepTime_ = host_.audioTime();
+    nextStepTime_ = at.value_or(host_.audioTime());
     pass(run_);
+}
+
+void StepScheduler::beginFollowing() {
+    if (state_.isSequencerPlaying) return;
+    host_.prepareOutput();
+    ++run_;
+    state_.isSequencerPlaying = true;
+    state_.sequencerPosition = 0;
+    following_ = true;
+    host_.runningChanged(true);
+}
+
+void StepScheduler::placeFollowedStep(int step, double t, double stepLength, bool cycleStart) {
+    if (!state_.isSequencerPlaying || !following_) return;
+    const double now = host_.audioTime();
+    nextStepTime_ = t;
+    if (cycleStart) beginCycle(now);
+    scheduleStep(step, t, stepLength);
+    at(t, now, run_, [this, step] { host_.showPlayingStep(step); });
+    state_.sequencerPosition = (step + 1) % state_.stepCount;
 }
 
 void StepScheduler::stop() {
@@ -37,6 +59,7 @@ void StepScheduler::stop() {
     state_.scenePlaybackIndex = 0;
     if (passTimer_) host_.cancelTimer(*passTimer_);
     passTimer_.reset();
+    following_ = false;
     host_.silenceFlamHitsNotBegun();
     host_.runningChanged(false);
     host_.showPlayingStep(std::nullopt);
@@ -57,7 +80,9 @@ void StepScheduler::pass(std::uint64_t run) {
         const int step = state_.sequencerPosition;
         scheduleStep(step, nextStepTime_, stepLength);
         at(nextStepTime_, now, run, [this, step] { host_.showPlayingStep(step); });
-        nextStepTime_ += intervalAfterStep(step, stepLength, state_.swingAmount);
+        const double interval = intervalAfterStep(step, stepLength, state_.swingAmount);
+        host_.stepPlaced(stepsPlaced_++, nextStepTime_, interval);
+        nextStepTime_ += interval;
         const int next = (step + 1) % state_.stepCount;
         cycleEnded_ = next == 0;
         state_.sequencerPosition = next;
@@ -74,10 +99,15 @@ void StepScheduler::scheduleStep(int step, double t, double stepLength) {
         auto cell = row->second.find(step);
         if (cell == row->second.end()) continue;
         if (cell->second == StepState::Trigger)
-            host_.playSlice(r, t);
+            playTrigger(r, t);
         else if (cell->second == StepState::Flame)
             host_.playFlam(r, flamHitTimes(t, stepLength));
     }
+}
+
+void StepScheduler::playTrigger(int slice, double t) {
+    if (following_) host_.placeRetractableSlice(slice, t);
+    else host_.playSlice(slice, t);
 }
 
 void StepScheduler::beginCycle(double now) {

@@ -35,6 +35,10 @@ public:
     virtual void playFlam(int slice, const std::array<double, 3>& hits) = 0;
     // The flam hits placed that have not begun yet are never heard.
     virtual void silenceFlamHitsNotBegun() = 0;
+    // While following a transport, steps are placed so that the ones not
+    // begun can be taken back when the transport jumps.
+    virtual void placeRetractableSlice(int slice, double when) { playSlice(slice, when); }
+    virtual void retractStepsNotBegun() { silenceFlamHitsNotBegun(); }
     // Moves the playing-position glow to `step`, or removes it.
     virtual void showPlayingStep(std::optional<int> step) = 0;
     // The scene chosen for the next cycle becomes current in the record as
@@ -42,6 +46,11 @@ public:
     virtual void loadSceneAtCycleStart(int scene) = 0;
     // The scene loaded for a cycle is shown as the cycle's first step sounds.
     virtual void showLoadedScene() = 0;
+    // The run's `count`th step (from 0) is placed at `t`, the next `interval`
+    // seconds later: what a timebase master publishes.
+    virtual void stepPlaced(std::int64_t count, double t, double interval) {
+        (void)count, (void)t, (void)interval;
+    }
     // A run started or stopped.
     virtual void runningChanged(bool running) = 0;
 };
@@ -50,8 +59,9 @@ class StepScheduler {
 public:
     StepScheduler(State& state, SequencerHost& host) : state_(state), host_(host) {}
 
-    // Starts a run at step 0, sounding at once; does nothing while one runs.
-    void start();
+    // Starts a run at step 0, sounding at once or at audio time `at`; does
+    // nothing while one runs.
+    void start(std::optional<double> at = std::nullopt);
     // Ends the run and the scene chain; the steps already placed on the audio
     // clock still sound, flam hits not begun do not, timers of the run do
     // nothing.
@@ -59,6 +69,14 @@ public:
     // One scheduling pass of run `run`: every step due before the clock plus
     // the look-ahead is placed, then the next pass is set.
     void pass(std::uint64_t run);
+
+    // Following a transport: the run is driven by step placements from
+    // outside instead of its own passes. beginFollowing starts a run (does
+    // nothing while one goes); placeFollowedStep places pattern step `step`
+    // at audio time `t`, after the cycle's scene change when it begins one.
+    void beginFollowing();
+    void placeFollowedStep(int step, double t, double stepLength, bool cycleStart);
+    bool following() const { return following_; }
 
     // Audio time of the next step to schedule.
     double nextStepTime() const { return nextStepTime_; }
@@ -70,6 +88,7 @@ private:
     // Sets a timer that acts only if its run still goes when it fires.
     void at(double time, double now, std::uint64_t run, std::function<void()> action);
     void scheduleStep(int step, double t, double stepLength);
+    void playTrigger(int slice, double t);
     // Stores the current scene and loads the next cycle's scene, if any,
     // before the cycle's first step is placed; it is shown as that step sounds.
     void beginCycle(double now);
@@ -80,6 +99,8 @@ private:
     double nextStepTime_ = 0;
     // The last step of a cycle was placed: the next step placed begins a cycle.
     bool cycleEnded_ = false;
+    bool following_ = false;
+    std::int64_t stepsPlaced_ = 0;
     std::optional<SequencerHost::TimerId> passTimer_;
 };
 

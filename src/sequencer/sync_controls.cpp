@@ -3,11 +3,13 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 
 #include "audio/output_stage.h"
 #include "sequencer/sync_choice.h"
+#include "sequencer/transport.h"
 #include "widgets/follow_changes.h"
 #include "widgets/widget_helpers.h"
 
@@ -75,6 +77,9 @@ QWidget* makeSyncControls() {
     layout->setSpacing(8);
     layout->addWidget(makeLabelled("Sync", makeSelector()));
     layout->addWidget(makeSendClockBox());
+    QLabel* status = makeLabel("syncStatus", QString(), "hint");
+    QObject::connect(&SequencerTransport::instance(), &SequencerTransport::syncNotice, status, &QLabel::setText);
+    layout->addWidget(status);
     return box;
 }
 

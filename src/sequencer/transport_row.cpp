@@ -16,6 +16,7 @@
 #include "sequencer/sequencer_actions.h"
 #include "sequencer/sync_controls.h"
 #include "sequencer/tempo_field.h"
+#include "sequencer/transport.h"
 #include "widgets/widget_helpers.h"
 
 namespace norv {
@@ -87,11 +88,18 @@ TransportRow::TransportRow(QWidget* parent) : QWidget(parent) {
     exportSong->setToolTip("Save the filled scenes, in order, as a MIDI file");
     connect(exportSong, &QPushButton::clicked, this, [] { exportSongMidi(); });
     for (QPushButton* b : {clear, play_, stop, exportLoop, exportMidi, exportSong}) layout->addWidget(b);
+
+    connect(&SequencerTransport::instance(), &SequencerTransport::followingChanged, this, &TransportRow::refresh);
 }
 
 void TransportRow::refresh() {
     const bool sceneLoaded = std::exchange(shownScene_, state.currentScene) != state.currentScene;
-    tempo_->showTempo(static_cast<int>(std::lround(state.bpm)), sceneLoaded);
+    // While following, the tempo is the transport's: shown, not editable.
+    const SequencerTransport& run = SequencerTransport::instance();
+    const bool following = run.following();
+    tempo_->setReadOnly(following);
+    const double bpm = following ? run.followedBpm().value_or(state.bpm) : state.bpm;
+    tempo_->showTempo(static_cast<int>(std::lround(bpm)), sceneLoaded || following);
     const int swing = static_cast<int>(std::lround(state.swingAmount));
     if (swing_->value() != swing) {
         const QSignalBlocker quiet(swing_);

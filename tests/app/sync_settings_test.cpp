@@ -26,6 +26,8 @@ protected:
     }
     QComboBox* selector() const { return window->findChild<QComboBox*>("syncSelector"); }
     QCheckBox* sendClock() const { return window->findChild<QCheckBox*>("sendMidiClock"); }
+    // The Sequencer view, as the user opens it.
+    void showSequencer() { QTest::mouseClick(controls().sequencerTabBtn, Qt::LeftButton); }
     QStandardItem* entry(int row) const { return static_cast<QStandardItemModel*>(selector()->model())->item(row); }
 };
 
@@ -44,6 +46,7 @@ TEST_F(SyncSettingsTest, TheSelectorOffersTheThreeSourcesWithInternalChosenAtFir
 
 TEST_F(SyncSettingsTest, WithoutJackTheJackEntryIsDisabledSayingWhyAndTheKeysPassOverIt) {
     start();  // the tests' output is the silent device
+    showSequencer();
     EXPECT_FALSE(entry(1)->isEnabled());
     EXPECT_EQ(entry(1)->toolTip(), "no JACK server");
     EXPECT_TRUE(entry(0)->isEnabled());
@@ -64,6 +67,7 @@ TEST_F(SyncSettingsTest, WithoutJackTheJackEntryIsDisabledSayingWhyAndTheKeysPas
 
 TEST_F(SyncSettingsTest, BothChoicesAreStoredAtOnceAndShownAgainAfterARestart) {
     start();
+    showSequencer();
     selector()->setFocus();
     QTest::keyClick(selector(), Qt::Key_End);
     EXPECT_EQ(stored(kSyncKey).toString(), "midiclock");
@@ -74,6 +78,7 @@ TEST_F(SyncSettingsTest, BothChoicesAreStoredAtOnceAndShownAgainAfterARestart) {
 
     restart();
     SyncChoice::instance().reload();
+    showSequencer();
     EXPECT_EQ(selector()->currentText(), "MIDI clock");
     EXPECT_TRUE(sendClock()->isChecked());
 

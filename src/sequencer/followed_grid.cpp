@@ -1,0 +1,86 @@
+#include "sequencer/followed_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace norv {
+namespace {
+
+// Readings of one grid agree to within this many ticks of rounding.
+constexpr double kTickSlack = 1e-6;
+// Bounds further apart than this are too wide for their middle to be trusted.
+constexpr double kWideTicks = 0.25;
+
+}  // namespace
+
+bool FollowedGrid::observe(const engine::TransportPosition& p, double ownBpm) {
+    const bool master = p.bbt && p.bpm > 0 && p.ticksPerBeat > 0 && p.beatsPerBar > 0;
+    const double bpm = master ? p.bpm : ownBpm;
+    const double ticksPerBeat = master ? p.ticksPerBeat : engine::kMasterTicksPerBeat;
+    const double beatsPerBar = master ? p.beatsPerBar : 4;
+    const bool sameGrid = known_ && master == master_ && bpm == bpm_ && ticksPerBeat == ticksPerBeat_ &&
+                          beatsPerBar == beatsPerBar_;
+    const double ticksPerFrame = bpm * ticksPerBeat / (60.0 * p.sampleRate);
+    if (!master) {
+        // Norv's own tempo from frame 0: nothing to learn from readings.
+        const bool continued = sameGrid;
+        known_ = true;
+        master_ = false;
+        bpm_ = bpm;
+        ticksPerBeat_ = ticksPerBeat;
+        beatsPerBar_ = beatsPerBar;
+        ticksPerFrame_ = ticksPerFrame;
+        anchorFrame_ = 0;
+        low_ = high_ = 0;
+        return continued;
+    }
+    const double reading = p.absoluteTicks();
+    if (sameGrid) {
+        const double elapsed = (static_cast<double>(p.frame) - anchorFrame_) * ticksPerFrame_;
+        const double low = std::max(low_, reading - elapsed);
+        const double high = std::min(high_, reading + 1 - elapsed);
+        if (low < high + kTickSlack) {
+            low_ = low;
+            high_ = std::max(low, high);
+            return true;
+        }
+    }
+    known_ = true;
+    master_ = true;
+    bpm_ = bpm;
+    ticksPerBeat_ = ticksPerBeat;
+    beatsPerBar_ = beatsPerBar;
+    ticksPerFrame_ = ticksPerFrame;
+    anchorFrame_ = static_cast<double>(p.frame);
+    low_ = reading;
+    high_ = reading + 1;
+    return false;
+}
+
+double FollowedGrid::ticksAtAnchor() const {
+    // While the readings allow much: where the first one's tick begins, as
+    // after a relocation to a bar; once they narrow it down, the middle.
+    return high_ - low_ > kWideTicks ? low_ : (low_ + high_) / 2;
+}
+
+double FollowedGrid::frameOfStep(std::int64_t step) const {
+    return anchorFrame_ + (static_cast<double>(step) * stepTicks() - ticksAtAnchor()) / ticksPerFrame_;
+}
+
+std::int64_t FollowedGrid::firstStepFrom(double frame) const {
+    const double ticks = ticksAtAnchor() + (frame - anchorFrame_) * ticksPerFrame_;
+    auto step = static_cast<std::int64_t>(std::ceil(ticks / stepTicks() - 1e-9));
+    while (frameOfStep(step) < frame - 1e-6) ++step;
+    return std::max<std::int64_t>(step, 0);
+}
+
+int FollowedGrid::stepsPerBar() const { return std::max(1, static_cast<int>(std::lround(beatsPerBar_ * 4))); }
+
+PatternPlace patternPlace(std::int64_t step, int stepsPerBar, int stepCount) {
+    const int barsPerCycle = std::max(1, (stepCount + stepsPerBar - 1) / stepsPerBar);
+    const std::int64_t cycleSteps = static_cast<std::int64_t>(barsPerCycle) * stepsPerBar;
+    const std::int64_t inCycle = ((step % cycleSteps) + cycleSteps) % cycleSteps;
+    return {static_cast<int>(inCycle % stepCount), inCycle == 0};
+}
+
+}  // namespace norv
