@@ -40,9 +40,9 @@ TEST(JackTransportAllocations, TenThousandPeriodsOfFollowingAndOfBeingMasterAllo
     QStandardPaths::setTestModeEnabled(true);
     JackThreadAllocations::startMarking();
     const std::string server = uniqueName("norv-transport-alloc");
+    ScopedEnv serverName("JACK_DEFAULT_SERVER", server);
     PrivateJackServer jack(server, 64);
     if (!jack.started()) GTEST_SKIP() << "the private JACK server did not start";
-    ScopedEnv serverName("JACK_DEFAULT_SERVER", server);
 
     stopSequencer();
     state = State{};
