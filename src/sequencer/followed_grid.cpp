@@ -52,15 +52,16 @@ bool FollowedGrid::observe(const engine::TransportPosition& p, double ownBpm) {
     beatsPerBar_ = beatsPerBar;
     ticksPerFrame_ = ticksPerFrame;
     anchorFrame_ = static_cast<double>(p.frame);
+    fromStart_ = p.motion == engine::TransportPosition::Motion::Starting;
     low_ = reading;
     high_ = reading + 1;
     return false;
 }
 
 double FollowedGrid::ticksAtAnchor() const {
-    // While the readings allow much: where the first one's tick begins, as
-    // after a relocation to a bar; once they narrow it down, the middle.
-    return high_ - low_ > kWideTicks ? low_ : (low_ + high_) / 2;
+    // A start's reading, while the readings since allow much: where its tick
+    // begins, as after a relocation to a bar; else the middle of what they allow.
+    return fromStart_ && high_ - low_ > kWideTicks ? low_ : (low_ + high_) / 2;
 }
 
 double FollowedGrid::frameOfStep(std::int64_t step) const {

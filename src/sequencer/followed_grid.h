@@ -4,9 +4,10 @@
 // master the grid is the master's: its tempo, its beats per bar and its
 // bar/beat/tick count. The master gives the tick at each period's first frame
 // rounded down, so every reading bounds where the grid lies; the bounds of
-// all readings since the last tempo change are kept: while they leave much
-// open the grid is taken to begin its tick at the first (exact after a
-// relocation to a bar), then the middle of what they allow. Readings a period
+// all readings since the last tempo change are kept: after a start, while
+// they leave much open, the grid is taken to begin its tick at the start's
+// reading (exact after a relocation to a bar); otherwise it is the middle of
+// what they allow. Readings a period
 // apart narrow it to within a frame or so at most tempos. Without a master the grid is
 // Norv's own tempo, counted from transport frame 0.
 #include <cstdint>
@@ -43,6 +44,7 @@ private:
     double ticksPerFrame_ = 0;
     // The grid's ticks at `anchorFrame_` lie in [low_, high_).
     double anchorFrame_ = 0;
+    bool fromStart_ = false;  // the grid began at a start's reading
     double low_ = 0;
     double high_ = 0;
 };

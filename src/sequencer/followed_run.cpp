@@ -48,24 +48,48 @@ std::optional<std::string> FollowedRun::poll() {
     const double now = host_.audioTime();
     switch (p.motion) {
     case Motion::Stopped:
+        leftByMaster_ = false;
         preparedStart_.reset();
         mapped_ = false;
         if (state_.isSequencerPlaying && scheduler_.following()) scheduler_.stop();
         return std::nullopt;
     case Motion::Starting:
-        if (preparedStart_ != p.frame) prepareStart(p, now);
+        // A master that leaves moves the transport as it goes.
+        if (playingWithMaster() && !p.bbt) return leaveWithoutMaster();
+        if (leftByMaster_) transport_.readyForStart(p.frame, p.outputFrame);  // holds nobody up
+        else if (preparedStart_ != p.frame) prepareStart(p, now);
         return std::nullopt;
     case Motion::Rolling:
         preparedStart_.reset();
-        if (masterSeen_ && !p.bbt && state_.isSequencerPlaying) {
-            scheduler_.stop();
-            reset();
-            return "JACK transport: the timebase master has gone";
-        }
+        if (leftByMaster_) return std::nullopt;
+        if (playingWithMaster() && masterGone(p)) return leaveWithoutMaster();
         follow(p, now);
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+bool FollowedRun::playingWithMaster() const {
+    return masterSeen_ && state_.isSequencerPlaying && scheduler_.following();
+}
+
+// The run a master left stays stopped until the transport stops or Play is pressed.
+std::string FollowedRun::leaveWithoutMaster() {
+    scheduler_.stop();
+    reset();
+    leftByMaster_ = true;
+    return "JACK transport: the timebase master has gone";
+}
+
+void FollowedRun::play() { leftByMaster_ = false; }
+
+// A master that leaves takes its bar/beat/tick with it, or leaves the last it
+// published standing while the frames roll on.
+bool FollowedRun::masterGone(const engine::TransportPosition& p) {
+    const bool standing = p.bbt && p.frame > lastRolledFrame_ && p.absoluteTicks() == lastRolledTicks_;
+    lastRolledFrame_ = p.frame;
+    lastRolledTicks_ = p.absoluteTicks();
+    return !p.bbt || standing;
 }
 
 void FollowedRun::prepareStart(const engine::TransportPosition& p, double now) {

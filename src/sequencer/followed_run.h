@@ -39,6 +39,8 @@ public:
     std::optional<std::string> poll();
     // Forgets the last start prepared and the mapping (following ends or begins anew).
     void reset();
+    // Play: a run stopped because its master left may follow again.
+    void play();
 
     // The tempo followed, once the transport has been read.
     std::optional<double> followedBpm() const { return followedBpm_; }
@@ -51,6 +53,9 @@ private:
     void follow(const engine::TransportPosition& p, double now);
     // Places every step sounding before output frame `horizon`.
     void placeDueSteps(double horizon);
+    bool masterGone(const engine::TransportPosition& p);
+    bool playingWithMaster() const;
+    std::string leaveWithoutMaster();
 
     State& state_;
     StepScheduler& scheduler_;
@@ -63,9 +68,12 @@ private:
     std::int64_t nextStep_ = 0;
     std::optional<std::int64_t> preparedStart_;
     bool masterSeen_ = false;
+    bool leftByMaster_ = false;
     std::uint64_t lastPeriod_ = 0;
     int pollsWithoutReading_ = 0;
     std::optional<double> followedBpm_;
+    std::int64_t lastRolledFrame_ = -1;
+    double lastRolledTicks_ = -1;
 };
 
 // How far after a reading's period a start is placed: the look-ahead and a

@@ -1,5 +1,7 @@
 #include "sequencer/jack_sync.h"
 
+#include <cmath>
+
 #include "audio/engine/base_audio_context.h"
 #include "audio/engine/device/jack_transport.h"
 #include "audio/output_stage.h"
@@ -124,6 +126,7 @@ void JackSync::pollMasterStart() {
 
 void JackSync::startTransport() {
     if (!transport_ || role_ == Role::None) return;
+    run_->play();
     if (role_ == Role::Master) {
         lastSegment_.reset();
         transport_->setMaster(true);
@@ -144,7 +147,8 @@ void JackSync::stopTransport() {
 void JackSync::stepPlaced(std::int64_t count, double t, double interval) {
     if (role_ != Role::Master || !transport_ || interval <= 0) return;
     const double rate = initAudioContext().sampleRate();
-    const engine::TempoSegment next{t * rate, static_cast<double>(count) * engine::kMasterTicksPerBeat / 4.0,
+    // From the whole frame the step starts at.
+    const engine::TempoSegment next{std::round(t * rate), static_cast<double>(count) * engine::kMasterTicksPerBeat / 4.0,
                                     60.0 / (4.0 * interval)};
     transport_->setTempo(lastSegment_ ? *lastSegment_ : next, next);
     lastSegment_ = std::make_unique<engine::TempoSegment>(next);

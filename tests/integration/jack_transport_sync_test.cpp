@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
+#include <QLabel>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTimer>
@@ -179,6 +180,24 @@ TEST_F(TransportOnJack, FollowingAMasterEveryOnsetLiesOnItsGridThroughStartStopR
     if (client->xruns() > 0 && !problems.str().empty())
         GTEST_SKIP() << client->xruns() << " late cycles during the take: " << problems.str();
     EXPECT_EQ(problems.str(), "");
+}
+
+TEST_F(TransportOnJack, AMasterThatGoesStopsTheSequencerWithANoticeBesideTheSyncSelector) {
+    SyncChoice::instance().setSource(SyncSource::JackTransport);
+    TransportRow row;
+    auto master = openClient({{0, 120}}, 4);
+    master->start({{Kind::Start, 0, -1, 10}});
+    ASSERT_TRUE(runUntil([] { return state.isSequencerPlaying; }, 5000)) << "the sequencer never followed";
+    runFor(200);
+    master.reset();  // the timebase master's client closes; the transport rolls on
+    ASSERT_TRUE(runUntil([] { return !state.isSequencerPlaying; }, 5000));
+    EXPECT_EQ(row.findChild<QLabel*>("syncStatus")->text(), "JACK transport: the timebase master has gone");
+    runFor(100);
+    EXPECT_FALSE(state.isSequencerPlaying) << "the rolling transport is not followed again by itself";
+    // Play follows it again, now at Norv's own tempo, and clears the notice.
+    startSequencer();
+    ASSERT_TRUE(runUntil([] { return state.isSequencerPlaying; }, 5000));
+    EXPECT_EQ(row.findChild<QLabel*>("syncStatus")->text(), "");
 }
 
 TEST_F(TransportOnJack, AsMasterThePublishedBarBeatTickAgreesWithTheStepsPlayed) {

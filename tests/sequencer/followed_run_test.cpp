@@ -134,8 +134,9 @@ TEST_F(FollowedRunTest, ARollBeginningLaterThanPreparedPlacesTheStepsNotBegunAga
 }
 
 TEST_F(FollowedRunTest, ATempoChangeOfTheMasterAtABarIsFollowedFromThatBar) {
-    const std::int64_t offset = 5000;
-    roll(0, offset, 375, 120);  // one bar and a bit: 96000 frames
+    look(masterReading(Motion::Starting, 0, 1000 * kPeriod, 120));
+    const std::int64_t offset = transport.ready->second;
+    roll(0, offset, 375, 120);  // one bar: 96000 frames
     // From bar 2 on, 97 BPM: tick 7680 at frame 96000.
     const double step97 = kRate * 60 / 97 / 4;
     for (int i = 375; i < 700; ++i) {
@@ -171,6 +172,18 @@ TEST_F(FollowedRunTest, ATransportThatStopsStopsTheRunAndAMasterThatGoesStopsItW
     EXPECT_FALSE(record.isSequencerPlaying);
     ASSERT_TRUE(notice);
     EXPECT_EQ(*notice, "JACK transport: the timebase master has gone");
+    look(ownReading(Motion::Rolling, 51 * kPeriod, 111 * kPeriod));
+    EXPECT_FALSE(record.isSequencerPlaying) << "not until the transport starts anew";
+    look(ownReading(Motion::Stopped, 52 * kPeriod, 112 * kPeriod));
+
+    // A master gone whose last bar/beat/tick stands while the frames roll on.
+    roll(0, 120 * kPeriod, 10, 120);
+    ASSERT_TRUE(record.isSequencerPlaying);
+    TransportPosition standing = masterReading(Motion::Rolling, 9 * kPeriod, 130 * kPeriod, 120);
+    standing.frame = 10 * kPeriod;
+    EXPECT_TRUE(look(standing));
+    EXPECT_FALSE(record.isSequencerPlaying);
+    look(ownReading(Motion::Stopped, 11 * kPeriod, 131 * kPeriod));
 
     roll(0, 200 * kPeriod, 10, 120);
     ASSERT_TRUE(record.isSequencerPlaying);
@@ -218,7 +231,7 @@ TEST(FollowedGridTest, TheMastersGridIsFoundToTheFrameFromRoundedDownTicks) {
 
 TEST(FollowedGridTest, AnotherTempoOrAReadingOffTheGridBeginsTheGridAnew) {
     FollowedGrid grid;
-    EXPECT_FALSE(grid.observe(masterReading(Motion::Rolling, 0, 0, 120), 120));
+    EXPECT_FALSE(grid.observe(masterReading(Motion::Starting, 0, 0, 120), 120));
     EXPECT_TRUE(grid.observe(masterReading(Motion::Rolling, 256, 256, 120), 120));
     EXPECT_TRUE(grid.observe(masterReading(Motion::Rolling, 192000, 512, 120), 120)) << "relocated on the same grid";
     EXPECT_EQ(grid.frameOfStep(32), 192000) << "bar 3";

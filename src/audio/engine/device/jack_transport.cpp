@@ -6,10 +6,17 @@
 #include <cmath>
 
 namespace norv::engine {
+namespace {
+
+constexpr double kReachedTicks = 1e-6;
+
+}  // namespace
 
 void fillBarBeatTick(jack_position_t& pos, const TempoSegment& segment, double sampleRate) {
     const double ticksPerFrame = segment.bpm * kMasterTicksPerBeat / (60.0 * sampleRate);
-    const double ticks = std::max(0.0, segment.ticksAtFrom + (pos.frame - segment.fromFrame) * ticksPerFrame);
+    // A tick reached but for rounding counts as reached.
+    const double ticks =
+        std::max(0.0, segment.ticksAtFrom + (pos.frame - segment.fromFrame) * ticksPerFrame) + kReachedTicks;
     const auto beats = static_cast<std::int64_t>(std::floor(ticks / kMasterTicksPerBeat));
     pos.valid = static_cast<jack_position_bits_t>(pos.valid | JackPositionBBT);
     pos.bar = static_cast<std::int32_t>(beats / kMasterBeatsPerBar) + 1;
