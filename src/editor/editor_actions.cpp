@@ -131,6 +131,11 @@ void changeSliceMode(int i, SliceMode mode) {
     announce(Change::SliceSettings);
 }
 
+void changeSliceReverse(int i, bool reverse) {
+    updateSliceReverse(state, i, reverse);
+    announce(Change::SliceSettings);
+}
+
 void moveSliceEdgeSlider(int i, SliceParam edge, double seconds) { updateSliceParam(state, i, edge, seconds); }
 
 void releaseSliceEdgeSlider(int i, SliceParam edge, double seconds) {
