@@ -20,19 +20,12 @@ bool FollowedGrid::observe(const engine::TransportPosition& p, double ownBpm) {
     const double beatsPerBar = master ? p.beatsPerBar : 4;
     const bool sameGrid = known_ && master == master_ && bpm == bpm_ && ticksPerBeat == ticksPerBeat_ &&
                           beatsPerBar == beatsPerBar_;
-    const double ticksPerFrame = bpm * ticksPerBeat / (60.0 * p.sampleRate);
     if (!master) {
         // Norv's own tempo from frame 0: nothing to learn from readings.
-        const bool continued = sameGrid;
-        known_ = true;
-        master_ = false;
-        bpm_ = bpm;
-        ticksPerBeat_ = ticksPerBeat;
-        beatsPerBar_ = beatsPerBar;
-        ticksPerFrame_ = ticksPerFrame;
+        begin(false, bpm, ticksPerBeat, beatsPerBar, p);
         anchorFrame_ = 0;
         low_ = high_ = 0;
-        return continued;
+        return sameGrid;
     }
     const double reading = p.absoluteTicks();
     if (sameGrid) {
@@ -45,17 +38,22 @@ bool FollowedGrid::observe(const engine::TransportPosition& p, double ownBpm) {
             return true;
         }
     }
-    known_ = true;
-    master_ = true;
-    bpm_ = bpm;
-    ticksPerBeat_ = ticksPerBeat;
-    beatsPerBar_ = beatsPerBar;
-    ticksPerFrame_ = ticksPerFrame;
+    begin(true, bpm, ticksPerBeat, beatsPerBar, p);
     anchorFrame_ = static_cast<double>(p.frame);
     fromStart_ = p.motion == engine::TransportPosition::Motion::Starting;
     low_ = reading;
     high_ = reading + 1;
     return false;
+}
+
+void FollowedGrid::begin(bool master, double bpm, double ticksPerBeat, double beatsPerBar,
+                         const engine::TransportPosition& p) {
+    known_ = true;
+    master_ = master;
+    bpm_ = bpm;
+    ticksPerBeat_ = ticksPerBeat;
+    beatsPerBar_ = beatsPerBar;
+    ticksPerFrame_ = bpm * ticksPerBeat / (60.0 * p.sampleRate);
 }
 
 double FollowedGrid::ticksAtAnchor() const {

@@ -35,6 +35,8 @@ public:
 private:
     double stepTicks() const { return ticksPerBeat_ / 4.0; }
     double ticksAtAnchor() const;
+    // A grid of this tempo and metre begins.
+    void begin(bool master, double bpm, double ticksPerBeat, double beatsPerBar, const engine::TransportPosition& p);
 
     bool known_ = false;
     bool master_ = false;

@@ -18,29 +18,26 @@ void StepScheduler::at(double time, double now, std::uint64_t run, std::function
     });
 }
 
-void StepScheduler::start(std::optional<double> at) {
-    if (state_.isSequencerPlaying) return;
+bool StepScheduler::beginRun(bool following) {
+    if (state_.isSequencerPlaying) return false;
     host_.prepareOutput();
     ++run_;
     state_.isSequencerPlaying = true;
     state_.sequencerPosition = 0;
     cycleEnded_ = false;
-    following_ = false;
+    following_ = following;
     stepsPlaced_ = 0;
     host_.runningChanged(true);
+    return true;
+}
+
+void StepScheduler::start(std::optional<double> at) {
+    if (!beginRun(false)) return;
     nextStepTime_ = at.value_or(host_.audioTime());
     pass(run_);
 }
 
-void StepScheduler::beginFollowing() {
-    if (state_.isSequencerPlaying) return;
-    host_.prepareOutput();
-    ++run_;
-    state_.isSequencerPlaying = true;
-    state_.sequencerPosition = 0;
-    following_ = true;
-    host_.runningChanged(true);
-}
+void StepScheduler::beginFollowing() { beginRun(true); }
 
 void StepScheduler::placeFollowedStep(int step, double t, double stepLength, bool cycleStart) {
     if (!state_.isSequencerPlaying || !following_) return;

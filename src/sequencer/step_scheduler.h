@@ -85,6 +85,8 @@ public:
 
 private:
     bool going(std::uint64_t run) const;
+    // Starts a run of either kind; false while one goes.
+    bool beginRun(bool following);
     // Sets a timer that acts only if its run still goes when it fires.
     void at(double time, double now, std::uint64_t run, std::function<void()> action);
     void scheduleStep(int step, double t, double stepLength);
