@@ -57,7 +57,10 @@ void JackSync::updateRole() {
                                                             : Role::None;
     std::shared_ptr<engine::JackClientHost> host = role == Role::None ? nullptr : outputJackHost();
     if (role == role_ && host == jackHost_) return;
-    if (state.isSequencerPlaying) scheduler_.stop();
+    if (state.isSequencerPlaying) {
+        scheduler_.stop();
+        if (role_ == Role::Follower && !jack) emit notice("JACK transport: the JACK server has gone");
+    }
     role_ = role;
     if (host != jackHost_) {
         // Another output context: its own client carries the transport.
