@@ -37,6 +37,9 @@ QComboBox* makeSelector() {
     selector->setObjectName("syncSelector");
     selector->setAccessibleName("Sync");
     for (SyncSource source : kSyncSources) selector->addItem(syncSourceLabel(source));
+    // Wide enough for the longest entry, whatever the row's room.
+    selector->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    selector->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     SyncChoice& choice = SyncChoice::instance();
     showChoice(selector);
     showAvailability(selector);
@@ -50,6 +53,7 @@ QComboBox* makeSelector() {
 QCheckBox* makeSendClockBox() {
     auto* box = new QCheckBox("Send MIDI clock");
     box->setObjectName("sendMidiClock");
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     SyncChoice& choice = SyncChoice::instance();
     box->setChecked(choice.sendMidiClock());
     // Toggled, so the accessible Toggle action sets it as a click does.

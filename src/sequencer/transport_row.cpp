@@ -35,9 +35,12 @@ constexpr StepChoice kStepChoices[] = {
 
 TransportRow::TransportRow(QWidget* parent) : QWidget(parent) {
     setObjectName("sequencerTransport");
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(8);
+    auto* layout = new QHBoxLayout;
     layout->setSpacing(8);
+    lines->addLayout(layout);
 
     tempo_ = new TempoField;
     setRole(tempo_, "readout");
@@ -63,8 +66,6 @@ TransportRow::TransportRow(QWidget* parent) : QWidget(parent) {
             [this](int index) { changeStepCount(steps_->itemData(index).toInt()); });
     layout->addSpacing(8);
     layout->addWidget(makeLabelled("Steps", steps_));
-    layout->addSpacing(8);
-    layout->addWidget(makeSyncControls());
     layout->addStretch(1);
 
     auto* clear = makeButton("seqClearBtn", "CLEAR");
@@ -88,6 +89,12 @@ TransportRow::TransportRow(QWidget* parent) : QWidget(parent) {
     exportSong->setToolTip("Save the filled scenes, in order, as a MIDI file");
     connect(exportSong, &QPushButton::clicked, this, [] { exportSongMidi(); });
     for (QPushButton* b : {clear, play_, stop, exportLoop, exportMidi, exportSong}) layout->addWidget(b);
+
+    // Where the time comes from, on a line of its own: the first is full.
+    auto* sync = new QHBoxLayout;
+    sync->addWidget(makeSyncControls());
+    sync->addStretch(1);
+    lines->addLayout(sync);
 
     connect(&SequencerTransport::instance(), &SequencerTransport::followingChanged, this, &TransportRow::refresh);
 }
