@@ -8,8 +8,6 @@ namespace {
 
 // Readings of one grid agree to within this many ticks of rounding.
 constexpr double kTickSlack = 1e-6;
-// Bounds further apart than this are too wide for their middle to be trusted.
-constexpr double kWideTicks = 0.25;
 
 }  // namespace
 
@@ -57,9 +55,10 @@ void FollowedGrid::begin(bool master, double bpm, double ticksPerBeat, double be
 }
 
 double FollowedGrid::ticksAtAnchor() const {
-    // A start's reading, while the readings since allow much: where its tick
-    // begins, as after a relocation to a bar; else the middle of what they allow.
-    return fromStart_ && high_ - low_ > kWideTicks ? low_ : (low_ + high_) / 2;
+    // After a start: the earliest the readings allow, the start's own tick
+    // (exact after a relocation to a bar) unless later readings say it lies
+    // later. Else the middle of what they allow.
+    return fromStart_ ? low_ : (low_ + high_) / 2;
 }
 
 double FollowedGrid::frameOfStep(std::int64_t step) const {

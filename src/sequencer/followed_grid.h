@@ -4,12 +4,12 @@
 // master the grid is the master's: its tempo, its beats per bar and its
 // bar/beat/tick count. The master gives the tick at each period's first frame
 // rounded down, so every reading bounds where the grid lies; the bounds of
-// all readings since the last tempo change are kept: after a start, while
-// they leave much open, the grid is taken to begin its tick at the start's
-// reading (exact after a relocation to a bar); otherwise it is the middle of
-// what they allow. Readings a period
-// apart narrow it to within a frame or so at most tempos. Without a master the grid is
-// Norv's own tempo, counted from transport frame 0.
+// all readings since the last tempo change are kept: after a start the grid
+// is the earliest they allow, which begins with the start's reading (exact
+// after a relocation to a bar); after a tempo change while rolling it is the
+// middle of what they allow. Readings a period apart narrow it to within a
+// frame or so at most tempos. Without a master the grid is Norv's own tempo,
+// counted from transport frame 0.
 #include <cstdint>
 
 #include "audio/engine/device/jack_transport.h"
