@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
@@ -55,17 +56,20 @@ void reportLoadFailure(const LoadOutcome& outcome) {
 
 void finishLoad(LoadOutcome outcome) {
     if (!outcome.project) return reportLoadFailure(outcome);
+    const std::vector<std::string> leftOut = std::move(outcome.project->leftOut);
     try {
         adoptLoadedProject(state, std::move(*outcome.project));
     } catch (const std::exception& e) {  // nothing was replaced
         outcome.error = e.what();
         return reportLoadFailure(outcome);
     }
+    for (const std::string& why : leftOut) logError("Load warning:", why);
     announce(Change::Effects);
     updateReverbMix();
     announce(Change::SampleReplaced);
     announce(Change::Pattern);
     announce(Change::Scene);
+    announce(Change::MasterVolume);
     alert("Project loaded successfully!");
 }
 
