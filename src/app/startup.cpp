@@ -12,6 +12,7 @@
 #include "recording/recording_controls.h"
 #include "sequencer/clock/midi_clock_settings.h"
 #include "sequencer/sequencer_actions.h"
+#include "sequencer/sync_controls.h"
 #include "widgets/background_work.h"
 #include "widgets/theme.h"
 
@@ -29,10 +30,11 @@ std::unique_ptr<MainWindow> startNorv(Application* app, const QStringList& files
     // 4. Audio context and output stage; the engine's messages go to the diagnostic log.
     routeEngineLogToDiagnosticLog();
     initAudioContext();
+    followOutputForJackSync();
     // 5. Keys and MIDI; MIDI access answers later. The MIDI clock is sent
-    //    and followed as the stored sync settings say.
+    //    and followed as the sync choice says.
     startPerformanceInput(window.get());
-    applyStoredMidiClockSettings();
+    followSyncChoiceWithMidiClock();
     // 6. The microphones, listed once they answer.
     populateMicList();
     // 7. Scene 0 into the sequencer.

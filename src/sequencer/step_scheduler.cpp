@@ -19,12 +19,8 @@ void StepScheduler::at(double time, double now, std::uint64_t run, std::function
     });
 }
 
-void StepScheduler::start() { begin(std::nullopt); }
-
-void StepScheduler::startFrom(int songPosition) { begin(songPosition); }
-
-void StepScheduler::begin(std::optional<int> songPosition) {
-    if (state_.isSequencerPlaying) return;
+bool StepScheduler::beginRun(bool following, std::optional<int> songPosition) {
+    if (state_.isSequencerPlaying) return false;
     host_.prepareOutput();
     ++run_;
     state_.isSequencerPlaying = true;
@@ -33,9 +29,31 @@ void StepScheduler::begin(std::optional<int> songPosition) {
     songPosition_ = songPosition;
     placed_ = 0;
     gridBegun_ = false;
+    following_ = following;
     host_.runningChanged(true);
-    nextStepTime_ = gridTime_ = host_.audioTime();
+    return true;
+}
+
+void StepScheduler::start(std::optional<double> at) { begin(std::nullopt, at); }
+
+void StepScheduler::startFrom(int songPosition) { begin(songPosition, std::nullopt); }
+
+void StepScheduler::begin(std::optional<int> songPosition, std::optional<double> at) {
+    if (!beginRun(false, songPosition)) return;
+    nextStepTime_ = gridTime_ = at.value_or(host_.audioTime());
     pass(run_);
+}
+
+void StepScheduler::beginFollowing() { beginRun(true, std::nullopt); }
+
+void StepScheduler::placeFollowedStep(int step, double t, double stepLength, bool cycleStart) {
+    if (!state_.isSequencerPlaying || !following_) return;
+    const double now = host_.audioTime();
+    nextStepTime_ = t;
+    if (cycleStart) beginCycle(now, t);
+    scheduleStep(step, t, stepLength);
+    at(t, now, run_, [this, step] { host_.showPlayingStep(step); });
+    state_.sequencerPosition = (step + 1) % state_.stepCount;
 }
 
 void StepScheduler::stop() {
@@ -45,6 +63,7 @@ void StepScheduler::stop() {
     state_.scenePlaybackIndex = 0;
     if (passTimer_) host_.cancelTimer(*passTimer_);
     passTimer_.reset();
+    following_ = false;
     host_.silenceFlamHitsNotBegun();
     if (listener_) listener_->runEnds(host_.audioTime());
     host_.runningChanged(false);
@@ -68,8 +87,9 @@ void StepScheduler::pass(std::uint64_t run) {
         if (grid_) tellGrid(grid_->stepTime(placed_).value_or(*due), stepLength);
         scheduleStep(step, *due, stepLength);
         at(*due, now, run, [this, step] { host_.showPlayingStep(step); });
-        nextStepTime_ += intervalAfterStep(step, stepLength, state_.swingAmount);
-        ++placed_;
+        const double interval = intervalAfterStep(step, stepLength, state_.swingAmount);
+        host_.stepPlaced(placed_++, *due, interval);
+        nextStepTime_ += interval;
         const int next = (step + 1) % state_.stepCount;
         cycleEnded_ = next == 0;
         state_.sequencerPosition = next;
@@ -111,10 +131,15 @@ void StepScheduler::scheduleStep(int step, double t, double stepLength) {
         auto cell = row->second.find(step);
         if (cell == row->second.end()) continue;
         if (cell->second == StepState::Trigger)
-            host_.playSlice(r, t);
+            playTrigger(r, t);
         else if (cell->second == StepState::Flame)
             host_.playFlam(r, flamHitTimes(t, stepLength));
     }
+}
+
+void StepScheduler::playTrigger(int slice, double t) {
+    if (following_) host_.placeRetractableSlice(slice, t);
+    else host_.playSlice(slice, t);
 }
 
 void StepScheduler::beginCycle(double now, double due) {

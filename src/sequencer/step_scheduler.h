@@ -47,6 +47,10 @@ public:
     virtual void playFlam(int slice, const std::array<double, 3>& hits) = 0;
     // The flam hits placed that have not begun yet are never heard.
     virtual void silenceFlamHitsNotBegun() = 0;
+    // While following a transport, steps are placed so that the ones not
+    // begun can be taken back when the transport jumps.
+    virtual void placeRetractableSlice(int slice, double when) { playSlice(slice, when); }
+    virtual void retractStepsNotBegun() { silenceFlamHitsNotBegun(); }
     // Moves the playing-position glow to `step`, or removes it.
     virtual void showPlayingStep(std::optional<int> step) = 0;
     // The scene chosen for the next cycle becomes current in the record as
@@ -54,6 +58,11 @@ public:
     virtual void loadSceneAtCycleStart(int scene) = 0;
     // The scene loaded for a cycle is shown as the cycle's first step sounds.
     virtual void showLoadedScene() = 0;
+    // The run's `count`th step (from 0) is placed at `t`, the next `interval`
+    // seconds later: what a timebase master publishes.
+    virtual void stepPlaced(std::int64_t count, double t, double interval) {
+        (void)count, (void)t, (void)interval;
+    }
     // A run started or stopped.
     virtual void runningChanged(bool running) = 0;
 };
@@ -62,10 +71,11 @@ class StepScheduler {
 public:
     StepScheduler(State& state, SequencerHost& host) : state_(state), host_(host) {}
 
-    // Starts a run at step 0, sounding at once; does nothing while one runs.
-    void start();
-    // Starts a run `songPosition` sixteenths (steps) into the song: at that
-    // step of the cycle.
+    // Starts a run at step 0, sounding at once or at audio time `at`; does
+    // nothing while one runs.
+    void start(std::optional<double> at = std::nullopt);
+    // Starts a run `songPosition` sixteenths (steps) into the song, at that
+    // step of the cycle, sounding at once.
     void startFrom(int songPosition);
     // Places the steps where `times` tells (null: by the sequencer's own
     // tempo and swing, from the start time on), which outlives its use.
@@ -80,6 +90,14 @@ public:
     // the look-ahead is placed, then the next pass is set.
     void pass(std::uint64_t run);
 
+    // Following a transport: the run is driven by step placements from
+    // outside instead of its own passes. beginFollowing starts a run (does
+    // nothing while one goes); placeFollowedStep places pattern step `step`
+    // at audio time `t`, after the cycle's scene change when it begins one.
+    void beginFollowing();
+    void placeFollowedStep(int step, double t, double stepLength, bool cycleStart);
+    bool following() const { return following_; }
+
     // Audio time of the next step to schedule.
     double nextStepTime() const { return nextStepTime_; }
     // The present run (0 before the first).
@@ -87,9 +105,11 @@ public:
 
 private:
     bool going(std::uint64_t run) const;
+    // Starts a run of either kind; false while one goes.
+    bool beginRun(bool following, std::optional<int> songPosition);
     // Sets a timer that acts only if its run still goes when it fires.
     void at(double time, double now, std::uint64_t run, std::function<void()> action);
-    void begin(std::optional<int> songPosition);
+    void begin(std::optional<int> songPosition, std::optional<double> at);
     // When the next step sounds, or none while a followed clock cannot tell.
     std::optional<double> dueTime() const;
     // The sequencer's own beat grid (without swing), told to the listener
@@ -97,6 +117,7 @@ private:
     void placeOwnGridBefore(double until);
     void tellGrid(double time, double stepLength);
     void scheduleStep(int step, double t, double stepLength);
+    void playTrigger(int slice, double t);
     // Stores the current scene and loads the next cycle's scene, if any,
     // before the cycle's first step, due at `due`, is placed; it is shown as
     // that step sounds.
@@ -116,6 +137,7 @@ private:
     BeatGridListener* listener_ = nullptr;
     // The last step of a cycle was placed: the next step placed begins a cycle.
     bool cycleEnded_ = false;
+    bool following_ = false;
     std::optional<SequencerHost::TimerId> passTimer_;
 };
 

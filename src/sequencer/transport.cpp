@@ -5,6 +5,7 @@
 #include <QTimerEvent>
 
 #include <cmath>
+#include <span>
 #include <unordered_map>
 
 #include "audio/engine/base_audio_context.h"
@@ -15,6 +16,7 @@
 #include "model/state.h"
 #include "input/midi/midi_input.h"
 #include "sequencer/clock/midi_clock_sync.h"
+#include "sequencer/jack_sync.h"
 #include "sequencer/scenes.h"
 #include "sequencer/sequencer_actions.h"
 #include "sequencer/step_scheduler.h"
@@ -49,6 +51,17 @@ public:
         flamHits_.place(SoundTarget::live(), slice, hits);
     }
     void silenceFlamHitsNotBegun() override { flamHits_.silenceNotBegun(SoundTarget::live()); }
+    void placeRetractableSlice(int slice, double when) override {
+        followedSteps_.place(SoundTarget::live(), slice, std::span<const double>(&when, 1));
+    }
+    void retractStepsNotBegun() override {
+        silenceFlamHitsNotBegun();
+        followedSteps_.silenceNotBegun(SoundTarget::live());
+    }
+    void stepPlaced(std::int64_t count, double t, double interval) override {
+        if (sync_) sync_->stepPlaced(count, t, interval);
+    }
+    void setSync(JackSync* sync) { sync_ = sync; }
     void showPlayingStep(std::optional<int> step) override { emit transport_.playingStepChanged(step.value_or(-1)); }
     void loadSceneAtCycleStart(int scene) override { makeSceneCurrent(state, scene); }
     void showLoadedScene() override { showCurrentScene(); }
@@ -68,16 +81,22 @@ private:
     SequencerTransport& transport_;
     std::unordered_map<int, std::function<void()>> pending_;
     PlacedHits flamHits_;
+    PlacedHits followedSteps_;
+    JackSync* sync_ = nullptr;
 };
 
 struct SequencerTransport::Run {
     explicit Run(SequencerTransport& transport)
         : host(transport), scheduler(state, host),
           clock(scheduler, &outputJackHost, [this] { return host.audioTime(); },
-                [] { return stepSeconds(state.bpm); }, nullptr) {}
+                [] { return stepSeconds(state.bpm); }, nullptr),
+          sync(scheduler, host, &transport) {
+        host.setSync(&sync);
+    }
     Host host;
     StepScheduler scheduler;
     MidiClockSync clock;
+    JackSync sync;
 };
 
 // Lives as long as the application object.
@@ -86,6 +105,8 @@ SequencerTransport::SequencerTransport()
     setMidiClockHandler([this](std::span<const unsigned char> message, std::optional<double> when) {
         run_->clock.receive(message, when);
     });
+    connect(&run_->sync, &JackSync::followingChanged, this, &SequencerTransport::followingChanged);
+    connect(&run_->sync, &JackSync::notice, this, &SequencerTransport::syncNotice);
 }
 
 SequencerTransport::~SequencerTransport() { setMidiClockHandler(nullptr); }
@@ -96,10 +117,25 @@ SequencerTransport& SequencerTransport::instance() {
     return *transport;
 }
 
-void SequencerTransport::start() { run_->scheduler.start(); }
 void SequencerTransport::startFrom(int songPosition) { run_->scheduler.startFrom(songPosition); }
-void SequencerTransport::stop() { run_->scheduler.stop(); }
 MidiClockSync& SequencerTransport::midiClock() { return run_->clock; }
+
+void SequencerTransport::start() {
+    if (state.isSequencerPlaying) return;
+    emit syncNotice(QString());
+    JackSync& sync = run_->sync;
+    sync.startTransport();
+    // With JACK, the run begins where the transport rolls.
+    if (sync.role() == JackSync::Role::None) run_->scheduler.start();
+}
+
+void SequencerTransport::stop() {
+    run_->scheduler.stop();
+    run_->sync.stopTransport();
+}
+
+bool SequencerTransport::following() const { return run_->sync.role() == JackSync::Role::Follower; }
+std::optional<double> SequencerTransport::followedBpm() const { return run_->sync.followedBpm(); }
 
 void startSequencer() { SequencerTransport::instance().start(); }
 void stopSequencer() { SequencerTransport::instance().stop(); }

@@ -19,6 +19,7 @@ namespace {
 
 MidiNoteHandler noteHandler;
 MidiClockHandler clockHandler;
+MidiInputsHandler inputsHandler;
 
 // Owns the service and the queue that brings its events to the
 // user-interface thread, which the queue's wake descriptor wakes. A child of
@@ -45,8 +46,14 @@ private:
         for (const BatchMessage& played : playedMessages(std::move(messages)))
             handleMidiMessage(played.message.bytes, played.timing);
     }
-    static void deliver(const MidiUnavailable&) { showMidiStatus(midiStatusView(MidiAccess::Failed, {})); }
-    static void deliver(const MidiDevicesChanged& e) { showMidiStatus(midiStatusView(MidiAccess::Granted, e.names)); }
+    static void deliver(const MidiUnavailable&) {
+        showMidiStatus(midiStatusView(MidiAccess::Failed, {}));
+        if (inputsHandler) inputsHandler({});
+    }
+    static void deliver(const MidiDevicesChanged& e) {
+        showMidiStatus(midiStatusView(MidiAccess::Granted, e.names));
+        if (inputsHandler) inputsHandler(e.names);
+    }
     static void deliver(const MidiMessageArrived&) {}
 
     MidiEventQueue events_;
@@ -60,6 +67,7 @@ QPointer<MidiInputHost> host;
 
 void setMidiNoteHandler(MidiNoteHandler handler) { noteHandler = std::move(handler); }
 void setMidiClockHandler(MidiClockHandler handler) { clockHandler = std::move(handler); }
+void setMidiInputsHandler(MidiInputsHandler handler) { inputsHandler = std::move(handler); }
 
 void initMIDI() {
     initMIDI([jack = outputJackHost()] { return connectSystemMidi(jack); });

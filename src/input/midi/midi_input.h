@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace norv {
 
@@ -21,6 +23,11 @@ void setMidiNoteHandler(MidiNoteHandler handler);
 // when each arrived on the output clock where its system tells.
 using MidiClockHandler = std::function<void(std::span<const unsigned char> message, std::optional<double> when)>;
 void setMidiClockHandler(MidiClockHandler handler);
+
+// Told the names of the MIDI inputs each time the set changes (none when no
+// MIDI system answers).
+using MidiInputsHandler = std::function<void(const std::vector<std::string>& names)>;
+void setMidiInputsHandler(MidiInputsHandler handler);
 
 // Asks for MIDI access without waiting for the answer: the status line shows
 // "MIDI: Disconnected" until the MIDI systems answer, then follows the device

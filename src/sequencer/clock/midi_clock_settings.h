@@ -1,8 +1,10 @@
 #pragma once
-// The stored sync settings as the MIDI clock takes them at start-up: it is
-// followed when "sync" is "midiclock", and sent when "sendMidiClock" is true.
+// The MIDI clock follows the sync choice: it is followed while the chosen
+// source is "MIDI clock" and can work, and sent while "Send MIDI clock" is
+// on. The choice's "MIDI clock" entry is unavailable while no MIDI input
+// answers; the clock's notices reach the sync status line.
 namespace norv {
 
-void applyStoredMidiClockSettings();
+void followSyncChoiceWithMidiClock();
 
 }  // namespace norv
