@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "integration/pulse_protocol_fixture.h"
@@ -50,19 +52,25 @@ struct Heard {
     double hertz = 0;
 };
 
-// The level and pitch (from the rising zero crossings) of frames [from, to).
+// The level of frames [from, to) and their pitch, from the median distance
+// between rising zero crossings: a busy machine may make the recorder keep a
+// lost moment as silence, which must not read as a lower pitch.
 Heard hear(const float* x, std::size_t from, std::size_t to, double rate) {
     Heard heard;
-    std::size_t rises = 0, first = 0, last = 0;
+    std::vector<std::size_t> periods;
+    std::optional<std::size_t> lastRise;
     for (std::size_t i = from; i < to; ++i) {
         heard.rms += double(x[i]) * x[i];
         if (i > from && x[i - 1] < 0 && x[i] >= 0) {
-            if (rises++ == 0) first = i;
-            last = i;
+            if (lastRise) periods.push_back(i - *lastRise);
+            lastRise = i;
         }
     }
     heard.rms = std::sqrt(heard.rms / double(to - from));
-    if (rises > 1) heard.hertz = double(rises - 1) * rate / double(last - first);
+    if (!periods.empty()) {
+        std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+        heard.hertz = rate / double(periods[periods.size() / 2]);
+    }
     return heard;
 }
 
