@@ -68,7 +68,7 @@ public:
         Step step = std::move(past_.back());
         past_.pop_back();
         future_.push_back({step.name, std::move(current_), mark_});
-        putBack(std::move(step));
+        putBack(std::move(step), future_.back().value);
         return true;
     }
 
@@ -77,7 +77,7 @@ public:
         Step step = std::move(future_.back());
         future_.pop_back();
         past_.push_back({step.name, std::move(current_), mark_});
-        putBack(std::move(step));
+        putBack(std::move(step), past_.back().value);
         return true;
     }
 
@@ -123,8 +123,8 @@ private:
         if (hooks.changed) hooks.changed();
     }
 
-    void putBack(Step step) {
-        const ProjectValue was = known_ ? std::move(current_) : captureProject(state);
+    // Makes `step` the current value; `was` is the one it replaces.
+    void putBack(Step step, const ProjectValue& was) {
         current_ = std::move(step.value);
         mark_ = step.mark;
         known_ = true;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "audio/master_volume.h"
+#include "audio/voices.h"
 #include "editor/editor_actions.h"
 #include "editor/editor_window_fixture.h"
 #include "effects/rack/effects_rack.h"
@@ -319,6 +320,28 @@ TEST_F(UndoWindow, LoadingIsAStepAndALoadedProjectIsSaved) {
     EXPECT_TRUE(captureProject(state) == beforeLoad);
     EXPECT_EQ(state.audioBuffer, sample);
     EXPECT_TRUE(hasUnsavedChanges());
+}
+
+// A slice looping while its making is undone falls silent with it; the
+// sounding slices that stay are left alone when only settings change.
+TEST_F(UndoWindow, UndoLeavesNoVoiceOfASliceThatWent) {
+    sliceByGrid(GridDivision::Count, 12, false);
+    changeSliceMode(11, SliceMode::Loop);
+    playSlice(11);
+    ASSERT_TRUE(state.playingSources.contains(VoiceKey{11}));
+    undo();
+    undo();
+    ASSERT_EQ(state.slices.size(), 8u);
+    EXPECT_TRUE(state.playingSources.empty());
+
+    changeSliceMode(1, SliceMode::Loop);
+    playSlice(1);
+    ASSERT_TRUE(state.playingSources.contains(VoiceKey{1})) << "before the volume";
+    setMasterVolume(0.5);
+    ASSERT_TRUE(state.playingSources.contains(VoiceKey{1}));
+    undo();
+    EXPECT_TRUE(state.playingSources.contains(VoiceKey{1}));
+    stopAllSound();
 }
 
 // 2,000 random edits on 64 slices with the sequencer running; undo all, redo
