@@ -29,6 +29,7 @@
 #include "editor/transient_detection.h"
 #include "editor/waveform_cache.h"
 #include "model/changes.h"
+#include "model/history.h"
 #include "model/state.h"
 #include "widgets/theme.h"
 
@@ -187,6 +188,26 @@ void AutoDetectToList(benchmark::State& bench, bool accessible) {
     endWindow(window);
 }
 
+// Undo of a Clear over 2,000 detected slices: the slices come back and
+// every view with them, until the window has repainted.
+void UndoAutoDetect(benchmark::State& bench) {
+    auto window = windowWithDrumLoop();
+    detectTransients(kSensitivity);
+    clearAllSlices();
+    settle();
+    for (auto _ : bench) {
+        undo();
+        settle();
+        bench.PauseTiming();
+        redo();
+        settle();
+        bench.ResumeTiming();
+    }
+    undo();
+    bench.counters["slices"] = static_cast<double>(state.slices.size());
+    endWindow(window);
+}
+
 // Resident memory of this process in MB: now, and at its peak since the
 // last reset of the peak.
 double statusMegabytes(const std::string& field) {
@@ -260,6 +281,7 @@ void SliceListScroll(benchmark::State& bench) {
 BENCHMARK_CAPTURE(Import10min, plain, false)->Name("Import10min")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(Import10min, accessible, true)
     ->Name("Import10min/accessible")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(UndoAutoDetect)->Name("Undo/autoDetect2000")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(AutoDetectToList, plain, false)
     ->Name("AutoDetectToList/10min")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(AutoDetectToList, accessible, true)

@@ -67,6 +67,7 @@ public:
         if (past_.empty()) return false;
         Step step = std::move(past_.back());
         past_.pop_back();
+        current_.editingSlice = slicePosition(state, state.selectedSliceForEditing);
         future_.push_back({step.name, std::move(current_), mark_});
         putBack(std::move(step), future_.back().value);
         return true;
@@ -76,6 +77,7 @@ public:
         if (future_.empty()) return false;
         Step step = std::move(future_.back());
         future_.pop_back();
+        current_.editingSlice = slicePosition(state, state.selectedSliceForEditing);
         past_.push_back({step.name, std::move(current_), mark_});
         putBack(std::move(step), past_.back().value);
         return true;

@@ -103,11 +103,11 @@ ProjectValue captureProject(const State& s, const ProjectValue* near, EditScope 
     v.multiTempo.reserve(s.multiTempoSlices.size());
     for (const MultiTempoSlot& slot : s.multiTempoSlices) v.multiTempo.push_back({slot.sliceIdx, slot.bpm, slot.volume});
     v.masterVolume = s.masterVolume;
+    v.editingSlice = slicePosition(s, s.selectedSliceForEditing);
     return v;
 }
 
 void restoreProject(State& s, const ProjectValue& value) {
-    const std::optional<int> editing = slicePosition(s, s.selectedSliceForEditing);
     s.audioBuffer = value.sample;
     s.waveformCache = value.peaks;
     s.sampleName = value.sampleName;
@@ -116,7 +116,7 @@ void restoreProject(State& s, const ProjectValue& value) {
     s.slices.clear();
     s.slices.reserve(value.slices.size());
     for (const auto& slice : value.slices) s.slices.push_back(std::make_shared<Slice>(*slice));
-    s.selectedSliceForEditing = editing ? sliceAt(s, *editing) : nullptr;
+    s.selectedSliceForEditing = value.editingSlice ? sliceAt(s, *value.editingSlice) : nullptr;
     if (s.selectedSlice && !sliceAt(s, *s.selectedSlice)) s.selectedSlice.reset();
     s.draggingSlice.reset();
     s.dragMode.reset();

@@ -7,6 +7,7 @@
 // Run-time state (voices, held keys, transport, drags, recorders) is not in it.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct ProjectValue {
     Effects effects;
     std::vector<MultiTempoSetting> multiTempo;
     double masterVolume = kStartMasterVolume;
+    // Where the editing slice stood when the value was taken, so that putting
+    // the value back chooses it again; a choice, not a part of the project:
+    // values are compared without it.
+    std::optional<int> editingSlice;
 
     bool operator==(const ProjectValue& other) const;
 };
@@ -75,8 +80,8 @@ inline bool touches(EditScope scope, EditScope part) {
 ProjectValue captureProject(const State& s, const ProjectValue* near = nullptr, EditScope scope = EditScope::All);
 
 // Puts a value back into the record: new slice records, the scene maps
-// aliased again, the editing slice kept by position and the highlight while
-// its position exists; a drag under way ends. Announces nothing.
+// aliased again, the editing slice at the value's position and the highlight
+// while its position exists; a drag under way ends. Announces nothing.
 void restoreProject(State& s, const ProjectValue& value);
 
 }  // namespace norv

@@ -110,7 +110,7 @@ TEST_F(HistoryTest, StepsShareWhatTheyDidNotChange) {
     EXPECT_GE(historyBytes(), std::size_t{2} * 48000 * 60 * sizeof(float)) << "the sample counts once";
 }
 
-TEST_F(HistoryTest, UndoKeepsTheEditingSliceByPositionAndEndsADrag) {
+TEST_F(HistoryTest, UndoPutsTheEditingSliceBackByPositionAndEndsADrag) {
     giveSlices(3);
     state.selectedSliceForEditing = state.slices[1];
     state.selectedSlice = 2;
@@ -123,6 +123,13 @@ TEST_F(HistoryTest, UndoKeepsTheEditingSliceByPositionAndEndsADrag) {
     EXPECT_EQ(state.selectedSlice, 2);
     EXPECT_FALSE(state.draggingSlice);
     EXPECT_EQ(state.dragSliceRef, nullptr);
+
+    // The editing slice deleted and the deletion undone: it is the editing slice again.
+    state.selectedSliceForEditing = state.slices[2];
+    edit("Delete slice", [] { state.slices.pop_back(); });
+    EXPECT_EQ(slicePosition(state, state.selectedSliceForEditing), std::nullopt);
+    undo();
+    EXPECT_EQ(state.selectedSliceForEditing, state.slices[2]);
 }
 
 TEST_F(HistoryTest, TheSceneMapsStayAliasedAfterUndo) {
