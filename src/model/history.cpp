@@ -63,25 +63,8 @@ public:
         notify();
     }
 
-    bool undo() {
-        if (past_.empty()) return false;
-        Step step = std::move(past_.back());
-        past_.pop_back();
-        current_.editingSlice = slicePosition(state, state.selectedSliceForEditing);
-        future_.push_back({step.name, std::move(current_), mark_});
-        putBack(std::move(step), future_.back().value);
-        return true;
-    }
-
-    bool redo() {
-        if (future_.empty()) return false;
-        Step step = std::move(future_.back());
-        future_.pop_back();
-        current_.editingSlice = slicePosition(state, state.selectedSliceForEditing);
-        past_.push_back({step.name, std::move(current_), mark_});
-        putBack(std::move(step), past_.back().value);
-        return true;
-    }
+    bool undo() { return travel(past_, future_); }
+    bool redo() { return travel(future_, past_); }
 
     const std::deque<Step>& past() const { return past_; }
     const std::deque<Step>& future() const { return future_; }
@@ -123,6 +106,18 @@ private:
     bool pointerHeld() const { return hooks.pointerHeld && hooks.pointerHeld(); }
     void notify() const {
         if (hooks.changed) hooks.changed();
+    }
+
+    // Puts back the latest step of `from`; the value it replaces becomes the
+    // latest of `to`, under the same name.
+    bool travel(std::deque<Step>& from, std::deque<Step>& to) {
+        if (from.empty()) return false;
+        Step step = std::move(from.back());
+        from.pop_back();
+        current_.editingSlice = slicePosition(state, state.selectedSliceForEditing);
+        to.push_back({step.name, std::move(current_), mark_});
+        putBack(std::move(step), to.back().value);
+        return true;
     }
 
     // Makes `step` the current value; `was` is the one it replaces.
