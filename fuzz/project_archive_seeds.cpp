@@ -42,6 +42,7 @@ ProjectDocument fullDocument(const engine::AudioBuffer& sample) {
         s.mode = i % 2 ? SliceMode::Loop : SliceMode::Shot;
         s.fadeIn = i * 30;
         s.fadeOut = i * 60;
+        s.reverse = i == 1;
         d.slices.push_back(s);
     }
     d.slices.push_back({0.012, 0.006});  // edges the wrong way round

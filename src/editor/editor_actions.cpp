@@ -179,6 +179,13 @@ void changeSliceMode(int i, SliceMode mode) {
     });
 }
 
+void changeSliceReverse(int i, bool reverse) {
+    editSlices("Reverse slice", {}, [&] {
+        updateSliceReverse(state, i, reverse);
+        announce(Change::SliceSettings);
+    });
+}
+
 void moveSliceEdgeSlider(int i, SliceParam edge, double seconds) {
     editSlices(sliceParamStepName(edge), sliceControlGesture(i, sliceParamStepName(edge)),
                [&] { updateSliceParam(state, i, edge, seconds); });

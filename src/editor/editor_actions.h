@@ -80,11 +80,13 @@ WheelStep wheelEditingSlice(double verticalDelta);
 
 // The slice list. Positions past the end of the list change nothing.
 
-// Pitch (whole semitones), volume, pan, fades and mode: stored, then the list
-// is rebuilt.
+// Pitch (whole semitones), volume, pan, fades, mode and direction: stored,
+// then the list is rebuilt. A sounding voice goes on as it started; the
+// change is heard from the slice's next start.
 void changeSlicePitch(int i, int semitones);
 void changeSliceSetting(int i, SliceParam name, double value);
 void changeSliceMode(int i, SliceMode mode);
+void changeSliceReverse(int i, bool reverse);
 
 // A Start or End slider moving: stored only (no rebuild); the caller restarts
 // a sounding slice. Released: stored, list and waveform rebuilt; the caller

@@ -50,6 +50,10 @@ void updateSliceMode(State& s, int i, SliceMode mode) {
     }
 }
 
+void updateSliceReverse(State& s, int i, bool reverse) {
+    if (const SliceRef slice = sliceAt(s, i)) slice->reverse = reverse;
+}
+
 void updateSlicePitchTones(State& s, int i, int semitones) {
     if (const SliceRef slice = sliceAt(s, i)) {
         slice->pitch = std::exp2(semitones / 12.0);
@@ -99,6 +103,7 @@ SliceEntryLook sliceEntryLook(const State& s, int i) {
     look.expanded = slice->expanded.value_or(true);
     look.editing = slice == s.selectedSliceForEditing;
     look.mode = slice->mode;
+    look.reverse = slice->reverse;
     look.pitchTones = pitchSemitones(slice->pitch);
     look.volume = slice->volume;
     look.pan = slice->pan;

@@ -15,6 +15,7 @@ enum class SliceParam { Start, End, Volume, Pan, FadeIn, FadeOut };
 
 void updateSliceParam(State& s, int i, SliceParam name, double value);
 void updateSliceMode(State& s, int i, SliceMode mode);
+void updateSliceReverse(State& s, int i, bool reverse);
 
 // pitch = 2^(n/12) for n whole semitones; 12 gives exactly 2.
 void updateSlicePitchTones(State& s, int i, int semitones);
@@ -45,6 +46,7 @@ struct SliceEntryLook {
     bool highlighted = false;
     bool editing = false;
     SliceMode mode = SliceMode::Shot;
+    bool reverse = false;
     // Slider positions, in the sliders' own units.
     int pitchTones = 0;
     double volume = 1;

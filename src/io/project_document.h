@@ -55,7 +55,8 @@ public:
 
 // Reads a document. `effects`, `waveformCache` and `multiTempoSlices` may be
 // absent, and so may every member of a slice but its edges: such a slice
-// holds the creation values and remembers what it lacked. Values beyond their
+// holds the creation values and remembers what it lacked (a missing `reverse`
+// is simply off, and is written only when on). Values beyond their
 // control's range are held to it; slice edges are taken as they stand. The
 // pattern is taken unfiltered, rows and steps the grid does not show
 // included. A `waveformCache` that cannot be used (a wrong type inside it,

@@ -58,11 +58,12 @@ struct Scalar {
 enum class Place { Root, Slices, Slice, Pattern, Row, Effects, Effect, Reverb, Cache, Levels, Level, Peak, Slots, Slot, Skip };
 
 // The members an object has to hold, in the order their bits count; the
-// slice's optional members follow its two required edges.
+// slice's optional members follow its two required edges. Of them, all but
+// the last (`reverse`, written only when on) remember being left out.
 constexpr std::array<std::string_view, 5> kRootMembers{"audioFileName", "bpm", "swingAmount", "slices",
                                                        "sequencerPattern"};
-constexpr std::array<std::string_view, 9> kSliceMembers{"start",   "end",  "pitch",  "volume", "pan",
-                                                        "enabled", "mode", "fadeIn", "fadeOut"};
+constexpr std::array<std::string_view, 10> kSliceMembers{"start", "end",    "pitch",   "volume", "pan",
+                                                         "enabled", "mode", "fadeIn", "fadeOut", "reverse"};
 constexpr std::size_t kSliceRequired = 2;
 constexpr std::array<SliceMember, 7> kSliceDefaulted{SliceMember::Pitch,  SliceMember::Volume, SliceMember::Pan,
                                                      SliceMember::Enabled, SliceMember::Mode,  SliceMember::FadeIn,
@@ -277,7 +278,7 @@ private:
 
     // What a known member of the top frame takes, as its description says.
     std::string expectedOf(const Frame& f) const {
-        if (f.key == "enabled" || f.key == "isPlaying") return "true or false";
+        if (f.key == "enabled" || f.key == "isPlaying" || f.key == "reverse") return "true or false";
         if (f.key == "mode") return f.place == Place::Reverb ? "\"short\" or \"long\"" : "\"shot\" or \"loop\"";
         return "a number";
     }
@@ -424,6 +425,7 @@ private:
             case 6: slice.mode = namedOf(v, &sliceModeFromName, "\"shot\" or \"loop\""); break;
             case 7: slice.fadeIn = wholeIn(v, 0, 100); break;
             case 8: slice.fadeOut = wholeIn(v, 0, 200); break;
+            case 9: slice.reverse = booleanOf(v); break;
             default: break;
         }
     }

@@ -22,6 +22,9 @@ void writeSlice(JsonWriter& json, const Slice& slice) {
     optional("mode", SliceMember::Mode, sliceModeName(slice.mode));
     optional("fadeIn", SliceMember::FadeIn, slice.fadeIn);
     optional("fadeOut", SliceMember::FadeOut, slice.fadeOut);
+    // Written only when on, so a project without reversed slices reads the
+    // same everywhere it was read before.
+    if (slice.reverse) json.member("reverse", true);
     json.endObject();
 }
 

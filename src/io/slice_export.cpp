@@ -22,11 +22,11 @@ QString sliceExportName(const QString& shownName, int sliceIdx) {
     return exportBaseName(shownName) + "_slice_" + QString::number(sliceIdx) + ".wav";
 }
 
-std::vector<double> sliceExportSamples(const engine::AudioBuffer& sample, double start, double end) {
+std::vector<double> sliceExportSamples(const engine::AudioBuffer& sample, double start, double end, bool reverse) {
     const std::optional<FrameRange> range = sliceFramesOf(start, end, sample);
     if (!range) return {};
     std::vector<double> samples(static_cast<std::size_t>(range->length()));
-    readChannelFrames(sample, 0, *range, samples);
+    readSliceFrames(sample, 0, *range, reverse, samples);
     for (double& x : samples) x *= kSliceExportGain;
     return samples;
 }
@@ -34,7 +34,7 @@ std::vector<double> sliceExportSamples(const engine::AudioBuffer& sample, double
 std::optional<SliceExportSource> SliceExportSource::ofRecord(const State& s) {
     if (!s.audioBuffer) return std::nullopt;
     SliceExportSource source{s.audioBuffer, QString::fromStdString(s.sampleName), {}, s.effects};
-    for (const SliceRef& slice : s.slices) source.slices.push_back({slice->start, slice->end});
+    for (const SliceRef& slice : s.slices) source.slices.push_back({{slice->start, slice->end}, slice->reverse});
     return source;
 }
 
@@ -45,8 +45,8 @@ QStringList SliceExportSource::fileNames() const {
 }
 
 FolderFile SliceExportSource::file(int i) const {
-    const SliceBounds& edges = slices.at(static_cast<std::size_t>(i));
-    std::vector<double> samples = sliceExportSamples(*sample, edges.start, edges.end);
+    const ExportedSlice& slice = slices.at(static_cast<std::size_t>(i));
+    std::vector<double> samples = sliceExportSamples(*sample, slice.edges.start, slice.edges.end, slice.reverse);
     runEffectChain(samples, effects, sample->sampleRate());
     try {
         return {sliceExportName(shownName, i), encodeWavFile(samples, static_cast<std::uint32_t>(sample->sampleRate()))};

@@ -1,6 +1,7 @@
 #pragma once
 // Slices of the sample as mono WAV files: the slice's frames of the first
-// channel, scaled by 0.8 and run through the effect chain as it stands; one
+// channel (last to first for a reversed slice), scaled by 0.8 and run through
+// the effect chain as it stands; one
 // slice through its own save dialog, or all of them into one chosen folder.
 // The slice's own pitch, volume, pan, fades and mode play no part. What is
 // exported is read at the click; the files are computed and written off the
@@ -30,17 +31,25 @@ inline const QString kTooLongForWav = "This audio is too long for a WAV file.";
 // first "." (all of it when it has none).
 QString sliceExportName(const QString& shownName, int sliceIdx);
 
-// The frames from floor(start * rate) up to ceil(end * rate) of channel 0,
-// times 0.8, before the effect chain; frames past the sample's end are 0, and
-// there are never more of them than the sample holds (sliceFramesOf).
-std::vector<double> sliceExportSamples(const engine::AudioBuffer& sample, double start, double end);
+// The frames from floor(start * rate) up to ceil(end * rate) of channel 0
+// (the last first when `reverse`), times 0.8, before the effect chain; frames
+// past the sample's end are 0, and there are never more of them than the
+// sample holds (sliceFramesOf).
+std::vector<double> sliceExportSamples(const engine::AudioBuffer& sample, double start, double end,
+                                       bool reverse = false);
+
+// What an export reads of one slice.
+struct ExportedSlice {
+    SliceBounds edges;
+    bool reverse = false;
+};
 
 // What an export reads of the record, taken at the click: the sample, the
-// shown name, every slice's edges and the effects.
+// shown name, every slice's edges and direction, and the effects.
 struct SliceExportSource {
     std::shared_ptr<const engine::AudioBuffer> sample;
     QString shownName;
-    std::vector<SliceBounds> slices;
+    std::vector<ExportedSlice> slices;
     Effects effects;
 
     // None without a sample.

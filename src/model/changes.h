@@ -11,7 +11,7 @@ enum class Change {
     SampleReplaced,     // a new sample, or none after a delete: everything about slices too
     SlicesReplaced,     // slices made, removed or the list replaced (the grid follows)
     SliceEdited,        // an edge, the highlight or the editing slice moved (list and waveform)
-    SliceSettings,      // pitch, volume, pan, fades or mode (the list only)
+    SliceSettings,      // pitch, volume, pan, fades, mode or direction (the list only)
     EditingSliceShown,  // the editing slice was chosen on purpose: the waveform scrolls to it
     Pattern,            // steps, mute, solo, step count or tempo of the active scene
     Scene,              // another scene is active, queued or filled

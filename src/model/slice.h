@@ -38,6 +38,7 @@ struct Slice {
     SliceMode mode = SliceMode::Shot;
     int fadeIn = 1;             // milliseconds, 0 reads as 1
     int fadeOut = 50;           // milliseconds, 0 reads as 50
+    bool reverse = false;       // plays its frames last to first
     // Whether the list entry shows its controls; none for a slice restored
     // from a project archive, which the list shows as expanded.
     std::optional<bool> expanded = false;

@@ -11,7 +11,8 @@ namespace norv {
 // Renders the bar into an offline context of one channel at the sample's
 // rate: every hit of loopHits as a voice of its own (player -> gain envelope)
 // into its slice's stereo panner, whose two channels the destination mixes
-// down by its channel rules. A hit that reaches past the bar is cut there.
+// down by its channel rules; a reversed slice plays its frames of every
+// channel last to first. A hit that reaches past the bar is cut there.
 // Throws what the engine throws (an unsupported sample rate, for one).
 std::vector<float> renderLoop(const LoopSnapshot& snapshot);
 

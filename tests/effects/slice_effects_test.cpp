@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -48,18 +50,23 @@ TEST_F(SliceEffectsTest, CutsTheCoveredFramesOfTheFirstChannel) {
         {"far after end", 30, 10, std::nullopt},
     };
     state.audioBuffer = makeStereoSample();
-    for (const Case& c : cases) {
-        state.slices.clear();
-        addSliceInFrames(c.startFrame, c.endFrame);
-        const auto buffer = applyEffectsToSlice(0);
-        if (!c.frames) {
-            EXPECT_EQ(buffer, nullptr) << c.name;
-            continue;
+    for (bool reverse : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(reverse ? "reversed" : "forwards");
+            state.slices.clear();
+            addSliceInFrames(c.startFrame, c.endFrame)->reverse = reverse;
+            const auto buffer = applyEffectsToSlice(0);
+            if (!c.frames) {
+                EXPECT_EQ(buffer, nullptr) << c.name;
+                continue;
+            }
+            ASSERT_NE(buffer, nullptr) << c.name;
+            EXPECT_EQ(buffer->numberOfChannels(), 1u) << c.name;
+            EXPECT_EQ(buffer->sampleRate(), kRate) << c.name;
+            std::vector<float> expected = leftFrames(c.frames->first, c.frames->second);
+            if (reverse) std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(samplesOf(*buffer), expected) << c.name;
         }
-        ASSERT_NE(buffer, nullptr) << c.name;
-        EXPECT_EQ(buffer->numberOfChannels(), 1u) << c.name;
-        EXPECT_EQ(buffer->sampleRate(), kRate) << c.name;
-        EXPECT_EQ(samplesOf(*buffer), leftFrames(c.frames->first, c.frames->second)) << c.name;
     }
 }
 
@@ -99,6 +106,32 @@ TEST_F(SliceEffectsTest, RunsTheChainWithTheSampleRateAndStoresFloats) {
     EXPECT_NE(samplesOf(*buffer), dry);
 }
 
+// The echoes follow the reversed material: the chain runs after the frames
+// are turned round, not before.
+TEST_F(SliceEffectsTest, AReversedSliceRunsTheChainOverItsFramesLastToFirst) {
+    state.audioBuffer = makeStereoSample();
+    state.effects.reverb = {ReverbMode::Short, 50, true};
+    addSliceInFrames(5, 95)->reverse = true;
+
+    auto frames = leftFrames(5, 95);
+    std::reverse(frames.begin(), frames.end());
+    // Short reverb at 1024 Hz: echoes 25 frames apart at 1/4, 1/16, 1/64, no
+    // peak above 1, half of it blended with the dry frames.
+    std::vector<float> expected;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        double wet = frames[i];
+        for (int k = 1; k <= 3; ++k)
+            if (i >= 25u * k) wet += frames[i - 25 * k] * std::pow(0.25, k);
+        expected.push_back(static_cast<float>(0.5 * frames[i] + 0.5 * wet));
+    }
+
+    const auto buffer = applyEffectsToSlice(0);
+    ASSERT_NE(buffer, nullptr);
+    const auto played = samplesOf(*buffer);
+    ASSERT_EQ(played.size(), expected.size());
+    for (std::size_t i = 0; i < played.size(); ++i) EXPECT_NEAR(played[i], expected[i], 1e-6) << i;
+}
+
 TEST_F(SliceEffectsTest, BypassPlaysTheExactFrames) {
     state.audioBuffer = makeStereoSample();
     state.effects = allEffectsOn();
@@ -128,6 +161,7 @@ TEST_F(SliceEffectsTest, AnyChangeIsHeardFromTheNextStart) {
     const Case cases[] = {
         {"start moved", [] { state.slices[0]->start = 2.0 / kRate; }},
         {"end moved", [] { state.slices[0]->end = 70.0 / kRate; }},
+        {"reversed", [] { state.slices[0]->reverse = true; }},
         {"compressor ratio", [] { state.effects.compressor.ratio = 8; }},
         {"overdrive drive", [] { state.effects.overdrive.drive = 90; }},
         {"decimator bits", [] { state.effects.decimator.bits = 3; }},

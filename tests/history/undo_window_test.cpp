@@ -78,6 +78,7 @@ const std::vector<EditCase>& editCases() {
         {"Change fade out", [](UndoWindow&) { changeSliceSetting(4, SliceParam::FadeOut, 200); }},
         {"Change slice pitch", [](UndoWindow&) { changeSlicePitch(1, 7); }},
         {"Change slice mode", [](UndoWindow&) { changeSliceMode(1, SliceMode::Loop); }},
+        {"Reverse slice", [](UndoWindow&) { changeSliceReverse(1, true); }},
         {"Move slice start", [](UndoWindow&) { releaseSliceEdgeSlider(3, SliceParam::Start, 0.8); }},
         {"Auto Detect", [](UndoWindow& t) { QTest::mouseClick(t.controls().detectBtn, Qt::LeftButton); }},
         {"Slice by Grid", [](UndoWindow&) { sliceByGrid(GridDivision::Count, 3, false); }},

@@ -1,6 +1,7 @@
 // Norv's output on the servers desktops run: a PulseAudio server and a
 // PipeWire session, each started by the test with a null sink whose monitor
-// is recorded. Key presses are heard at their level within 30 ms, and the
+// is recorded, and Norv's JACK client on the PipeWire session through its
+// JACK library. Key presses are heard at their level within 30 ms, and the
 // status line names the server. Skipped, saying why, where the server
 // cannot start.
 #include <QKeyEvent>
@@ -139,6 +140,7 @@ TEST_P(OutputOnPulseProtocol, KeyPressesAreHeardAtTheirLevelWithin30MsAndTheStat
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, OutputOnPulseProtocol, pulseProtocolServers(), soundServerCaseName);
+INSTANTIATE_TEST_SUITE_P(Bridge, OutputOnPulseProtocol, jackThroughPipeWire(), soundServerCaseName);
 
 }  // namespace
 }  // namespace norv::test

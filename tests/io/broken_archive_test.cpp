@@ -115,6 +115,7 @@ TEST_F(BrokenArchive, EachIsRefusedWithItsNoticeAndChangesNothing) {
         {"slice without end", withDocument([](Json& d) { d["slices"][0].erase("end"); }), "slices[0].end"},
         {"enabled a string", withDocument([](Json& d) { d["slices"][0]["enabled"] = "true"; }), "slices[0].enabled"},
         {"mode unknown", withDocument([](Json& d) { d["slices"][0]["mode"] = "reverse"; }), "slices[0].mode"},
+        {"reverse a number", withDocument([](Json& d) { d["slices"][0]["reverse"] = 1; }), "slices[0].reverse"},
         {"pattern missing", withDocument([](Json& d) { d.erase("sequencerPattern"); }), "sequencerPattern"},
         {"pattern key not a number", withDocument([](Json& d) { d["sequencerPattern"]["one"] = Json::object(); }),
          "\"one\""},

@@ -84,6 +84,25 @@ TEST_F(ForeignArchive, OptionalMembersAbsent) {
     EXPECT_EQ(*state.waveformCache, *generateWaveformCache(*state.audioBuffer, kWaveformPixelsPerLevel, kNoWindowWidth));
 }
 
+// As an archive written before slices could be reversed: every slice plays
+// forwards, the rest loads as it is stored, and saving writes no `reverse`.
+TEST_F(ForeignArchive, AnArchiveWithoutReverseLoadsAsBefore) {
+    ASSERT_EQ(load(saved), "Project loaded successfully!");
+    std::vector<Slice> expected = snapshotOf(state).slices;
+    ASSERT_TRUE(expected[1].reverse);
+    for (Slice& s : expected) s.reverse = false;
+
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(document);
+    for (auto& slice : json["slices"]) slice.erase("reverse");
+    const std::string older = json.dump(2);
+    ASSERT_EQ(older.find("reverse"), std::string::npos);
+    resetRecord();
+    ASSERT_EQ(load(otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(older)}})),
+              "Project loaded successfully!");
+    EXPECT_EQ(snapshotOf(state).slices, expected);
+    EXPECT_EQ(projectDocumentText(projectDocumentOf(state)).find("reverse"), std::string::npos);
+}
+
 // A cache of the right types that cannot belong to this sample is built anew.
 TEST_F(ForeignArchive, AStoredCacheThatDoesNotFitTheSampleIsBuiltAnew) {
     using Json = nlohmann::ordered_json;

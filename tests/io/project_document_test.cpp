@@ -218,7 +218,32 @@ TEST(ProjectDocumentParse, SliceMembersLeftOutReadAsCreationValuesAndStayOut) {
     EXPECT_TRUE(first.lacks(SliceMember::FadeIn));
     EXPECT_FALSE(first.lacks(SliceMember::Volume));
     EXPECT_EQ(d.slices[1].absentMembers, 0x7F);
+    EXPECT_FALSE(first.reverse);
+    EXPECT_FALSE(d.slices[1].reverse);
     EXPECT_EQ(projectDocumentText(d), text);
+}
+
+// `reverse` is written only when on, after the fades; read as given, off when absent.
+TEST(ProjectDocumentParse, ReverseIsReadAsGivenAndWrittenOnlyWhenOn) {
+    const std::string edges = R"({"audioFileName": "a", "bpm": 120, "swingAmount": 0, "slices": [{"start": 0, "end": 1)";
+    const std::string rest = R"(}], "sequencerPattern": {}})";
+    const struct {
+        const char* member;
+        bool reverse;
+    } cases[] = {{"", false}, {R"(, "reverse": false)", false}, {R"(, "reverse": true)", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        ProjectDocument d = parseProjectDocument(edges + c.member + rest);
+        ASSERT_EQ(d.slices.size(), 1u);
+        EXPECT_EQ(d.slices[0].reverse, c.reverse);
+        d.slices[0].absentMembers = 0;  // every other member written
+        const std::string written = projectDocumentText(d);
+        if (c.reverse)
+            EXPECT_NE(written.find("\"fadeOut\": 50,\n      \"reverse\": true\n    }"), std::string::npos) << written;
+        else
+            EXPECT_EQ(written.find("reverse"), std::string::npos) << written;
+        EXPECT_EQ(parseProjectDocument(written).slices[0].reverse, c.reverse);
+    }
 }
 
 TEST(ProjectDocumentParse, NestingAndListsAreBoundedWhereTheyArise) {

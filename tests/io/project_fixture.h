@@ -112,6 +112,7 @@ inline void fillProject() {
     s.mode = SliceMode::Loop;
     s.fadeIn = 0;
     s.fadeOut = 200;
+    s.reverse = true;
     state.slices[2]->expanded = true;
     state.bpm = 97;
     state.scenes[0].bpm = 97;

@@ -43,6 +43,7 @@ protected:
         s->fadeIn = whole(0, 100);
         s->fadeOut = whole(0, 200);
         s->expanded = chance(0.5);
+        s->reverse = chance(0.3);
         // As a slice read from a document that left members out.
         for (SliceMember m : {SliceMember::Pitch, SliceMember::Volume, SliceMember::Pan, SliceMember::Enabled,
                               SliceMember::Mode, SliceMember::FadeIn, SliceMember::FadeOut})

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/window_fixture.h"
@@ -93,6 +94,9 @@ TEST(SliceExportSamples, FloorCeilRangeOfChannelZeroTimesPointEight) {
     // An end before the start: one frame when floor(start * r) < end * r, else none.
     EXPECT_EQ(sliceExportSamples(*sample, 0.0025, 0.0021), (std::vector<double>{0.4}));
     EXPECT_TRUE(sliceExportSamples(*sample, 0.003, 0.002).empty());
+    // Reversed: the same frames, the last first.
+    EXPECT_EQ(sliceExportSamples(*sample, 0.0015, 0.0031, true), (std::vector<double>{0.2, 0.4, -0.8}));
+    EXPECT_EQ(sliceExportSamples(*sample, 0.003, 0.0055, true), (std::vector<double>{0, 0, 0.2}));
 }
 
 TEST_F(SliceExport, BypassWritesPointEightOfEachSampleUnderTheSliceName) {
@@ -130,6 +134,35 @@ TEST_F(SliceExport, EffectsAsTheRackStandsAreApplied) {
     for (double x : expected) pcm.push_back(pcm16FromSample(x));
     EXPECT_EQ(pcmOf(path("fx.wav")), pcm);
     EXPECT_NE(pcm[0], pcm16FromSample(0.9f * 0.8));  // the chain changed something
+}
+
+// The echoes of the reverb follow the reversed material, in the file of one
+// slice and in the folder of all of them.
+TEST_F(SliceExport, AReversedSliceIsWrittenLastFrameFirstBeforeTheEffects) {
+    ScopedScriptedDialogs dialogs;
+    std::vector<float> values;
+    for (int i = 0; i < 80; ++i) values.push_back(static_cast<float>(i) / 100);
+    loadSample(values, "ramp.wav");
+    state.slices = {slice(0.01, 0.07), slice(0.01, 0.07)};
+    state.slices[0]->reverse = true;
+    state.effects.reverb = {ReverbMode::Short, 40, true};  // echoes 25 frames apart at 1000 Hz
+    dialogs->savePaths.push_back(path("one.wav"));
+    dialogs->folderPaths.push_back(dir.path());
+
+    exportSlice(0);
+    ASSERT_TRUE(waitForBackgroundWork());
+    exportAllSlices();
+    ASSERT_TRUE(waitForBackgroundWork());
+
+    std::vector<double> reversed;
+    for (int i = 69; i >= 10; --i) reversed.push_back(values[i] * 0.8);
+    std::vector<std::int16_t> expected;
+    for (double x : applyEffects(reversed)) expected.push_back(pcm16FromSample(x));
+    EXPECT_EQ(pcmOf(path("one.wav")), expected);
+    EXPECT_EQ(pcmOf(path("ramp_slice_0.wav")), expected);
+    std::vector<std::int16_t> forwards = pcmOf(path("ramp_slice_1.wav"));
+    std::reverse(forwards.begin(), forwards.end());
+    EXPECT_NE(forwards, expected);  // the echoes tell the order apart
 }
 
 TEST_F(SliceExport, EmptySliceStereoSampleAndNothingWithoutASampleOrSlice) {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -255,6 +256,31 @@ TEST_F(MultiTempoPlayersRenderTest, HitsOfAPitchedSliceLastItsPitchedLength) {
         const double t = static_cast<double>(k) / kRate;
         const double gain = t < 0.001 ? t / 0.001 : t < 0.199 ? 1 : t < 0.2 ? (0.2 - t) / 0.001 : 0;
         ASSERT_NEAR(left[first + k], kSampleValue * gain, 1e-5) << "frame " << k << " of the first hit";
+    }
+}
+
+// Every hit of a reversed slice plays its frames last to first, under the
+// same envelope as a hit played forwards.
+TEST_F(MultiTempoPlayersRenderTest, HitsOfAReversedSlicePlayItsFramesLastToFirst) {
+    const auto ramp = [](std::size_t i) { return 0.25 + static_cast<double>(i) / kRate; };
+    for (std::size_t i = 0; i < state.audioBuffer->length(); ++i)
+        state.audioBuffer->getChannelData(0)[i] = static_cast<float>(ramp(i));
+    addLeftSlice(1);
+    state.slices[0]->reverse = true;
+    state.multiTempoSlices = {onSlot(0, 120)};
+    setMasterVolume(1);
+    MultiTempoPlayers players;
+    const std::vector<float> left = renderLeft(players);
+
+    const std::size_t length = static_cast<std::size_t>(0.1 * kRate);
+    for (double hit : {0.1, 0.6, 1.1, 1.6}) {
+        SCOPED_TRACE(testing::Message() << "hit at " << hit << " s");
+        const auto first = static_cast<std::size_t>(hit * kRate);
+        for (std::size_t k = 0; k < length; ++k) {
+            const double t = static_cast<double>(k) / kRate;
+            const double gain = std::min({1.0, t / 0.001, (0.1 - t) / 0.001});
+            ASSERT_NEAR(left[first + k], ramp(length - 1 - k) * gain, 1e-5) << "frame " << k << " of the hit";
+        }
     }
 }
 

@@ -2,7 +2,7 @@
 // The loop export over the program's record, with a sample of known signals,
 // and what its file should hold worked out here from the laws of the sound
 // path: each hit's slice frames (read at the slice's pitch, linearly
-// interpolated) under its envelope, the stereo panner's law, the mix-down of
+// interpolated; a reversed slice's last to first) under its envelope, the stereo panner's law, the mix-down of
 // a stereo signal into one channel as 0.5 x (L + R), then the effect chain
 // stage by stage, then 16-bit conversion.
 #include <QFile>
@@ -100,6 +100,25 @@ inline std::vector<double> expectedBar(const engine::AudioBuffer& sample, const 
         const double next = after < sample.length() ? x[after] : 0.0;
         return (1 - f) * x[i] + f * next;
     };
+    // A reversed slice: its frames floor(start * rate) .. ceil(end * rate),
+    // last first, read from `position` frames into them. They are material of
+    // their own: past their end a loop goes on from their first, anything
+    // else continues the last slope.
+    const auto reversedFrameOf = [&](const Slice& s, unsigned c, double position) {
+        const auto first = static_cast<std::size_t>(std::floor(s.start * rate));
+        const auto end = static_cast<std::size_t>(std::ceil(s.end * rate));
+        const std::size_t length = end - first;
+        const float* x = sample.getChannelData(c);
+        const auto at = [&](std::size_t j) -> double { return end - 1 - j < sample.length() ? x[end - 1 - j] : 0.0; };
+        const auto i = static_cast<std::size_t>(std::floor(position));
+        const double f = position - static_cast<double>(i);
+        if (f == 0) return at(i);
+        const double next = i + 1 < length ? at(i + 1)
+                            : s.mode == SliceMode::Loop ? at(0)
+                            : i > 0 ? 2 * at(i) - at(i - 1)
+                                    : at(i);
+        return (1 - f) * at(i) + f * next;
+    };
     std::vector<double> bar(frames, 0.0);
     for (const ExpectedHit& hit : hits) {
         const Slice& s = slices.at(static_cast<std::size_t>(hit.slice));
@@ -109,11 +128,12 @@ inline std::vector<double> expectedBar(const engine::AudioBuffer& sample, const 
             const double k = static_cast<double>(n - first);
             // All of the slice's material, read at its pitch, then silence.
             if (k >= soundFrames) break;
-            const double position = s.start * rate + k * s.pitch;
             const double gain = envelopeAt(s, s.volume * master, k / rate);
-            const std::optional<double> right =
-                stereo ? std::optional<double>(gain * frameOf(s, 1, position)) : std::nullopt;
-            bar[n] += pannedToMono(s.pan, gain * frameOf(s, 0, position), right);
+            const auto material = [&](unsigned c) {
+                return s.reverse ? reversedFrameOf(s, c, k * s.pitch) : frameOf(s, c, s.start * rate + k * s.pitch);
+            };
+            const std::optional<double> right = stereo ? std::optional<double>(gain * material(1)) : std::nullopt;
+            bar[n] += pannedToMono(s.pan, gain * material(0), right);
         }
     }
     return bar;

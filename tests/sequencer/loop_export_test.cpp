@@ -177,6 +177,34 @@ const BarCase kBarCases[] = {
          soundingStep(hits, 4, 12, kFlam);
          return hits;
      }},
+    {"ReversedSlicesInStereo",
+     [] {
+         twoSlices(2);
+         state.slices[0]->reverse = true;
+         state.slices[0]->pan = -0.4;
+         addSlice(0.25, 0.375, 0.6, 0.5);  // slice 0's material forwards, beside it
+         std::vector<ExpectedHit> hits;
+         soundingStep(hits, 0, 0, kTrig);
+         soundingStep(hits, 0, 8, kFlam);
+         soundingStep(hits, 1, 4, kTrig);
+         soundingStep(hits, 2, 12, kTrig);
+         return hits;
+     }},
+    {"ReversedAtPitchAndInLoopMode",
+     [] {
+         twoSlices();
+         addSlice(0.125, 0.1875, 0.6);
+         for (const SliceRef& s : state.slices) s->reverse = true;
+         state.slices[0]->pitch = 0.5;
+         state.slices[1]->pitch = 2;
+         state.slices[2]->pitch = 2;
+         state.slices[2]->mode = SliceMode::Loop;
+         std::vector<ExpectedHit> hits;
+         soundingStep(hits, 0, 0, kTrig);
+         soundingStep(hits, 1, 6, kFlam);
+         soundingStep(hits, 2, 10, kTrig);
+         return hits;
+     }},
     {"EffectsOverTheWholeBar",
      [] {
          allEffectsOn();

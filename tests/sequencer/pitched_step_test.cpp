@@ -1,5 +1,6 @@
-// A trigger step of a pitched slice, played by the sequencer on an offline
-// output: the voice lasts the slice's length at its pitch, with its fades.
+// A trigger step of a pitched or a reversed slice, played by the sequencer
+// on an offline output: the voice lasts the slice's length at its pitch, with
+// its fades, and a reversed slice's frames come last to first.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -69,6 +70,33 @@ TEST_F(PitchedStep, TriggerStepPlaysThePitchedLengthWithItsFadeOut) {
                                                      : 0;
             ASSERT_NEAR(left[n], kSampleValue * gain, 1e-5) << "frame " << n;
         }
+    }
+}
+
+TEST_F(PitchedStep, TriggerStepOfAReversedSlicePlaysItsFramesLastToFirst) {
+    const auto ramp = [](std::size_t i) { return 0.25 + static_cast<double>(i) / (2 * kRate); };
+    for (std::size_t i = 0; i < state.audioBuffer->length(); ++i)
+        state.audioBuffer->getChannelData(0)[i] = static_cast<float>(ramp(i));
+    auto slice = std::make_shared<Slice>();
+    slice->start = 0.25;
+    slice->end = 0.5;
+    slice->pan = -1;
+    slice->fadeOut = 20;
+    slice->reverse = true;
+    state.slices = {slice};
+    initSequencerGrid();
+    (*state.sequencerPattern)[0][0] = StepState::Trigger;
+
+    startSequencer();
+    stopSequencer();
+    const auto out = offline->startRendering();
+    const float* left = out->getChannelData(0);
+    const auto last = static_cast<std::size_t>(0.5 * kRate) - 1;
+    for (std::size_t n = 0; n < out->length(); ++n) {
+        const double t = static_cast<double>(n) / kRate;
+        const double gain = t < 0.001 ? t / 0.001 : t < 0.23 ? 1 : t < 0.25 ? (0.25 - t) / 0.02 : 0;
+        const double material = n <= last - static_cast<std::size_t>(0.25 * kRate) ? ramp(last - n) : 0;
+        ASSERT_NEAR(left[n], material * gain, 1e-5) << "frame " << n;
     }
 }
 

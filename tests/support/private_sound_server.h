@@ -27,6 +27,9 @@ public:
     const std::string& failure() const { return failure_; }
     // The PulseAudio-protocol address, for PULSE_SERVER.
     std::string pulseServer() const;
+    // The folder of the server's sockets, where PipeWire's clients (its JACK
+    // library among them) find the session: for PIPEWIRE_RUNTIME_DIR.
+    std::string runtimeDir() const { return dir_.path().toStdString(); }
     static constexpr const char* kSink = "norv_test";
 
     // Adds a virtual microphone: a null sink `kMicrophoneFeed` whose monitor,

@@ -7,6 +7,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include <vector>
+
 #include "widgets/widget_helpers.h"
 #include "editor/slice_list/slice_entry_arrow.h"
 #include "editor/slice_list/slice_list_handlers.h"
@@ -128,15 +130,21 @@ void SliceEntry::buildControls() {
         // on the mode; the list then shows the stored mode.
         connect(button, &QPushButton::toggled, this, [this, mode] { clickSliceMode(position_, mode); });
     }
+    // On: the slice plays its frames last to first. Followed by `toggled`, so
+    // that the accessible Toggle action works as a click does.
+    reverse_ = entryButton(QString("Reverse").toUpper(), "segment", "Reverse");
+    reverse_->setObjectName("sliceReverse");
+    reverse_->setCheckable(true);
+    connect(reverse_, &QPushButton::toggled, this, [this](bool on) { clickSliceReverse(position_, on); });
     export_ = entryButton("Export", nullptr);
     delete_ = entryButton("Delete", "danger");
     connect(export_, &QPushButton::clicked, this, [this] { clickSliceExport(position_); });
     connect(delete_, &QPushButton::clicked, this, [this] { deleteSlice(position_); });
-    for (auto [left, right] : {std::pair{shot_, loop_}, std::pair{export_, delete_}}) {
+    const std::vector<std::vector<QPushButton*>> buttonRows{{shot_, loop_}, {reverse_}, {export_, delete_}};
+    for (const auto& buttons : buttonRows) {
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
-        row->addWidget(left);
-        row->addWidget(right);
+        for (QPushButton* button : buttons) row->addWidget(button);
         column->addLayout(row);
     }
     static_cast<QVBoxLayout*>(layout())->addWidget(controls_);
@@ -166,6 +174,10 @@ void SliceEntry::presentControls(const SliceEntryLook& look) {
     for (auto [button, mode] : {std::pair{shot_, SliceMode::Shot}, std::pair{loop_, SliceMode::Loop}}) {
         const QSignalBlocker quiet(button);
         button->setChecked(look.mode == mode);
+    }
+    {
+        const QSignalBlocker quiet(reverse_);
+        reverse_->setChecked(look.reverse);
     }
     rows_[StartRow]->setMaximum(look.duration);
     rows_[EndRow]->setMaximum(look.duration);

@@ -1,7 +1,7 @@
 #pragma once
 // One entry of the slice list, for the slice at one position: header (fold
 // arrow, "Slice i", key badge), the play row, and, while unfolded, the seven
-// parameter sliders, the mode buttons and the actions. An entry is reused
+// parameter sliders, the mode buttons, the Reverse switch and the actions. An entry is reused
 // from one rebuild to the next, and from one slice to another as the list
 // scrolls, and shows whatever `present` gives it, the position included; only
 // what differs from the last look is touched. The controls below the play
@@ -39,6 +39,7 @@ public:
     SliceSliderRow* sliderRow(int row) const;         // Pitch, Vol, Pan, Start, End, FadeIn, FadeOut
     QPushButton* shotButton() const { return shot_; }
     QPushButton* loopButton() const { return loop_; }
+    QPushButton* reverseButton() const { return reverse_; }
     QPushButton* exportButton() const { return export_; }
     QPushButton* deleteButton() const { return delete_; }
     SliceEntryArrow* arrow() const { return arrow_; }
@@ -64,6 +65,7 @@ private:
     std::array<SliceSliderRow*, 7> rows_{};
     QPushButton* shot_ = nullptr;
     QPushButton* loop_ = nullptr;
+    QPushButton* reverse_ = nullptr;
     QPushButton* export_ = nullptr;
     QPushButton* delete_ = nullptr;
     std::optional<SliceEntryLook> shown_;  // the last look presented

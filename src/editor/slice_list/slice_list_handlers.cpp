@@ -32,6 +32,11 @@ void clickSliceMode(int i, SliceMode mode) {
     clickSliceEntry(i);
 }
 
+void clickSliceReverse(int i, bool reverse) {
+    changeSliceReverse(i, reverse);
+    clickSliceEntry(i);
+}
+
 void deleteSlice(int i) {
     stopSlice(i);
     removeSlice(i);

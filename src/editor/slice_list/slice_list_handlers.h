@@ -18,6 +18,7 @@ void clickSlicePlay(int i);
 void clickSliceStop(int i);
 void clickSliceExport(int i);
 void clickSliceMode(int i, SliceMode mode);
+void clickSliceReverse(int i, bool reverse);
 
 // Delete, without a question: the voice fades out, the slice goes, list,
 // grid and waveform are rebuilt.

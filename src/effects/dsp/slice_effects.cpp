@@ -16,6 +16,7 @@ namespace {
 
 struct CachedSlice {
     FrameRange frames;
+    bool reverse;
     Effects effects;
     std::shared_ptr<engine::AudioBuffer> processed;
     std::list<int>::iterator recency;  // this slice's place in SliceEffectsCache::recentFirst
@@ -62,11 +63,11 @@ bool isCachedSample(const SliceEffectsCache& c, const std::shared_ptr<engine::Au
     return !c.sample.owner_before(sample) && !sample.owner_before(c.sample);
 }
 
-std::shared_ptr<engine::AudioBuffer> processSlice(const engine::AudioBuffer& sample, FrameRange frames,
+std::shared_ptr<engine::AudioBuffer> processSlice(const engine::AudioBuffer& sample, FrameRange frames, bool reverse,
                                                   const Effects& effects) {
     thread_local std::vector<double> work;
     work.resize(static_cast<std::size_t>(frames.length()));
-    readChannelFrames(sample, 0, frames, work);
+    readSliceFrames(sample, 0, frames, reverse, work);
     runEffectChain(work, effects, sample.sampleRate());
 
     auto out = engine::AudioBuffer::create(1, work.size(), sample.sampleRate());
@@ -88,13 +89,14 @@ std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(int sliceIdx) {
     SliceEffectsCache& c = cache();
     if (!isCachedSample(c, sample)) c = SliceEffectsCache{sample, {}, {}, 0};
     auto hit = c.byPosition.find(sliceIdx);
-    if (hit != c.byPosition.end() && hit->second.frames == *frames && hit->second.effects == state.effects) {
+    if (hit != c.byPosition.end() && hit->second.frames == *frames && hit->second.reverse == slice->reverse &&
+        hit->second.effects == state.effects) {
         c.touch(hit->second);
         return hit->second.processed;
     }
 
-    auto processed = processSlice(*sample, *frames, state.effects);
-    c.store(sliceIdx, CachedSlice{*frames, state.effects, processed, {}});
+    auto processed = processSlice(*sample, *frames, slice->reverse, state.effects);
+    c.store(sliceIdx, CachedSlice{*frames, slice->reverse, state.effects, processed, {}});
     return processed;
 }
 

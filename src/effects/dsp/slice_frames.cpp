@@ -40,4 +40,25 @@ void readChannelFrames(const engine::AudioBuffer& buffer, std::size_t channel, F
     for (std::int64_t frame = from; frame < to; ++frame) out[frame - range.first] = source[frame];
 }
 
+void readSliceFrames(const engine::AudioBuffer& buffer, std::size_t channel, FrameRange range, bool reversed,
+                     std::span<double> out) {
+    readChannelFrames(buffer, channel, range, out);
+    if (reversed) std::reverse(out.begin(), out.end());
+}
+
+std::shared_ptr<engine::AudioBuffer> reversedFrames(const engine::AudioBuffer& buffer, FrameRange range) {
+    const auto length = static_cast<std::size_t>(range.length());
+    auto out = engine::AudioBuffer::create(buffer.numberOfChannels(), length, buffer.sampleRate());
+    const auto available = static_cast<std::int64_t>(buffer.length());
+    for (std::size_t c = 0; c < buffer.numberOfChannels(); ++c) {
+        const float* source = buffer.getChannelData(c);
+        float* target = out->getChannelData(c);
+        for (std::size_t k = 0; k < length; ++k) {
+            const std::int64_t frame = range.end - 1 - static_cast<std::int64_t>(k);
+            target[k] = frame >= 0 && frame < available ? source[frame] : 0.0f;
+        }
+    }
+    return out;
+}
+
 }  // namespace norv

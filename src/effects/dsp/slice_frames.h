@@ -2,6 +2,7 @@
 // Which frames of the sample a slice covers, and reading them.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -35,5 +36,14 @@ std::optional<FrameRange> sliceFramesOf(double start, double end, const engine::
 // range.length()); frames before the start or past the end of the buffer are 0.
 void readChannelFrames(const engine::AudioBuffer& buffer, std::size_t channel, FrameRange range,
                        std::span<double> out);
+
+// As readChannelFrames, but the last frame of range first when `reversed`:
+// the frames a reversed slice plays.
+void readSliceFrames(const engine::AudioBuffer& buffer, std::size_t channel, FrameRange range, bool reversed,
+                     std::span<double> out);
+
+// Every channel of the frames of range (outside the buffer: 0), last frame
+// first, as a buffer of their own at the buffer's rate.
+std::shared_ptr<engine::AudioBuffer> reversedFrames(const engine::AudioBuffer& buffer, FrameRange range);
 
 }  // namespace norv
