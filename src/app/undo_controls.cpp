@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "audio/engine/audio_buffer.h"
 #include "audio/voices.h"
 #include "effects/dsp/slice_effects.h"
 #include "io/log.h"
@@ -79,6 +80,9 @@ void installUndo(QWidget* window, UndoButtons buttons) {
     hooks.restored = followWithSound;
     hooks.pointerHeld = [] { return QApplication::mouseButtons() != Qt::NoButton; };
     hooks.log = [](const std::string& line) { logInfo(line); };
+    hooks.sampleBytes = [](const engine::AudioBuffer& sample) {
+        return sample.numberOfChannels() * sample.length() * sizeof(float);
+    };
     hooks.changed = [window = QPointer<QWidget>(window), undoButton = QPointer<QPushButton>(buttons.undo),
                      redoButton = QPointer<QPushButton>(buttons.redo)] {
         showStep(undoButton, "Undo", undoStepName());

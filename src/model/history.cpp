@@ -6,7 +6,6 @@
 #include <set>
 #include <utility>
 
-#include "audio/engine/audio_buffer.h"
 #include "model/changes.h"
 
 namespace norv {
@@ -92,8 +91,8 @@ public:
         auto add = [&](const ProjectValue& value) {
             total += bytesBeyond(value, previous);
             previous = &value;
-            if (value.sample && samples.insert(value.sample.get()).second)
-                total += value.sample->numberOfChannels() * value.sample->length() * sizeof(float);
+            if (value.sample && samples.insert(value.sample.get()).second && hooks.sampleBytes)
+                total += hooks.sampleBytes(*value.sample);
         };
         for (const Step& step : past_) add(step.value);
         if (known_) add(current_);

@@ -40,6 +40,8 @@ struct HistoryHooks {
     std::function<bool()> pointerHeld;
     // Monotonic milliseconds.
     std::function<double()> nowMs;
+    // The memory of a sample's frames, for the history's report.
+    std::function<std::size_t(const engine::AudioBuffer&)> sampleBytes;
     // A line for the diagnostic log.
     std::function<void(const std::string&)> log;
     // The steps, their names or the saved mark changed.

@@ -21,6 +21,7 @@ protected:
         HistoryHooks hooks;
         hooks.nowMs = [this] { return nowMs; };
         hooks.log = [this](const std::string& line) { logged.push_back(line); };
+        hooks.sampleBytes = [](const engine::AudioBuffer& s) { return s.numberOfChannels() * s.length() * sizeof(float); };
         setHistoryHooks(std::move(hooks));
         clearHistory();
     }
