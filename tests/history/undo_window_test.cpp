@@ -345,13 +345,14 @@ TEST_F(UndoWindow, UndoLeavesNoVoiceOfASliceThatWent) {
     stopAllSound();
 }
 
-// 2,000 random edits on 64 slices with the sequencer running; undo all, redo
-// all; no voice ever plays a slice that is not there.
+// 2,000 random edits on 64 slices with the sequencer running; undo all the
+// history holds, walking back through every project the edits made, then
+// redo all; no voice ever plays a slice that is not there.
 TEST_F(UndoWindow, ManyRandomEditsUndoAndRedoWhole) {
     sliceByGrid(GridDivision::Count, 64, false);
     for (int row = 0; row < 64; row += 3) clickStep(row, row % 16);
     clearHistory();
-    const ProjectValue start = captureProject(state);
+    std::vector<ProjectValue> made{captureProject(state)};  // the start, then each edit's project
     startSequencer();
     std::mt19937 random(26);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -373,24 +374,25 @@ TEST_F(UndoWindow, ManyRandomEditsUndoAndRedoWhole) {
         case 6: setMasterVolume(pick(100) / 100.0); break;
         case 7: changeSliceMode(pick(slices), pick(2) ? SliceMode::Loop : SliceMode::Shot); break;
         }
+        ProjectValue now = captureProject(state);
+        if (!(now == made.back())) made.push_back(std::move(now));
         if (i % 50 == 0) QApplication::processEvents();
     }
-    const ProjectValue end = captureProject(state);
     const int steps = undoStepCount();
-    ASSERT_GT(steps, 400);
-    for (int i = 0; i < steps; ++i) {
+    ASSERT_EQ(steps, std::min<int>(kHistoryMaxSteps, static_cast<int>(made.size()) - 1));
+    for (int i = 1; i <= steps; ++i) {
         ASSERT_TRUE(undo());
+        ASSERT_TRUE(captureProject(state) == made[made.size() - 1 - i]) << "undo " << i;
         if (i % 25 == 0) QTest::qWait(1);
         noVoiceOfAMissingSlice();
     }
-    // The history keeps its bound of steps: the start is there when all fitted.
-    if (steps < kHistoryMaxSteps) EXPECT_TRUE(captureProject(state) == start);
+    EXPECT_FALSE(undo());
     for (int i = 0; i < steps; ++i) {
         ASSERT_TRUE(redo());
         if (i % 25 == 0) QTest::qWait(1);
         noVoiceOfAMissingSlice();
     }
-    EXPECT_TRUE(captureProject(state) == end);
+    EXPECT_TRUE(captureProject(state) == made.back());
     stopSequencer();
 }
 
