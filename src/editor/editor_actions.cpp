@@ -136,6 +136,8 @@ WaveformPress pressWaveform(DoubleTapDetector& taps, double x, double y, double 
 }
 
 std::optional<int> moveEdgeDrag(double x, double surfaceWidth, double nowMs) {
+    // Most pointer movements come with no drag: they pass the history by.
+    if (!state.draggingSlice) return dragEdgeTo(state, x, surfaceWidth, nowMs).restartPosition;
     DragMove move;
     editSlices("Move slice edge", "edge drag", [&] {
         move = dragEdgeTo(state, x, surfaceWidth, nowMs);
