@@ -52,6 +52,7 @@ public:
         const bool merges = !options.gesture.empty() && options.gesture == gesture_ && !past_.empty() &&
                             (pointerHeld() || now - lastEditMs_ < kGestureBurstMs);
         const bool newSample = before.sample != after.sample;
+        const bool wasUnsaved = unsaved();
         if (!merges) past_.push_back({std::string(name), std::move(before), mark_});
         future_.clear();
         gesture_ = options.gesture;
@@ -59,7 +60,8 @@ public:
         current_ = std::move(after);
         mark_ = ++lastMark_;
         trim(newSample);
-        notify();
+        // A merged edit changes the step names only when it makes the project unsaved.
+        if (!merges || !wasUnsaved) notify();
     }
 
     bool undo() { return travel(past_, future_); }
