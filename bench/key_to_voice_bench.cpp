@@ -4,7 +4,10 @@
 // device). The processed buffer is computed afresh for every press, as after
 // any edit of the slice or the effects, unless the name says "cached" (the
 // same slice pressed again unchanged). Between presses the note-off and the
-// event loop run untimed, and the clock moves on.
+// event loop run untimed, and the clock moves on. The "stretch" cases have
+// the slice follow the tempo (96 to 120 BPM): not_ready presses before its
+// stretch is done (it plays as it is, and the stretch begins), ready after,
+// with the effects computed afresh over the stretched frames.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -16,6 +19,7 @@
 #include "busy_slice.h"
 #include "effects/dsp/slice_effects.h"
 #include "input/note_dispatcher.h"
+#include "stretch/slice_stretch.h"
 
 namespace {
 
@@ -35,28 +39,54 @@ void tearDown() {
     clearBusySlice();
 }
 
-void keyToVoice(benchmark::State& bench, bool effectsOn, bool cached) {
+enum class Stretch { Off, NotReady, Ready };
+
+void waitForStretches() {
+    do {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (norv::stretchesUnderWay());
+}
+
+void keyToVoice(benchmark::State& bench, bool effectsOn, bool cached, Stretch stretch = Stretch::Off) {
     setUp(effectsOn);
+    norv::state.stretchToTempo = stretch != Stretch::Off;
+    norv::state.sourceBpm = 96;
     for (auto _ : bench) {
         bench.PauseTiming();
         norv::handleVirtualMidiMessage(kNote, 0);
         if (!cached) norv::invalidateSliceEffectsCache();
+        if (stretch != Stretch::Off) {
+            waitForStretches();
+            norv::invalidateSliceStretches();
+        }
+        if (stretch == Stretch::Ready) {
+            norv::prepareStretchedSlices();
+            waitForStretches();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         QCoreApplication::processEvents();
         bench.ResumeTiming();
         norv::handleVirtualMidiMessage(kNote, 127);
     }
+    waitForStretches();
+    norv::invalidateSliceStretches();
+    norv::state.stretchToTempo = false;
     tearDown();
 }
 
 void KeyToVoice_effects_off(benchmark::State& bench) { keyToVoice(bench, false, false); }
 void KeyToVoice_effects_on(benchmark::State& bench) { keyToVoice(bench, true, false); }
 void KeyToVoice_effects_on_cached(benchmark::State& bench) { keyToVoice(bench, true, true); }
+void KeyToVoice_stretch_not_ready(benchmark::State& bench) { keyToVoice(bench, true, false, Stretch::NotReady); }
+void KeyToVoice_stretch_ready(benchmark::State& bench) { keyToVoice(bench, true, false, Stretch::Ready); }
 
 }  // namespace
 
 BENCHMARK(KeyToVoice_effects_off)->Name("KeyToVoice/effects_off")->Unit(benchmark::kMillisecond);
 BENCHMARK(KeyToVoice_effects_on)->Name("KeyToVoice/effects_on")->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyToVoice_stretch_not_ready)->Name("KeyToVoice/effects_on_stretch_not_ready")->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyToVoice_stretch_ready)->Name("KeyToVoice/effects_on_stretch_ready")->Unit(benchmark::kMillisecond);
 // A fixed count: at a few microseconds a press, the untimed pauses would
 // otherwise make this case run for half a minute.
 BENCHMARK(KeyToVoice_effects_on_cached)

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <fstream>
@@ -23,14 +24,20 @@
 #include "app/startup.h"
 #include "audio/engine/audio_buffer.h"
 #include "audio_fixtures.h"
+#include "bench_dialogs.h"
 #include "process_cpu.h"
 #include "editor/editor_actions.h"
 #include "editor/sample_import.h"
 #include "editor/transient_detection.h"
 #include "editor/waveform_cache.h"
+#include "io/project_archive_file.h"
+#include "io/project_document.h"
+#include "io/project_files.h"
 #include "model/changes.h"
 #include "model/history.h"
 #include "model/state.h"
+#include "support/loop_watchdog.h"
+#include "widgets/background_work.h"
 #include "widgets/theme.h"
 
 namespace {
@@ -208,6 +215,37 @@ void UndoAutoDetect(benchmark::State& bench) {
     endWindow(window);
 }
 
+// "Load" of a project of the drum loop cut into 2,000 slices, into a window
+// whose list is empty: the archive read off the window's thread, then every
+// view rebuilt for the loaded project (the slices come back unfolded) and the
+// window repainted. Reports the longest the event loop went without a turn,
+// in the window thread's CPU time (target: 16 ms or less).
+void LoadRebuild(benchmark::State& bench) {
+    auto window = windowWithDrumLoop();
+    cutEvenly(2000);
+    QTemporaryDir folder;
+    auto previous = setDialogProvider(std::make_unique<norv::bench::BenchDialogs>(folder.path()));
+    WorkProgress progress;
+    writeProjectArchiveFile(folder.filePath("open.zip"), projectDocumentOf(state), *state.audioBuffer, 0, progress);
+    double longestBusyMs = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        clearAllSlices();
+        settle();
+        test::LoopWatchdog watchdog;
+        bench.ResumeTiming();
+        loadProject();
+        do QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
+        while (anyWorkRunning());
+        settle();
+        longestBusyMs = std::max(longestBusyMs, watchdog.longestBusyGap().count() / 1000.0);
+    }
+    bench.counters["longest_busy_gap_ms"] = longestBusyMs;
+    bench.counters["slices"] = static_cast<double>(state.slices.size());
+    setDialogProvider(std::move(previous));
+    endWindow(window);
+}
+
 // Resident memory of this process in MB: now, and at its peak since the
 // last reset of the peak.
 double statusMegabytes(const std::string& field) {
@@ -289,3 +327,4 @@ BENCHMARK_CAPTURE(AutoDetectToList, accessible, true)
 BENCHMARK(DetectMemory)->Name("DetectMemory/10min")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ThemeSwitch)->Arg(4)->Arg(12)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SliceListScroll)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadRebuild)->Name("LoadRebuild/2000")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

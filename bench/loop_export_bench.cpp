@@ -16,6 +16,7 @@
 #include "sequencer/loop_bar.h"
 #include "sequencer/loop_render.h"
 #include "sequencer/scenes.h"
+#include "stretch/stretched_frames.h"
 
 namespace {
 
@@ -48,10 +49,22 @@ void loadFlamBar(double sampleSeconds) {
     state.effects.reverb = {ReverbMode::Long, 30, true};
 }
 
-void exportFlamBar(benchmark::State& bench, double sampleSeconds) {
+enum class Stretching { None, Warm, Cold };
+
+void exportFlamBar(benchmark::State& bench, double sampleSeconds, Stretching stretching = Stretching::None) {
     loadFlamBar(sampleSeconds);
+    state.stretchToTempo = stretching != Stretching::None;
+    state.sourceBpm = 96;
+    invalidateStretchedFrames();
+    // As after the stretches were made ahead, or by an earlier export.
+    if (stretching == Stretching::Warm) renderLoop(takeLoopSnapshot(state));
     const double barSeconds = 16 * loopStepSeconds(state.bpm);
     for (auto _ : bench) {
+        if (stretching == Stretching::Cold) {
+            bench.PauseTiming();
+            invalidateStretchedFrames();
+            bench.ResumeTiming();
+        }
         const LoopSnapshot snapshot = takeLoopSnapshot(state);
         const std::vector<float> bar = renderLoop(snapshot);
         std::vector<double> samples(bar.begin(), bar.end());
@@ -61,8 +74,15 @@ void exportFlamBar(benchmark::State& bench, double sampleSeconds) {
     bench.counters["x_realtime"] =
         benchmark::Counter(barSeconds * static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
     state = State{};
+    invalidateStretchedFrames();
 }
 BENCHMARK_CAPTURE(exportFlamBar, bar, 2.0)->Name("LoopExport/32slices")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exportFlamBar, stretchedWarm, 2.0, Stretching::Warm)
+    ->Name("LoopExport/32slices_stretched")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exportFlamBar, stretchedCold, 2.0, Stretching::Cold)
+    ->Name("LoopExport/32slices_stretched_cold")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(exportFlamBar, twoBars, 4.0)->Name("LoopExport/32slices_twoBars")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Loading a project archive from untrusted bytes: everything a load does
 // before the record changes (ZIP reading, the document's checks, decoding,
 // the peak cache), then the adoption into a record of its own. A project that
-// loaded must save to an archive that loads back to the very same document.
+// loaded must save to an archive that loads back to the very same document
+// and a sample of as many channels.
 //
 // An input that starts like a ZIP file ("PK\3\4") is taken as a whole
 // archive. Any other input is packed into an archive by the target, so that
@@ -50,6 +51,8 @@ void checkSavedProjectLoadsBack(LoadedProject loaded) {
     try {
         const LoadedProject again = readProjectArchive(archive, fuzz::kRate, fuzz::kWindowWidth);
         if (projectDocumentText(again.document) != projectDocumentText(saved)) std::abort();
+        if (again.sample->numberOfChannels() != record.audioBuffer->numberOfChannels()) std::abort();
+        if (!again.leftOut.empty()) std::abort();  // nothing Norv writes is left out
     } catch (const ProjectLoadError& e) {
         std::fprintf(stderr, "a saved project does not load: %s\n", e.what());
         std::abort();

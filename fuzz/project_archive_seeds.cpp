@@ -3,7 +3,8 @@
 // deflates them, their documents alone (packed by the target with a valid
 // sample), a document followed by a NUL and the sample's WAV bytes (packed
 // with those as the audio entry), a large project, a document that leaves
-// out what it may, and an archive whose audio entry is a bomb of zeros.
+// out what it may, one whose scenes and volume cannot be read, an archive of
+// a stereo sample, and an archive whose audio entry is a bomb of zeros.
 #include <zip.h>
 
 #include <cmath>
@@ -58,6 +59,19 @@ ProjectDocument fullDocument(const engine::AudioBuffer& sample) {
     d.effects = effects;
     d.waveformCache = generateWaveformCache(sample, kWaveformPixelsPerLevel, fuzz::kWindowWidth);
     d.multiTempoSlices = std::vector<MultiTempoSlot>{{0, 90, 55, true, {}}, {3, 300, 0, false, {}}};
+    d.sourceBpm = 96.5;
+    d.stretchToTempo = true;
+    d.currentScene = 2;
+    d.scenes.emplace(kStoredScenes);
+    for (std::size_t i = 0; i < kStoredScenes; ++i) {
+        SceneDocument& scene = (*d.scenes)[i];
+        scene.pattern = {{static_cast<int>(i), {{static_cast<int>(i), StepState::Trigger}, {20, StepState::Flame}}}};
+        scene.mute = {{1, true}, {static_cast<int>(i), false}};
+        scene.solo = {{static_cast<int>(i) % 3, true}};
+        scene.stepCount = 8 + 4 * static_cast<int>(i % 7);
+        scene.bpm = 70 + 10 * static_cast<double>(i);
+    }
+    d.masterVolume = 0.45;
     return d;
 }
 
@@ -146,6 +160,21 @@ int main(int argc, char** argv) {
                                R"({"start": 0, "end": 1}, {"start": 0.01, "end": 0.004, "volume": 1.2}],)"
                                R"( "sequencerPattern": {"9": {"33": "flame"}}, "future": [[[{"x": null}]]]})";
     writeFile(folder + "/sparse.json", sparse.data(), sparse.size());
+
+    // Scenes, a current scene and a volume that cannot be read: left out.
+    const std::string brokenRest = R"({"audioFileName": "a", "bpm": 120, "swingAmount": 0, "slices": [],)"
+                                   R"( "sequencerPattern": {}, "currentScene": 9, "masterVolume": "x", "scenes": [{}, )"
+                                   R"({"pattern": {"0": {"1": "boom"}}, "mute": {"2": true}}, {}, {}, {}, {}, {}, {}]})";
+    writeFile(folder + "/broken_rest.json", brokenRest.data(), brokenRest.size());
+
+    // A stereo sample: its second channel follows the document.
+    auto stereo = engine::AudioBuffer::create(2, sample->length(), fuzz::kRate);
+    for (std::size_t i = 0; i < sample->length(); ++i) {
+        stereo->getChannelData(0)[i] = sample->getChannelData(0)[i];
+        stereo->getChannelData(1)[i] = -0.5f * sample->getChannelData(0)[i];
+    }
+    const ByteBuffer stereoArchive = buildProjectArchive(fullDocument(*stereo), *stereo, 1735689600);
+    writeFile(folder + "/stereo.zip", stereoArchive.data(), stereoArchive.size());
 
     // 96 MiB of zeros after a WAV header, deflated to about 100 KB.
     ByteBuffer bombAudio = wav;

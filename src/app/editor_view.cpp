@@ -17,6 +17,7 @@
 #include "input/midi/midi_status_panel.h"
 #include "input/midi_mode_section.h"
 #include "recording/recording_controls.h"
+#include "stretch/stretch_controls.h"
 #include "widgets/follow_changes.h"
 #include "widgets/widget_helpers.h"
 
@@ -43,6 +44,13 @@ QWidget* buildAudioFileSection() {
     return box;
 }
 
+// The sample's own tempo and stretching slices to the tempo, under Guess tempo.
+QWidget* buildTempoSection() {
+    QWidget* box = makeSection("Tempo");
+    box->layout()->addWidget(buildStretchControls());
+    return box;
+}
+
 constexpr int kLeftMargin = 8;
 constexpr int kMarginBesideScrollBar = 2;
 
@@ -63,6 +71,7 @@ QScrollArea* buildLeftColumn() {
     column->setContentsMargins(kLeftMargin, 16, kLeftMargin, 12);
     column->addWidget(buildAudioFileSection());
     column->addWidget(buildDetectionSection());
+    column->addWidget(buildTempoSection());
     column->addWidget(buildMidiModeSection());
     // The MIDI status is pinned to the bottom of the column.
     column->addStretch(1);

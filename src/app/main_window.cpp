@@ -58,9 +58,9 @@ MainWindow::MainWindow() : tabs_(buildTabBar()), editor_(buildEditorView()), vie
     credits_ = new CreditsModal(this);
     connect(header.appTitle, &QPushButton::clicked, credits_, &CreditsModal::open);
 
-    // The window's background is the palette's; each part takes the theme's
-    // sheet when on screen.
-    for (QWidget* region : {header.row, tabs_.row, footer_, static_cast<QWidget*>(credits_)})
+    // The window's background is the palette's; each part but the footer,
+    // which paints itself, takes the theme's sheet when on screen.
+    for (QWidget* region : {header.row, tabs_.row, static_cast<QWidget*>(credits_)})
         markThemeRegion(region);
     for (int i = 0; i < views_->count(); ++i) markThemeRegion(views_->widget(i));
     installUndo(this, header.history);

@@ -7,7 +7,7 @@
 #include "audio/engine/base_audio_context.h"
 #include "audio/master_volume.h"
 #include "audio/voice_chain.h"
-#include "effects/dsp/slice_effects.h"
+#include "stretch/slice_stretch.h"
 
 namespace norv {
 
@@ -25,7 +25,7 @@ void playSliceSampler(SoundTarget& target, int sliceIdx, int midiNote, std::opti
     if (!slice || !slice->enabled) return;
 
     stopSliceSampler(target, midiNote);
-    auto buffer = applyEffectsToSlice(sliceIdx);
+    auto buffer = sliceVoiceBuffer(sliceIdx, state.bpm);
     if (!buffer) return;  // the slice covers no frames: no voice
     const double now = target.context().currentTime();  // after the effects, as for a slice voice
     const double start = when && std::isfinite(*when) ? std::max(*when, now) : now;

@@ -9,7 +9,7 @@
 #include "audio/engine/base_audio_context.h"
 #include "audio/master_volume.h"
 #include "audio/voice_chain.h"
-#include "effects/dsp/slice_effects.h"
+#include "stretch/slice_stretch.h"
 
 namespace norv {
 
@@ -30,18 +30,20 @@ void scheduleCleanUp(SoundTarget& target, int sliceIdx, std::uint64_t token, dou
 
 }  // namespace
 
-void playSlice(int sliceIdx, std::optional<double> volumeOverride, std::optional<double> when) {
-    playSlice(SoundTarget::live(), sliceIdx, volumeOverride, when);
+void playSlice(int sliceIdx, std::optional<double> volumeOverride, std::optional<double> when,
+               std::optional<double> playingBpm) {
+    playSlice(SoundTarget::live(), sliceIdx, volumeOverride, when, playingBpm);
 }
 
-void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOverride, std::optional<double> when) {
+void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOverride, std::optional<double> when,
+               std::optional<double> playingBpm) {
     if (!state.audioBuffer) return;
     const SliceRef slice = sliceAt(state, sliceIdx);
     if (!slice || !slice->enabled) return;
     const double level = volumeOverride.value_or(slice->volume);
 
     stopSlice(target, sliceIdx);
-    auto buffer = applyEffectsToSlice(sliceIdx);
+    auto buffer = sliceVoiceBuffer(sliceIdx, playingBpm.value_or(state.bpm));
     if (!buffer) return;  // the slice covers no frames: no voice
     // Read after the effects, which may take longer than a period: the
     // envelope is laid out from the frame the voice can really start at.

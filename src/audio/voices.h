@@ -17,10 +17,12 @@ namespace norv {
 // slice's volume; `when` (seconds on the target's clock) schedules the start,
 // a past time meaning now. Nothing happens without a sample or for a missing
 // or disabled slice; a slice that covers no frames gives no voice.
+// `playingBpm` is the tempo the slice plays at (the sequencer's when none):
+// when slices follow the tempo, its frames are stretched to it.
 void playSlice(int sliceIdx, std::optional<double> volumeOverride = std::nullopt,
-               std::optional<double> when = std::nullopt);
+               std::optional<double> when = std::nullopt, std::optional<double> playingBpm = std::nullopt);
 void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOverride = std::nullopt,
-               std::optional<double> when = std::nullopt);
+               std::optional<double> when = std::nullopt, std::optional<double> playingBpm = std::nullopt);
 
 // Fades out, over its own fade-out, and forgets the voice under `sliceIdx`;
 // `when` puts the fade's start off to that time (see fadeOutVoice).

@@ -9,12 +9,14 @@ void replaceSample(State& s, std::shared_ptr<engine::AudioBuffer> sample,
     s.audioBuffer = std::move(sample);
     s.waveformCache = std::move(cache);
     s.slices.clear();
+    s.sourceBpm.reset();  // a tempo of the sample that went
 }
 
 void removeSample(State& s) {
     s.audioBuffer.reset();
     s.slices.clear();
     s.selectedSlice.reset();
+    s.sourceBpm.reset();
 }
 
 void clearSlices(State& s) {

@@ -12,11 +12,12 @@
 namespace norv {
 
 // Import and recording: the new sample and its peak cache replace the old
-// ones and the slice list is emptied; the highlight stays.
+// ones, the slice list is emptied and the sample's own tempo forgotten; the
+// highlight stays.
 void replaceSample(State& s, std::shared_ptr<engine::AudioBuffer> sample,
                    std::shared_ptr<WaveformCache> cache);
 
-// Delete sample: no sample, no slices, no highlight. The peak cache stays
+// Delete sample: no sample, no slices, no highlight, no tempo of its own. The peak cache stays
 // (unused until the next sample brings its own).
 void removeSample(State& s);
 

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QPainter>
 
 #include <QPointer>
 
@@ -11,6 +12,7 @@
 #include "input/note_names.h"
 #include "model/state.h"
 #include "widgets/follow_changes.h"
+#include "widgets/theme.h"
 #include "widgets/theme_style.h"
 #include "widgets/widget_helpers.h"
 
@@ -23,6 +25,8 @@ constexpr int kKeyHeight = 50;
 constexpr int kSpacerWidth = 35;
 const QColor kGlowColor(0, 255, 136, 153);  // rgba(0, 255, 136, 0.6)
 constexpr int kGlowRadius = 20;
+constexpr int kBorderWidth = 2;
+constexpr int kCornerRadius = 6;
 
 QString rgba(QColor c, double opacity) {
     return QString("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF() * opacity);
@@ -130,18 +134,16 @@ void KeyboardKey::restyle() {
     const double opacity = faded ? kFadedOpacity : 1.0;
     const QColor background = upperRow_ ? QColor(40, 40, 40, 230) : QColor(80, 80, 80, 204);
     const QColor text = upperRow_ ? QColor("#ccc") : QColor("#ddd");
-    // The brand or stroke colour, faded or not, by palette role: the same
-    // sheet in both themes.
-    const QString border = isLit() ? (faded ? "palette(shadow)" : "palette(highlight)")
-                                   : (faded ? "palette(midlight)" : "palette(mid)");
+    // The same in both themes; the border, in the theme's colours, is drawn
+    // over it by paintEvent.
     const QString sheet =
-        QString("QPushButton { background: %1; border: 2px solid %2; border-radius: 6px; padding: 0; }"
-                "QLabel#keyLetter { color: %3; font-weight: bold; background: transparent; }"
-                "QLabel#keyNote { color: %4; font-size: 10px; background: transparent; }")
-            .arg(rgba(background, opacity), border, rgba(text, opacity),
-                 rgba(QColor(136, 136, 136), opacity));
+        QString("QPushButton { background: %1; border: 2px solid transparent; border-radius: 6px; padding: 0; }"
+                "QLabel#keyLetter { color: %2; font-weight: bold; background: transparent; }"
+                "QLabel#keyNote { color: %3; font-size: 10px; background: transparent; }")
+            .arg(rgba(background, opacity), rgba(text, opacity), rgba(QColor(136, 136, 136), opacity));
     // Setting a style sheet re-polishes the key and its labels: only on a change.
     if (styleSheet() != sheet) setStyleSheet(sheet);
+    update();
     if (isLit()) {
         if (!graphicsEffect()) {
             auto* glow = new QGraphicsDropShadowEffect(this);
@@ -153,6 +155,21 @@ void KeyboardKey::restyle() {
     } else if (graphicsEffect()) {
         setGraphicsEffect(nullptr);
     }
+}
+
+// The border: the brand colour while lit, else the stroke, at kFadedOpacity
+// while faded.
+void KeyboardKey::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    QColor border = themeColor(isLit() ? Token::Brand : Token::Stroke1);
+    if (dimmed_ || !playable_) border.setAlpha(static_cast<int>(kFadedOpacity * 255));
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(border, kBorderWidth));
+    painter.setBrush(Qt::NoBrush);
+    const double inset = kBorderWidth / 2.0;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kCornerRadius - inset,
+                            kCornerRadius - inset);
 }
 
 namespace {
@@ -184,6 +201,7 @@ OnscreenKeyboard::OnscreenKeyboard() : upper_(makeContainer("keyboard-black", nu
     });
     followChanges(this, {Change::WindowResized}, [this](Change) { initKeyboard(); });
     followChanges(this, {Change::HeldNotes}, [this](Change) { lightHeldNotes(); });
+    followChanges(this, {Change::Theme}, [this](Change) { update(); });
     initKeyboard();
 }
 

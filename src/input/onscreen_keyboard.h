@@ -37,6 +37,9 @@ public:
 
     static constexpr int kFlashMs = 100;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     int position_;
     bool upperRow_;

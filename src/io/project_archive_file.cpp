@@ -9,6 +9,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "audio/engine/audio_buffer.h"
 #include "io/project_archive_format.h"
@@ -19,16 +20,34 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = 44;
 
-// The sample's WAV file, encoded piece by piece as libzip reads it.
+// A WAV file of channels of the sample, encoded piece by piece as libzip reads it.
 struct WavStream {
     ByteBuffer header;
-    std::span<const float> samples;
+    std::vector<std::span<const float>> channels;
     std::uint64_t size = 0;
     std::uint64_t position = 0;
     WorkProgress* progress = nullptr;
+    double bytesBefore = 0;  // of the archive's entries written before this one
     double archiveBytes = 1;
     bool cancelled = false;
     zip_error_t error{};
+
+    // No file at all without channels.
+    WavStream(std::vector<std::span<const float>> of, double sampleRate) : channels(std::move(of)) {
+        zip_error_init(&error);
+        if (channels.empty()) return;
+        const auto count = static_cast<unsigned>(channels.size());
+        const std::size_t frames = channels[0].size();
+        header = pcm16WavHeader(frames, count, static_cast<std::uint32_t>(std::lround(sampleRate)));
+        size = kHeaderBytes + std::uint64_t{2} * count * frames;
+    }
+    ~WavStream() { zip_error_fini(&error); }
+    WavStream(const WavStream&) = delete;
+    WavStream& operator=(const WavStream&) = delete;
+
+    void encode(std::uint64_t firstSample, std::uint64_t count, std::uint8_t* out) const {
+        encodePcm16Interleaved(channels, firstSample, count, out);
+    }
 
     // Fills `out` from the current position on; the 16-bit samples start at byte 44.
     void fill(std::uint8_t* out, std::uint64_t length) {
@@ -39,19 +58,19 @@ struct WavStream {
         std::uint64_t sampleByte = position - kHeaderBytes;
         if (length > 0 && sampleByte % 2 == 1) {  // the high byte of a sample begun before
             std::uint8_t pair[2];
-            encodePcm16(samples.subspan(sampleByte / 2, 1), pair);
+            encode(sampleByte / 2, 1, pair);
             *out++ = pair[1];
             --length;
             ++position;
             ++sampleByte;
         }
         const std::uint64_t whole = length / 2;
-        encodePcm16(samples.subspan(sampleByte / 2, whole), out);
+        encode(sampleByte / 2, whole, out);
         out += 2 * whole;
         position += 2 * whole;
         if (length % 2 == 1) {
             std::uint8_t pair[2];
-            encodePcm16(samples.subspan(sampleByte / 2 + whole, 1), pair);
+            encode(sampleByte / 2 + whole, 1, pair);
             *out = pair[0];
             ++position;
         }
@@ -72,7 +91,7 @@ zip_int64_t wavSource(void* user, void* data, zip_uint64_t length, zip_source_cm
         }
         const std::uint64_t n = std::min<std::uint64_t>(length, wav.size - wav.position);
         wav.fill(static_cast<std::uint8_t*>(data), n);
-        wav.progress->setFraction(static_cast<double>(wav.position) / wav.archiveBytes);
+        wav.progress->setFraction((wav.bytesBefore + static_cast<double>(wav.position)) / wav.archiveBytes);
         return static_cast<zip_int64_t>(n);
     }
     case ZIP_SOURCE_CLOSE:
@@ -115,13 +134,15 @@ WriteOutcome writeProjectArchiveFile(const QString& path, const ProjectDocument&
                                      const engine::AudioBuffer& sample, std::time_t modified,
                                      WorkProgress& progress) {
     const std::string text = projectDocumentText(document);
-    WavStream wav;
-    wav.header = pcm16WavHeader(sample.length(), 1, static_cast<std::uint32_t>(std::lround(sample.sampleRate())));
-    wav.samples = std::span<const float>(sample.getChannelData(0), sample.length());
-    wav.size = kHeaderBytes + 2 * std::uint64_t{sample.length()};
-    wav.progress = &progress;
-    wav.archiveBytes = static_cast<double>(wav.size + text.size());
-    zip_error_init(&wav.error);
+    WavStream wav({std::span<const float>(sample.getChannelData(0), sample.length())}, sample.sampleRate());
+    WavStream others(otherChannels(sample), sample.sampleRate());
+    const bool withOthers = !others.channels.empty();
+    const double archiveBytes = static_cast<double>(wav.size + text.size() + (withOthers ? others.size : 0));
+    for (WavStream* stream : {&wav, &others}) {
+        stream->progress = &progress;
+        stream->archiveBytes = archiveBytes;
+    }
+    others.bytesBefore = static_cast<double>(wav.size + text.size());
 
     int code = 0;
     zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -130,22 +151,23 @@ WriteOutcome writeProjectArchiveFile(const QString& path, const ProjectDocument&
         zip_error_init_with_code(&error, code);
         const QString why = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
-        zip_error_fini(&wav.error);
         return WriteOutcome::failure(why);
     }
     const bool added =
         addStoredEntry(zip, audioEntryName(document.audioFileName), zip_source_function(zip, wavSource, &wav),
                        modified) &&
-        addStoredEntry(zip, kProjectDocumentEntry, zip_source_buffer(zip, text.data(), text.size(), 0), modified);
+        addStoredEntry(zip, kProjectDocumentEntry, zip_source_buffer(zip, text.data(), text.size(), 0), modified) &&
+        (!withOthers ||
+         addStoredEntry(zip, kOtherChannelsEntry, zip_source_function(zip, wavSource, &others), modified));
     // zip_close writes a temporary file beside `path` and renames it into place.
     const bool closed = added && zip_close(zip) == 0;
     WriteOutcome outcome = WriteOutcome::success();
     if (closed) progress.setFraction(1.0);
     if (!closed) {
-        outcome = wav.cancelled ? WriteOutcome::cancelled() : WriteOutcome::failure(QString::fromUtf8(zip_strerror(zip)));
+        outcome = wav.cancelled || others.cancelled ? WriteOutcome::cancelled()
+                                                    : WriteOutcome::failure(QString::fromUtf8(zip_strerror(zip)));
         zip_discard(zip);
     }
-    zip_error_fini(&wav.error);
     return outcome;
 }
 

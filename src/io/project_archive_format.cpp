@@ -54,7 +54,44 @@ bool peaksPlausible(const WaveformLevel& peaks) {
                        [](const WaveformPeak& p) { return p.min <= 0 && p.max >= 0 && p.rms >= 0; });
 }
 
+// The sample with the channels of kOtherChannelsEntry after its own, or as
+// it is (with the reason in `leftOut`) when they cannot be read or do not
+// match it. The archive is otherwise whole, so they never fail the load.
+std::shared_ptr<engine::AudioBuffer> withOtherChannels(const ZipReader& zip, std::shared_ptr<engine::AudioBuffer> first,
+                                                       double rate, std::vector<std::string>& leftOut) {
+    if (!zip.contains(kOtherChannelsEntry)) return first;
+    std::shared_ptr<engine::AudioBuffer> others;
+    try {
+        const ByteBuffer bytes = zip.read(kOtherChannelsEntry, kMaxAudioEntryBytes);
+        others = engine::decodeAudio(bytes.data(), bytes.size(), rate);
+    } catch (const std::runtime_error& e) {  // ZipError, DecodeError
+        leftOut.push_back(quotedEntryName(kOtherChannelsEntry) + " cannot be read: " + e.what() +
+                          "; the sample keeps one channel");
+        return first;
+    }
+    if (others->length() != first->length()) {
+        leftOut.push_back(quotedEntryName(kOtherChannelsEntry) + " holds " + std::to_string(others->length()) +
+                          " frames where the sample has " + std::to_string(first->length()) +
+                          "; the sample keeps one channel");
+        return first;
+    }
+    auto whole = engine::AudioBuffer::create(1 + others->numberOfChannels(), first->length(), first->sampleRate());
+    const auto copy = [&](const engine::AudioBuffer& from, std::size_t c, std::size_t to) {
+        std::copy_n(from.getChannelData(c), from.length(), whole->getChannelData(to));
+    };
+    copy(*first, 0, 0);
+    for (std::size_t c = 0; c < others->numberOfChannels(); ++c) copy(*others, c, c + 1);
+    return whole;
+}
+
 }  // namespace
+
+std::vector<std::span<const float>> otherChannels(const engine::AudioBuffer& sample) {
+    std::vector<std::span<const float>> channels;
+    for (std::size_t c = 1; c < sample.numberOfChannels(); ++c)
+        channels.emplace_back(sample.getChannelData(c), sample.length());
+    return channels;
+}
 
 std::string audioEntryName(std::string_view shownName) {
     const std::size_t dot = shownName.rfind('.');
@@ -70,7 +107,14 @@ ByteBuffer buildProjectArchive(const ProjectDocument& document, const engine::Au
                                          static_cast<std::uint32_t>(std::lround(sample.sampleRate())));
     const std::string text = projectDocumentText(document);
     const auto textBytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    return writeStoredZip({{audioEntryName(document.audioFileName), wav}, {kDocumentEntry, textBytes}}, modified);
+    std::vector<ZipEntry> entries{{audioEntryName(document.audioFileName), wav}, {kDocumentEntry, textBytes}};
+    const std::vector<std::span<const float>> others = otherChannels(sample);
+    ByteBuffer othersWav;
+    if (!others.empty()) {
+        othersWav = encodeWavChannels(others, static_cast<std::uint32_t>(std::lround(sample.sampleRate())));
+        entries.push_back({kOtherChannelsEntry, othersWav});
+    }
+    return writeStoredZip(entries, modified);
 }
 
 bool waveformCacheFitsSample(const WaveformCache& cache, const engine::AudioBuffer& sample) {
@@ -102,6 +146,8 @@ LoadedProject readProjectArchive(std::span<const std::uint8_t> archive, double s
         loaded.document = readDocument(zip);
         const std::string audioEntry = firstAudioEntry(zip);
         loaded.sample = decodeSample(zip, audioEntry, sampleRate);
+        loaded.leftOut = std::move(loaded.document.leftOut);
+        loaded.sample = withOtherChannels(zip, std::move(loaded.sample), sampleRate, loaded.leftOut);
 
         loaded.waveformCache = loaded.document.waveformCache;
         if (!loaded.waveformCache || !waveformCacheFitsSample(*loaded.waveformCache, *loaded.sample))

@@ -15,6 +15,18 @@
 
 namespace norv {
 
+// One of the eight scenes as the document holds it. The current scene's
+// pattern and tempo are the document's `sequencerPattern` and `bpm`: its own
+// `pattern` and `bpm` are neither written nor used.
+struct SceneDocument {
+    PatternMap pattern;
+    FlagMap mute;
+    FlagMap solo;
+    int stepCount = 16;
+    double bpm = 120;
+    bool operator==(const SceneDocument&) const = default;
+};
+
 struct ProjectDocument {
     std::string audioFileName;  // the sample's name as the sample panel showed it
     double bpm = 120;
@@ -24,6 +36,18 @@ struct ProjectDocument {
     std::optional<Effects> effects;
     std::shared_ptr<WaveformCache> waveformCache;  // null when absent or null
     std::optional<std::vector<MultiTempoSlot>> multiTempoSlices;
+    std::optional<double> sourceBpm;  // written only when set
+    bool stretchToTempo = false;      // written only when on
+
+    // The rest of the project, in members readers of the first format pass
+    // over: which scene is current, all eight scenes (kStoredScenes entries),
+    // the master volume. None when absent, or when unreadable and left out.
+    std::optional<int> currentScene;
+    std::optional<std::vector<SceneDocument>> scenes;
+    std::optional<double> masterVolume;
+
+    // Why members that could not be read were left out (never written).
+    std::vector<std::string> leftOut;
 };
 
 // Bounds a document is held to. Slice positions (pattern rows, multi-tempo
@@ -37,6 +61,8 @@ constexpr std::size_t kMaxSampleNameBytes = 1024;
 constexpr std::size_t kDeepestProjectNesting = 64;
 // A stored peak-cache level longer than this drops the cache.
 constexpr std::size_t kMostStoredPeaks = 8192;
+// The scenes a document holds when it holds them at all.
+constexpr std::size_t kStoredScenes = 8;
 
 // The document of the project as it stands, copied out of the record so that
 // it can be written on another thread.
@@ -53,16 +79,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads a document. `effects`, `waveformCache` and `multiTempoSlices` may be
-// absent, and so may every member of a slice but its edges: such a slice
+// Reads a document. `effects`, `waveformCache`, `multiTempoSlices`,
+// `sourceBpm` (or null: none) and `stretchToTempo` (off) may be absent, and
+// so may every member of a slice but its edges: such a slice
 // holds the creation values and remembers what it lacked (a missing `reverse`
 // is simply off, and is written only when on). Values beyond their
-// control's range are held to it; slice edges are taken as they stand. The
-// pattern is taken unfiltered, rows and steps the grid does not show
-// included. A `waveformCache` that cannot be used (a wrong type inside it,
-// levels other than the five known ones, a level longer than
-// kMostStoredPeaks) is dropped: the caller builds a new cache. Checks that
-// need the sample (the cache's shape) are the caller's.
+// control's range are held to it (a step count to the nearest the sequencer
+// offers); slice edges are taken as they stand. Patterns are taken
+// unfiltered, rows and steps the grid does not show included. A
+// `waveformCache` that cannot be used (a wrong type inside it, levels other
+// than the five known ones, a level longer than kMostStoredPeaks) is dropped:
+// the caller builds a new cache. `currentScene`, `scenes` and `masterVolume`
+// may be absent, and so may every member of a scene; one that cannot be read
+// is left out whole, with the reason in `leftOut`, so that a document loads
+// wherever a reader that does not know them would load it. Checks that need
+// the sample (the cache's shape) are the caller's.
 ProjectDocument parseProjectDocument(std::string_view text);
 
 }  // namespace norv

@@ -14,6 +14,8 @@
 
 #include "io/json_writer.h"
 #include "io/project_document.h"
+#include "model/tempo_stretch.h"
+#include "sequencer/pattern_editing.h"
 
 namespace norv {
 namespace {
@@ -54,8 +56,12 @@ struct Scalar {
 };
 
 // Where in the document a frame of the reading stands. Skip: inside a member
-// that is passed over.
-enum class Place { Root, Slices, Slice, Pattern, Row, Effects, Effect, Reverb, Cache, Levels, Level, Peak, Slots, Slot, Skip };
+// that is passed over. A pattern and its rows are read the same way at the
+// root and inside a scene.
+enum class Place {
+    Root, Slices, Slice, Pattern, Row, Effects, Effect, Reverb, Cache, Levels, Level, Peak, Slots, Slot,
+    Scenes, Scene, Flags, Skip
+};
 
 // The members an object has to hold, in the order their bits count; the
 // slice's optional members follow its two required edges. Of them, all but
@@ -73,6 +79,15 @@ constexpr std::array<std::string_view, 3> kReverbMembers{"mode", "mix", "enabled
 constexpr std::array<std::string_view, 3> kCacheMembers{"duration", "sampleRate", "levels"};
 constexpr std::array<std::string_view, 3> kPeakMembers{"rms", "min", "max"};
 constexpr std::array<std::string_view, 4> kSlotMembers{"sliceIdx", "bpm", "volume", "isPlaying"};
+constexpr std::array<std::string_view, 5> kSceneMembers{"pattern", "mute", "solo", "stepCount", "bpm"};
+
+// The step count the sequencer offers nearest to a stored one; halfway goes up.
+int nearestStepCount(double stored) {
+    int nearest = kStepCounts[0];
+    for (int count : kStepCounts)
+        if (std::fabs(count - stored) <= std::fabs(nearest - stored)) nearest = count;
+    return nearest;
+}
 
 // One pedal's amount member and its range, then mix and switch.
 struct PedalShape {
@@ -142,7 +157,8 @@ private:
     // The path of the value that comes next in the top frame.
     std::string nextPath() const {
         const Frame& f = frames_.back();
-        if (f.place == Place::Slices || f.place == Place::Level || f.place == Place::Slots)
+        if (f.place == Place::Slices || f.place == Place::Level || f.place == Place::Slots ||
+            f.place == Place::Scenes)
             return f.path + "[" + std::to_string(f.count) + "]";
         return memberPath(f.path, f.key);
     }
@@ -169,7 +185,8 @@ private:
             return true;
         }
         const std::string path = nextPath();
-        const Place place = childPlace(isObject, path);
+        Place place = Place::Skip;
+        readingScenes([&] { place = childPlace(isObject, path); });
         countElement();
         frames_.push_back(Frame{place, path});
         return true;
@@ -186,7 +203,7 @@ private:
             case Place::Root:
                 switch (meet(kRootMembers)) {
                     case 3: document_.slices.clear(); return wanted(false, Place::Slices);
-                    case 4: document_.sequencerPattern.clear(); return wanted(true, Place::Pattern);
+                    case 4: return openPattern(document_.sequencerPattern, wanted(true, Place::Pattern));
                     case -1: break;
                     default: wrongScalarType(path, memberIndex(kRootMembers, f.key));
                 }
@@ -204,6 +221,14 @@ private:
                     slotPositions_.clear();
                     return wanted(false, Place::Slots);
                 }
+                if (f.key == "scenes") {
+                    if (isObject) return leaveOut("scenes", "scenes must be an array");
+                    document_.scenes.emplace();
+                    document_.scenes->reserve(kStoredScenes);
+                    return Place::Scenes;
+                }
+                if (f.key == "currentScene" || f.key == "masterVolume")
+                    return leaveOut(f.key, path + " must be a number");
                 return Place::Skip;
             case Place::Slices:
                 if (f.count >= static_cast<std::size_t>(kMaxSlicePositions))
@@ -212,10 +237,11 @@ private:
                 document_.slices.back().expanded = std::nullopt;
                 return wanted(true, Place::Slice);
             case Place::Pattern: {
-                const int position = indexKey(f.key, "sequencerPattern");
+                const int position = indexKey(f.key, f.path);
                 const Place row = wanted(true, Place::Row);
                 rowPosition_ = position;
-                document_.sequencerPattern[position];
+                if (scenesFrame()) countSceneEntry();
+                (*pattern_)[position];
                 return row;
             }
             case Place::Effects: {
@@ -257,6 +283,22 @@ private:
                 return Place::Skip;
             }
             case Place::Row: fail(path + " must be \"empty\", \"trigger\" or \"flame\"");
+            case Place::Scenes:
+                if (f.count >= kStoredScenes)
+                    fail("scenes holds more than " + std::to_string(kStoredScenes) + " scenes");
+                document_.scenes->emplace_back();
+                return wanted(true, Place::Scene);
+            case Place::Scene: {
+                SceneDocument& scene = document_.scenes->back();
+                switch (memberIndex(kSceneMembers, f.key)) {
+                    case 0: return openPattern(scene.pattern, wanted(true, Place::Pattern));
+                    case 1: return openFlags(scene.mute, wanted(true, Place::Flags));
+                    case 2: return openFlags(scene.solo, wanted(true, Place::Flags));
+                    case -1: return Place::Skip;
+                    default: fail(path + " must be a number");
+                }
+            }
+            case Place::Flags: fail(path + " must be true or false");
             case Place::Skip: return Place::Skip;
         }
         return Place::Skip;
@@ -295,8 +337,57 @@ private:
 
     void countElement() {
         Frame& f = frames_.back();
-        if (f.place == Place::Slices || f.place == Place::Level || f.place == Place::Slots || f.place == Place::Skip)
+        if (f.place == Place::Slices || f.place == Place::Level || f.place == Place::Slots ||
+            f.place == Place::Scenes || f.place == Place::Skip)
             ++f.count;
+    }
+
+    Place openPattern(PatternMap& pattern, Place place) {
+        pattern.clear();
+        pattern_ = &pattern;
+        return place;
+    }
+    Place openFlags(FlagMap& flags, Place place) {
+        flags.clear();
+        flags_ = &flags;
+        return place;
+    }
+
+    // The frame of the `scenes` member being read, if the reading is inside it.
+    Frame* scenesFrame() {
+        for (Frame& f : frames_)
+            if (f.place == Place::Scenes) return &f;
+        return nullptr;
+    }
+
+    // Runs a step of the reading; what cannot be read inside `scenes` leaves
+    // the scenes out and the rest of them is passed over.
+    template <typename Step>
+    void readingScenes(Step&& step) {
+        try {
+            step();
+        } catch (const ProjectFormatError& e) {
+            Frame* scenes = scenesFrame();
+            if (!scenes) throw;
+            for (Frame* f = scenes; f <= &frames_.back(); ++f) f->place = Place::Skip;
+            leaveOut("scenes", e.what());
+        }
+    }
+
+    // Leaves out a member readers of the first format do not know, noting why.
+    Place leaveOut(std::string_view member, const std::string& why) {
+        if (member == "scenes") document_.scenes.reset();
+        if (member == "currentScene") document_.currentScene.reset();
+        if (member == "masterVolume") document_.masterVolume.reset();
+        document_.leftOut.push_back(why + "; " + std::string(member) + " left out");
+        return Place::Skip;
+    }
+
+    // Rows, steps and flags of the scenes count against the steps the whole
+    // document may hold.
+    void countSceneEntry() {
+        if (++patternSteps_ > kMostPatternSteps)
+            fail("scenes hold more than " + std::to_string(kMostPatternSteps) + " steps, rows and flags");
     }
 
     bool close() {
@@ -332,6 +423,11 @@ private:
             case Place::Peak:
                 if (f.seen != (1u << kPeakMembers.size()) - 1) dropCache();
                 break;
+            case Place::Scenes:
+                if (f.count != kStoredScenes)
+                    leaveOut("scenes", "scenes holds " + std::to_string(f.count) + " scenes, not " +
+                                           std::to_string(kStoredScenes));
+                break;
             default: break;
         }
         return true;
@@ -339,8 +435,13 @@ private:
 
     bool scalar(const Scalar& v) {
         if (frames_.empty()) fail("project.json must be an object");
-        Frame& f = frames_.back();
-        switch (f.place) {
+        readingScenes([&] { readScalar(v); });
+        countElement();
+        return true;
+    }
+
+    void readScalar(const Scalar& v) {
+        switch (frames_.back().place) {
             case Place::Root: rootValue(v); break;
             case Place::Slice: sliceValue(v); break;
             case Place::Row: stepValue(v); break;
@@ -356,15 +457,16 @@ private:
             case Place::Cache: cacheValue(v); break;
             case Place::Peak: peakValue(v); break;
             case Place::Slot: slotValue(v); break;
+            case Place::Scene: sceneValue(v); break;
+            case Place::Flags: flagValue(v); break;
             case Place::Slices:
             case Place::Pattern:
-            case Place::Slots: fail(nextPath() + " must be an object");
+            case Place::Slots:
+            case Place::Scenes: fail(nextPath() + " must be an object");
             case Place::Levels:
             case Place::Level: dropCache(); break;
             case Place::Skip: break;
         }
-        countElement();
-        return true;
     }
 
     double numberOf(const Scalar& v) {
@@ -410,6 +512,20 @@ private:
             fail(nextPath() + " must be an object");
         } else if (key == "multiTempoSlices") {
             fail(nextPath() + " must be an array");
+        } else if (key == "sourceBpm") {
+            document_.sourceBpm = v.type == Scalar::Type::Null ? std::nullopt : heldSourceBpm(numberOf(v));
+        } else if (key == "stretchToTempo") {
+            document_.stretchToTempo = booleanOf(v);
+        } else if (key == "scenes") {
+            leaveOut(key, "scenes must be an array");
+        } else if (key == "currentScene") {
+            const bool scene = v.type == Scalar::Type::Number && v.number == std::trunc(v.number) && v.number >= 0 &&
+                               v.number < static_cast<double>(kStoredScenes);
+            if (!scene) return void(leaveOut(key, "currentScene must be a whole number from 0 to 7"));
+            document_.currentScene = static_cast<int>(v.number);
+        } else if (key == "masterVolume") {
+            if (v.type != Scalar::Type::Number) return void(leaveOut(key, "masterVolume must be a number"));
+            document_.masterVolume = std::clamp(v.number, 0.0, 1.0);
         }
     }
 
@@ -433,10 +549,27 @@ private:
     void stepValue(const Scalar& v) {
         const std::string& key = frames_.back().key;
         const int step = indexKey(key, frames_.back().path);
-        if (++patternSteps_ > kMostPatternSteps)
+        if (scenesFrame())
+            countSceneEntry();
+        else if (++patternSteps_ > kMostPatternSteps)
             fail("sequencerPattern holds more than " + std::to_string(kMostPatternSteps) + " steps");
-        document_.sequencerPattern[rowPosition_][step] =
-            namedOf(v, &stepStateFromName, "\"empty\", \"trigger\" or \"flame\"");
+        (*pattern_)[rowPosition_][step] = namedOf(v, &stepStateFromName, "\"empty\", \"trigger\" or \"flame\"");
+    }
+
+    void sceneValue(const Scalar& v) {
+        SceneDocument& scene = document_.scenes->back();
+        switch (memberIndex(kSceneMembers, frames_.back().key)) {
+            case 3: scene.stepCount = nearestStepCount(numberOf(v)); break;
+            case 4: scene.bpm = numberIn(v, kMinBpm, kMaxBpm); break;
+            case -1: break;
+            default: fail(nextPath() + " must be an object");
+        }
+    }
+
+    void flagValue(const Scalar& v) {
+        const int position = indexKey(frames_.back().key, frames_.back().path);
+        countSceneEntry();
+        (*flags_)[position] = booleanOf(v);
     }
 
     void pedalValue(const Scalar& v) {
@@ -512,6 +645,8 @@ private:
     ProjectDocument document_;
     std::vector<Frame> frames_;
     bool finished_ = false;
+    PatternMap* pattern_ = nullptr;  // the pattern being read
+    FlagMap* flags_ = nullptr;       // the mute or solo flags being read
     int rowPosition_ = 0;
     int pedal_ = 0;
     int level_ = 0;

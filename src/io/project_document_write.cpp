@@ -42,6 +42,28 @@ void writePattern(JsonWriter& json, const PatternMap& pattern) {
     json.endObject();
 }
 
+void writeFlags(JsonWriter& json, const FlagMap& flags) {
+    json.beginObject();
+    for (const auto& [position, on] : flags) json.member(std::to_string(position), on);
+    json.endObject();
+}
+
+// The current scene's pattern and tempo are the document's own members.
+void writeScene(JsonWriter& json, const SceneDocument& scene, bool current) {
+    json.beginObject();
+    if (!current) {
+        json.key("pattern");
+        writePattern(json, scene.pattern);
+    }
+    json.key("mute");
+    writeFlags(json, scene.mute);
+    json.key("solo");
+    writeFlags(json, scene.solo);
+    json.member("stepCount", scene.stepCount);
+    if (!current) json.member("bpm", scene.bpm);
+    json.endObject();
+}
+
 // One effect: its amount under `amountName`, then mix and switch.
 void writeEffect(JsonWriter& json, const char* amountName, double amount, double mix, bool enabled) {
     json.beginObject();
@@ -122,6 +144,28 @@ ProjectDocument projectDocumentOf(const Project& project) {
     document.effects = project.effects;
     document.waveformCache = project.waveformCache;  // replaced whole, never changed in place
     document.multiTempoSlices = project.multiTempoSlices;
+    document.sourceBpm = project.sourceBpm;
+    document.stretchToTempo = project.stretchToTempo;
+
+    document.currentScene = project.currentScene;
+    document.scenes.emplace();
+    for (std::size_t i = 0; i < project.scenes.size(); ++i) {
+        const Scene& scene = project.scenes[i];
+        SceneDocument& stored = document.scenes->emplace_back();
+        // The current scene's flags and step count as the grid has them.
+        if (static_cast<int>(i) == project.currentScene) {
+            stored.mute = *project.sequencerMute;
+            stored.solo = *project.sequencerSolo;
+            stored.stepCount = project.stepCount;
+            continue;
+        }
+        stored.pattern = *scene.pattern;
+        stored.mute = *scene.mute;
+        stored.solo = *scene.solo;
+        stored.stepCount = scene.stepCount;
+        stored.bpm = scene.bpm;
+    }
+    document.masterVolume = project.masterVolume;
     return document;
 }
 
@@ -150,6 +194,17 @@ std::string projectDocumentText(const ProjectDocument& document) {
         json.key("multiTempoSlices");
         writeMultiTempoSlots(json, *document.multiTempoSlices);
     }
+    if (document.sourceBpm) json.member("sourceBpm", *document.sourceBpm);
+    if (document.stretchToTempo) json.member("stretchToTempo", true);
+    if (document.currentScene) json.member("currentScene", *document.currentScene);
+    if (document.scenes) {
+        json.key("scenes");
+        json.beginArray();
+        for (std::size_t i = 0; i < document.scenes->size(); ++i)
+            writeScene(json, (*document.scenes)[i], document.currentScene == static_cast<int>(i));
+        json.endArray();
+    }
+    if (document.masterVolume) json.member("masterVolume", *document.masterVolume);
     json.endObject();
     return json.take();
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
@@ -56,6 +57,7 @@ void reportLoadFailure(const LoadOutcome& outcome) {
 
 void finishLoad(LoadOutcome outcome) {
     if (!outcome.project) return reportLoadFailure(outcome);
+    const std::vector<std::string> leftOut = std::move(outcome.project->leftOut);
     try {
         edit("Load project", [&] {
             adoptLoadedProject(state, std::move(*outcome.project));
@@ -64,11 +66,13 @@ void finishLoad(LoadOutcome outcome) {
             announce(Change::SampleReplaced);
             announce(Change::Pattern);
             announce(Change::Scene);
+            announce(Change::MasterVolume);
         });
     } catch (const std::exception& e) {  // nothing was replaced
         outcome.error = e.what();
         return reportLoadFailure(outcome);
     }
+    for (const std::string& why : leftOut) logError("Load warning:", why);
     markProjectSaved();
     alert("Project loaded successfully!");
 }

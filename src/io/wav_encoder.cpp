@@ -119,6 +119,25 @@ ByteBuffer encodeWavFile(std::span<const float> samples, std::uint32_t sampleRat
     return out;
 }
 
+void encodePcm16Interleaved(ChannelSpans channels, std::uint64_t first, std::uint64_t count, std::uint8_t* out) {
+    const std::size_t n = channels.size();
+    if (n == 1) return encodePcm16(channels[0].subspan(first, count), out);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t sample = first + i;
+        const auto v = static_cast<std::uint16_t>(pcm16FromSample(channels[sample % n][sample / n]));
+        out[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+        out[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+}
+
+ByteBuffer encodeWavChannels(ChannelSpans channels, std::uint32_t sampleRate) {
+    const std::size_t frames = channels[0].size();
+    const auto count = static_cast<unsigned>(channels.size());
+    ByteBuffer out = withHeader(frames, count, sampleRate);
+    encodePcm16Interleaved(channels, 0, std::uint64_t{frames} * count, out.data() + kHeaderSize);
+    return out;
+}
+
 ByteBuffer floatWavHeader(std::size_t dataBytes, unsigned channels, std::uint32_t sampleRate) {
     if (dataBytes > kMaxRiffSize - 36)
         throw std::length_error("WAV data of " + std::to_string(dataBytes) + " bytes exceeds the format's 4 GiB size limit");

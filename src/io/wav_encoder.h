@@ -35,6 +35,16 @@ ByteBuffer pcm16WavHeader(std::size_t frames, unsigned channels, std::uint32_t s
 // Writes each sample as its 16-bit value, little-endian, 2 bytes each, at `out`.
 void encodePcm16(std::span<const float> samples, std::uint8_t* out);
 
+// Channels of equal length, written interleaved: sample i of the stream is
+// channel i % channels of frame i / channels.
+using ChannelSpans = std::span<const std::span<const float>>;
+
+// Writes `count` samples of the interleaved stream, from sample `first` on, at `out`.
+void encodePcm16Interleaved(ChannelSpans channels, std::uint64_t first, std::uint64_t count, std::uint8_t* out);
+
+// A file of as many channels as given (at least one), as long as they are.
+ByteBuffer encodeWavChannels(ChannelSpans channels, std::uint32_t sampleRate);
+
 // Bytes of sample data for the given frames and channels; throws
 // std::length_error when the file's size fields cannot hold it.
 std::uint32_t wavDataSize(std::size_t frames, unsigned channels);

@@ -16,6 +16,7 @@ enum class Change {
     Pattern,            // steps, mute, solo, step count or tempo of the active scene
     Scene,              // another scene is active, queued or filled
     Effects,            // effect settings or the bypass
+    Stretch,            // the sample's own tempo or the stretch switch
     Theme,
     MasterVolume,
     Zoom,

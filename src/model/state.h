@@ -55,6 +55,11 @@ struct Project {
     Effects effects;
     std::vector<MultiTempoSlot> multiTempoSlices;
 
+    // The tempo the sample was played at, when known, and whether slices are
+    // stretched from it to the tempo they play at (model/tempo_stretch.h).
+    std::optional<double> sourceBpm;
+    bool stretchToTempo = false;
+
     // Read by every voice when it starts and by the waveform display; 0 to 1.
     double masterVolume = kStartMasterVolume;
 };

@@ -16,7 +16,7 @@ namespace {
 
 double outputClock() { return initAudioContext().currentTime(); }
 
-void playOnOutput(const MultiTempoHit& hit) { playSlice(hit.sliceIdx, hit.volume, hit.when); }
+void playOnOutput(const MultiTempoHit& hit) { playSlice(hit.sliceIdx, hit.volume, hit.when, hit.bpm); }
 
 }  // namespace
 

@@ -47,8 +47,8 @@ std::vector<MultiTempoHit> multiTempoPass(std::vector<MultiTempoSlot>& slots, st
         double next = slot.nextNoteTime && std::isfinite(*slot.nextNoteTime) ? *slot.nextNoteTime : now;
         const bool late = next < now && placedUntil && next >= *placedUntil;
         next = rejoinGrid(next, beat, now);
-        if (late && next > now) hits.push_back({slot.sliceIdx, gain, now});
-        for (; next < horizon; next += beat) hits.push_back({slot.sliceIdx, gain, next});
+        if (late && next > now) hits.push_back({slot.sliceIdx, gain, now, slot.bpm});
+        for (; next < horizon; next += beat) hits.push_back({slot.sliceIdx, gain, next, slot.bpm});
         slot.nextNoteTime = next;
     }
     return hits;

@@ -23,6 +23,7 @@ struct MultiTempoHit {
     int sliceIdx = 0;
     double volume = 1;  // 0 to 1: the slot's volume in place of the slice's own
     double when = 0;    // audio-clock seconds
+    double bpm = 120;   // the slot's tempo
 };
 
 // Seconds per beat; a tempo outside 10 to 300 (or not a number, as a damaged

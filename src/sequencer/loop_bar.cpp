@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/state.h"
+#include "model/tempo_stretch.h"
 #include "sequencer/pattern_editing.h"
 
 namespace norv {
@@ -12,6 +13,7 @@ LoopSnapshot takeLoopSnapshot(const State& s) {
     snapshot.sample = s.audioBuffer;
     snapshot.bpm = s.bpm;
     snapshot.masterVolume = s.masterVolume;
+    snapshot.stretch = stretchRatio(s, s.bpm);
     const Audibility audible(s);
     const PatternMap& pattern = *s.sequencerPattern;
     for (std::size_t i = 0; i < s.slices.size(); ++i) {

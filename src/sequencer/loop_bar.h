@@ -38,6 +38,7 @@ struct LoopSnapshot {
     std::vector<std::optional<LoopRow>> rows;     // by slice position; none where the pattern has no row
     double bpm = 120;
     double masterVolume = 1;
+    std::optional<double> stretch;  // the slices' stretch factor at bpm, when they follow the tempo
 };
 
 LoopSnapshot takeLoopSnapshot(const State& s);

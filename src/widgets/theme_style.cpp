@@ -34,13 +34,12 @@ QPushButton[role="tab"]:checked {
   color: var(--f-fg1); font-weight: bold; border-bottom: 2px solid var(--f-brand);
 }
 
-[role="sideColumn"], [role="toolbar"], [role="footer"] { background: var(--f-bg2); }
+[role="sideColumn"], [role="toolbar"] { background: var(--f-bg2); }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }
 QScrollArea#leftColumn { border-right: 1px solid var(--f-stroke1); }
 QScrollArea#rightColumn { border-left: 1px solid var(--f-stroke1); }
 [role="toolbar"] { border-bottom: 1px solid var(--f-stroke1); }
-[role="footer"] { border-top: 1px solid var(--f-stroke1); }
 
 [role="sectionTitle"] { color: var(--f-fg3); font-size: 11px; font-weight: bold; }
 [role="caption"] { color: var(--f-fg3); }
@@ -107,14 +106,14 @@ QSlider::handle:horizontal {
 }
 QSlider::handle:horizontal:hover { background: var(--f-brand-h); }
 
-QComboBox, QSpinBox {
+QComboBox, QSpinBox, QDoubleSpinBox {
   background: var(--f-bg3); color: var(--f-fg1); border: 1px solid var(--f-stroke1);
   border-radius: 4px; padding: 4px 8px;
 }
 QComboBox { font-size: 12px; padding: 4px 6px; }
-QSpinBox { color: var(--f-brand); }
-QComboBox:hover, QSpinBox:hover { border-color: var(--f-fg4); }
-QComboBox:disabled, QSpinBox:disabled { color: var(--f-fg4); }
+QSpinBox, QDoubleSpinBox { color: var(--f-brand); }
+QComboBox:hover, QSpinBox:hover, QDoubleSpinBox:hover { border-color: var(--f-fg4); }
+QComboBox:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled { color: var(--f-fg4); }
 QComboBox::drop-down { border: none; width: 18px; }
 [role="sideColumn"] QComboBox { padding-right: 0; }
 [role="sideColumn"] QComboBox::drop-down { width: 14px; }
@@ -164,13 +163,6 @@ QColor withAlpha(QColor c, double alpha) {
     return c;
 }
 
-// At kFadedOpacity, with its alpha cut to a whole level as a style sheet's
-// fractional alpha is.
-QColor faded(QColor c) {
-    c.setAlpha(static_cast<int>(kFadedOpacity * 255));
-    return c;
-}
-
 }  // namespace
 
 QString buildStyleSheet(Theme theme) {
@@ -202,8 +194,6 @@ QPalette buildPalette(Theme theme) {
     p.setColor(QPalette::Mid, c(Token::Stroke1));
     p.setColor(QPalette::Dark, c(Token::Stroke2));
     p.setColor(QPalette::Light, c(Token::Bg4));
-    p.setColor(QPalette::Midlight, faded(c(Token::Stroke1)));
-    p.setColor(QPalette::Shadow, faded(c(Token::Brand)));
     p.setColor(QPalette::Disabled, QPalette::Text, c(Token::Fg4));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, c(Token::Fg4));
     p.setColor(QPalette::Disabled, QPalette::WindowText, c(Token::Fg4));

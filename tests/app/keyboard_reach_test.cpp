@@ -53,6 +53,8 @@ protected:
             state.slices.push_back(slice);
         }
         announce(Change::SampleReplaced);
+        // The entries as the window shows them a moment later.
+        (void)window->findChild<SliceListPanel*>()->entries();
     }
     SliceEntry* entry(int i) const { return window->findChild<SliceListPanel*>()->entries().at(i); }
 

@@ -53,6 +53,7 @@ protected:
         SliceList::SetUp();
         makeSlices(kSlices);
         updateSlicesList();
+        (void)panel()->entries();  // as the window shows them a moment later
     }
 
     static constexpr int kSlices = 2000;

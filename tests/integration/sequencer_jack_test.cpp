@@ -5,6 +5,7 @@
 // of a step apart, to the frame, and those not begun silenced by Stop.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -24,6 +25,7 @@
 #include "sequencer/pattern_editing.h"
 #include "sequencer/sequencer_actions.h"
 #include "sequencer/transport.h"
+#include "stretch/slice_stretch.h"
 #include "support/jack_output.h"
 #include "support/test_env.h"
 
@@ -64,6 +66,7 @@ protected:
         stopSequencer();
         state = State{};
         invalidateSliceEffectsCache();
+        invalidateSliceStretches();
     }
 
     // A sample whose first 10 ms are a constant level, and one slice of that
@@ -196,6 +199,37 @@ TEST_P(RhythmOnJack, EveryOnsetOfEightCyclesLiesOnTheGridEvenWithTheInterfaceHel
 
 INSTANTIATE_TEST_SUITE_P(Swing, RhythmOnJack, ::testing::Values(0, 60),
                          [](const auto& info) { return "Swing" + std::to_string(info.param); });
+
+// Slices that follow the tempo: the 10 ms click cut at 180 BPM and played at
+// 240 lasts 7.5 ms, and every onset still lies on the grid to the frame.
+TEST_F(SequencerOnJack, StretchedToTheTempoTheOnsetsStayOnTheGridAndTheClicksShorten) {
+    const int cycles = 4;
+    playAndJudge(
+        cycles * 1.0 + 0.3, {0},
+        [] {
+            applyTempoText(state, "240");
+            state.sourceBpm = 180;
+            state.stretchToTempo = true;
+            for (int step = 0; step < 16; step += 2) (*state.sequencerPattern)[0][step] = StepState::Trigger;
+            prepareStretchedSlices();
+            while (stretchesUnderWay()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        },
+        [&](const Recording& rec) -> std::string {
+            const std::vector<std::size_t> heard = onsets(rec.left);
+            if (heard.empty()) return "nothing heard";
+            std::vector<std::size_t> expected;
+            for (std::size_t frame = heard[0]; frame < rec.left.size(); frame += 6000) expected.push_back(frame);
+            std::string problems = offGrid(heard, expected);
+            std::size_t last = heard[0];
+            for (std::size_t i = heard[0]; i < heard[0] + 2000; ++i)
+                if (std::abs(rec.left[i]) > 1e-3f) last = i;
+            const double heardFrames = static_cast<double>(last + 1 - heard[0]);
+            if (std::abs(heardFrames - 360) > 48)
+                problems += "a click sounds " + std::to_string(heardFrames) + " frames, not 360";
+            return problems;
+        });
+    state.stretchToTempo = false;
+}
 
 // --- Scenes ---
 

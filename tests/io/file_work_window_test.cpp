@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <QComboBox>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -23,6 +25,8 @@
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
 #include "editor/editor_actions.h"
+#include "editor/slice_list/slice_entry.h"
+#include "editor/slice_list/slice_list_panel.h"
 #include "io/capture_file.h"
 #include "io/project_archive_format.h"
 #include "io/project_document.h"
@@ -30,6 +34,7 @@
 #include "model/changes.h"
 #include "recording/microphone_recorder.h"
 #include "recording/recording_adoption.h"
+#include "sequencer/scenes.h"
 #include "support/loop_watchdog.h"
 #include "support/scripted_dialogs.h"
 #include "support/sine_sample.h"
@@ -122,6 +127,38 @@ TEST_F(FileWorkWindow, AfterALoadEveryKnobValueAndTheNameTooltipShowTheLoadedPro
     for (const auto& [name, text] : shown) EXPECT_EQ(labelText(name), text) << name;
     EXPECT_EQ(controls().fileName->toolTip(), "drums(...).wav");
     EXPECT_EQ(controls().fileName->text(), "drums(...).wav");
+}
+
+// The scenes, the current one's step count and tempo and the master volume
+// of a loaded project are what the sequencer row and the volume slider show,
+// and showing them changes none of them (the slider moves in steps of 1 %).
+TEST_F(FileWorkWindow, AfterALoadTheScenesAndTheVolumeShowTheLoadedProject) {
+    Project loaded;
+    loaded.audioBuffer = makeSample(1);
+    loaded.sampleName = "scenes.wav";
+    loaded.currentScene = 2;
+    loaded.scenes[2].stepCount = loaded.stepCount = 24;
+    loaded.scenes[2].bpm = loaded.bpm = 133;
+    *loaded.scenes[5].pattern = {{0, {{3, StepState::Trigger}}}};
+    loaded.scenes[6].stepCount = 8;
+    loaded.masterVolume = 0.333;
+    dialogs->openPaths.push_back(writeArchive(loaded, "scenes.zip"));
+    ASSERT_TRUE(clickAndWait(controls().loadBtn, [&] { return !dialogs->notices.empty(); }));
+    ASSERT_EQ(dialogs->notices.back(), "Project loaded successfully!");
+    QApplication::processEvents();
+
+    EXPECT_EQ(controls().find<QComboBox>("stepCountSelect")->currentText(), "24 — 6/4");
+    EXPECT_EQ(controls().find<QSpinBox>("bpmInput")->value(), 133);
+    const std::pair<const char*, SceneLook> looks[] = {
+        {"sceneBtn1", SceneLook::Empty}, {"sceneBtn3", SceneLook::Current}, {"sceneBtn6", SceneLook::Filled}};
+    for (const auto& [name, look] : looks)
+        EXPECT_EQ(controls().find<QPushButton>(name)->property("look").toInt(), static_cast<int>(look)) << name;
+    EXPECT_EQ(labelText("volumeValue"), "33");
+    EXPECT_EQ(state.masterVolume, 0.333);
+
+    // Scene 7, chosen as a user does, brings its own step count.
+    QTest::mouseClick(controls().find<QPushButton>("sceneBtn7"), Qt::LeftButton);
+    EXPECT_EQ(controls().find<QComboBox>("stepCountSelect")->currentText(), "8 — 2/4");
 }
 
 TEST_F(FileWorkWindow, ExportWavAsksOnceBeforeReplacingFilesAndNoWritesNothing) {
@@ -245,6 +282,31 @@ TEST_F(LongWork, LoadingATenMinuteProjectKeepsTheLoopTurning) {
     clickAndMeasure(controls().loadBtn);
     ASSERT_EQ(dialogs->notices, std::vector<QString>{"Project loaded successfully!"});
     EXPECT_EQ(state.audioBuffer->length(), project.audioBuffer->length());
+}
+
+// The views' rebuild after the load, at the largest slice count: the slices
+// come back unfolded, into a list that held none, so every entry in view is
+// made and styled afresh, and then the whole window repaints.
+TEST_F(LongWork, LoadingAProjectOf2000SlicesKeepsTheLoopTurning) {
+    useLongSample(2000);
+    auto* list = controls().slicesList;
+    const auto entriesShown = [list] { return list->findChildren<SliceEntry*>(Qt::FindDirectChildrenOnly).size(); };
+    Project project = state;
+    state = State{};
+    aliasScene(state, 0);
+    announce(Change::SampleReplaced);
+    ASSERT_EQ(entriesShown(), 0);
+    dialogs->openPaths.push_back(writeArchive(project, "many.zip"));
+    dialogs->yesNoAnswers.push_back(true);
+    clickAndMeasure(controls().loadBtn);
+    ASSERT_EQ(dialogs->notices, std::vector<QString>{"Project loaded successfully!"});
+    EXPECT_EQ(state.slices.size(), 2000u);
+    // A moment later the list shows every row in view, as asking for its
+    // entries would make them.
+    pumpEvents(300ms);
+    const auto shown = entriesShown();
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(shown, static_cast<qsizetype>(window->findChild<SliceListPanel*>()->entries().size()));
 }
 
 TEST_F(LongWork, ImportingATenMinuteFileKeepsTheLoopTurning) {

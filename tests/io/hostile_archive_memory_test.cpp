@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/engine/audio_buffer.h"
 #include "hostile_archives_fixture.h"
 #include "io/project_archive_format.h"
 #include "io/project_document.h"
@@ -22,6 +23,7 @@ constexpr long kMostGrowthKb = 200 * 1024;
 
 struct ChildOutcome {
     bool refused = false;
+    std::size_t channels = 0;  // of the sample read, when it was not refused
     long growthKb = 0;
     char description[256] = {};
 };
@@ -43,7 +45,7 @@ ChildOutcome readInChild(const ByteBuffer& archive) {
         ChildOutcome outcome;
         const long before = peakResidentKb();
         try {
-            readProjectArchive(archive, 48000, 1280);
+            outcome.channels = readProjectArchive(archive, 48000, 1280).sample->numberOfChannels();
         } catch (const ProjectLoadError& e) {
             outcome.refused = true;
             std::strncpy(outcome.description, e.what(), sizeof outcome.description - 1);
@@ -106,6 +108,37 @@ TEST(HostileArchiveMemory, EachRefusedArchiveUnder10MBCostsUnder200MB) {
         const ChildOutcome outcome = readInChild(c.archive);
         EXPECT_TRUE(outcome.refused);
         EXPECT_NE(std::strstr(outcome.description, c.detail), nullptr) << outcome.description;
+        EXPECT_LT(outcome.growthKb, kMostGrowthKb);
+        std::printf("%s: %zu bytes, %ld KB peak growth\n", c.name, c.archive.size(), outcome.growthKb);
+    }
+}
+
+// The sample's other channels made to exhaust memory are left out as cheaply,
+// and the project loads with its first channel.
+TEST(HostileArchiveMemory, OtherChannelsMadeToExhaustMemoryAreLeftOutCheaply) {
+    const ByteBuffer wav = smallWav();
+    const std::string text = projectDocumentText(smallDocument());
+    ByteBuffer oneHertz = wavHeader(16000, 400000);
+    oneHertz.resize(oneHertz.size() + 400000, 0x21);
+    oneHertz = withDeclaredRate(oneHertz, 1);
+    const struct {
+        const char* name;
+        ByteBuffer archive;
+    } cases[] = {
+        {"a 1 MB bomb of zeros", zipBytes([&](zip_t* zip) {
+             zip_file_add(zip, "audio.wav", zip_source_buffer(zip, wav.data(), wav.size(), 0), 0);
+             zip_file_add(zip, "project.json", zip_source_buffer(zip, text.data(), text.size(), 0), 0);
+             addZerosWav(zip, "audio-channels.wav", 0x40000000u);
+         })},
+        {"a WAV declaring 1 Hz",
+         otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(text)}, {"audio-channels.wav", oneHertz}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.archive.size(), std::size_t{10} << 20);
+        const ChildOutcome outcome = readInChild(c.archive);
+        EXPECT_FALSE(outcome.refused) << outcome.description;
+        EXPECT_EQ(outcome.channels, 1u);
         EXPECT_LT(outcome.growthKb, kMostGrowthKb);
         std::printf("%s: %zu bytes, %ld KB peak growth\n", c.name, c.archive.size(), outcome.growthKb);
     }

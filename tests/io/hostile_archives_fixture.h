@@ -76,14 +76,18 @@ inline ByteBuffer withDeclaredRate(ByteBuffer wav, std::uint32_t rate) {
     return wav;
 }
 
-// "audio.wav" of `zeroBytes` of silence (a WAV at 48 kHz), deflated, then
-// `document` as "project.json".
+// Adds `name`: a WAV at 48 kHz of `zeroBytes` of silence, deflated.
+inline void addZerosWav(zip_t* zip, const char* name, std::uint32_t zeroBytes) {
+    auto* zeros = new ZerosAfterHead{wavHeader(48000, zeroBytes), std::uint64_t{zeroBytes} + 44};
+    const zip_int64_t index = zip_file_add(zip, name, zip_source_function(zip, zerosAfterHead, zeros), 0);
+    EXPECT_GE(index, 0);
+    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+}
+
+// "audio.wav" of `zeroBytes` of silence, then `document` as "project.json".
 inline ByteBuffer zerosBomb(std::uint32_t zeroBytes, const std::string& document) {
     return zipBytes([&](zip_t* zip) {
-        auto* zeros = new ZerosAfterHead{wavHeader(48000, zeroBytes), std::uint64_t{zeroBytes} + 44};
-        const zip_int64_t index = zip_file_add(zip, "audio.wav", zip_source_function(zip, zerosAfterHead, zeros), 0);
-        EXPECT_GE(index, 0);
-        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+        addZerosWav(zip, "audio.wav", zeroBytes);
         zip_file_add(zip, "project.json", zip_source_buffer(zip, document.data(), document.size(), 0), 0);
     });
 }

@@ -36,7 +36,7 @@ std::vector<float> decodedChannel0(const ByteBuffer& wav, double rate) {
 
 class ProjectArchive : public ProjectTest {};
 
-TEST_F(ProjectArchive, SavedArchiveHoldsTheWavOfChannel0ThenTheDocumentBothStored) {
+TEST_F(ProjectArchive, SavedArchiveHoldsTheWavOfChannel0ThenTheDocumentThenTheOtherChannelsAllStored) {
     useSample(makeSample(4000, 2), "drums.mp3");
     fillProject();
     const std::time_t before = std::time(nullptr);
@@ -55,9 +55,10 @@ TEST_F(ProjectArchive, SavedArchiveHoldsTheWavOfChannel0ThenTheDocumentBothStore
     EXPECT_TRUE(dialogs->notices.empty());
 
     const RawZip zip = rawZip(archive);
-    ASSERT_EQ(zip.entries.size(), 2u);
+    ASSERT_EQ(zip.entries.size(), 3u);
     EXPECT_EQ(zip.entries[0].name, "audio.mp3");
     EXPECT_EQ(zip.entries[1].name, "project.json");
+    EXPECT_EQ(zip.entries[2].name, "audio-channels.wav");
     EXPECT_EQ(zip.commentLength, 0);
     for (const RawZipEntry& e : zip.entries) {
         EXPECT_EQ(e.method, 0) << e.name;
@@ -71,6 +72,8 @@ TEST_F(ProjectArchive, SavedArchiveHoldsTheWavOfChannel0ThenTheDocumentBothStore
     EXPECT_EQ(storedEntry(archive, "audio.mp3"),
               encodeWavFile(std::span<const float>(sample.getChannelData(0), sample.length()), 16000));
     EXPECT_EQ(storedEntryText(archive, "project.json"), projectDocumentText(projectDocumentOf(state)));
+    EXPECT_EQ(storedEntry(archive, "audio-channels.wav"),
+              encodeWavFile(std::span<const float>(sample.getChannelData(1), sample.length()), 16000));
 }
 
 TEST_F(ProjectArchive, RoundTripRestoresEveryValueAndSavesTheSameDocumentAgain) {
@@ -91,7 +94,7 @@ TEST_F(ProjectArchive, RoundTripRestoresEveryValueAndSavesTheSameDocumentAgain) 
 
     EXPECT_EQ(state.sampleName, "averyveryve(...).wav");
     ASSERT_NE(state.audioBuffer, nullptr);
-    EXPECT_EQ(state.audioBuffer->numberOfChannels(), 1u);  // a stereo sample comes back as its first channel
+    EXPECT_EQ(state.audioBuffer->numberOfChannels(), 2u);  // both channels of a stereo sample come back
     ASSERT_EQ(state.audioBuffer->length(), 4000u);
     const auto stereo = makeSample(4000, 2);
     const float* original = stereo->getChannelData(0);
@@ -132,6 +135,33 @@ TEST_F(ProjectArchive, RoundTripRestoresEveryValueAndSavesTheSameDocumentAgain) 
     for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], kLsb * 1.01) << i;
 }
 
+// The sample's own tempo and the stretch switch come back as saved; an
+// archive without them (as every archive written before they existed) leaves
+// the loaded project with no tempo of the sample's own and the switch off,
+// whatever the project before held, and saves back without them.
+TEST_F(ProjectArchive, TheSampleTempoAndTheStretchSwitchRoundTripAndAreNoneWhenAbsent) {
+    useSample(makeSample(4000), "a.wav");
+    fillProject();
+    const ByteBuffer without = save("without.zip");
+    state.sourceBpm = 96.5;
+    state.stretchToTempo = true;
+    const ByteBuffer with = save("with.zip");
+
+    resetRecord();
+    ASSERT_EQ(load(with), "Project loaded successfully!");
+    EXPECT_EQ(state.sourceBpm, 96.5);
+    EXPECT_TRUE(state.stretchToTempo);
+    EXPECT_EQ(storedEntryText(save("again.zip"), "project.json"), storedEntryText(with, "project.json"));
+
+    ASSERT_EQ(load(without), "Project loaded successfully!");
+    EXPECT_EQ(state.sourceBpm, std::nullopt);
+    EXPECT_FALSE(state.stretchToTempo);
+    const std::string text = storedEntryText(save("back.zip"), "project.json");
+    EXPECT_EQ(text, storedEntryText(without, "project.json"));
+    EXPECT_EQ(text.find("sourceBpm"), std::string::npos);
+    EXPECT_EQ(text.find("stretchToTempo"), std::string::npos);
+}
+
 // A slice cut at the very end of the sample and its end edge dragged off the
 // surface: its 0.01 s are taken from before the end, and the project reopens.
 TEST_F(ProjectArchive, ASliceMadeAtTheSampleEndReopens) {
@@ -151,10 +181,14 @@ TEST_F(ProjectArchive, ASliceMadeAtTheSampleEndReopens) {
     EXPECT_EQ(state.slices.at(0)->end, 1);
 }
 
+// An archive as the first format writes it (the mono sample and the
+// document up to the multi-tempo slots) loads as it always did.
 TEST_F(ProjectArchive, LoadKeepsWhatTheArchiveDoesNotHoldAndPlaybackGoesOn) {
-    useSample(makeSample(4000), "a.wav");
+    useSample(makeSample(4000, 2), "a.wav");
     fillProject();
-    const ByteBuffer archive = save();
+    state.masterVolume = 0.9;
+    const ByteBuffer archive = firstFormatArchive(save());
+    ASSERT_EQ(rawZip(archive).entries.size(), 2u);
 
     resetRecord();
     useSample(makeSample(3000), "old.wav");
@@ -201,6 +235,7 @@ TEST_F(ProjectArchive, LoadKeepsWhatTheArchiveDoesNotHoldAndPlaybackGoesOn) {
     EXPECT_TRUE(after.sequencerPlaying);
     EXPECT_TRUE(after.multiTempoPlaying);
     EXPECT_EQ(after.voices, 1u);
+    EXPECT_EQ(state.audioBuffer->numberOfChannels(), 1u);  // a stereo sample comes back as its first channel
 }
 
 TEST_F(ProjectArchive, LoadAnnouncesWhatChangedAndSetsTheReverbSendAsTheBypassWould) {
@@ -212,14 +247,15 @@ TEST_F(ProjectArchive, LoadAnnouncesWhatChangedAndSetsTheReverbSendAsTheBypassWo
     updateReverbMix();
     std::vector<Change> announced;
     const Subscription subscription =
-        subscribe({Change::SampleReplaced, Change::SlicesReplaced, Change::Pattern, Change::Scene, Change::Effects},
+        subscribe({Change::SampleReplaced, Change::SlicesReplaced, Change::Pattern, Change::Scene, Change::Effects,
+                   Change::MasterVolume},
                   [&](Change c) { announced.push_back(c); });
     ASSERT_EQ(load(archive), "Project loaded successfully!");
     EXPECT_EQ(state.effects.reverb.mix, 25);
     EXPECT_EQ(knobControlValue(state.effects, KnobId::ReverbMix), 50);  // a stored 25 shows as 50
     EXPECT_FLOAT_EQ(outputStage().reverbWetGainNode->gain().value(), 0.25f);
     EXPECT_FLOAT_EQ(outputStage().reverbDryGainNode->gain().value(), 0.75f);
-    for (Change c : {Change::SampleReplaced, Change::Pattern, Change::Scene, Change::Effects})
+    for (Change c : {Change::SampleReplaced, Change::Pattern, Change::Scene, Change::Effects, Change::MasterVolume})
         EXPECT_NE(std::find(announced.begin(), announced.end(), c), announced.end()) << static_cast<int>(c);
 
     // Under the bypass the send is silent.

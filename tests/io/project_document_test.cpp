@@ -7,6 +7,8 @@
 
 #include "io/json_writer.h"
 #include "io/project_document.h"
+#include "model/tempo_stretch.h"
+#include "sequencer/pattern_editing.h"
 
 namespace norv {
 namespace {
@@ -156,6 +158,45 @@ TEST(ProjectDocumentParse, ReadsBackEveryValueExactly) {
     EXPECT_EQ(projectDocumentText(back), kSmallDocumentText);
 }
 
+TEST(ProjectDocumentText, TheSampleTempoAndTheStretchSwitchFollowTheSlotsWhenGiven) {
+    ProjectDocument d;
+    d.audioFileName = "x";
+    d.sourceBpm = 96.5;
+    d.stretchToTempo = true;
+    EXPECT_EQ(projectDocumentText(d), "{\n  \"audioFileName\": \"x\",\n  \"bpm\": 120,\n  \"swingAmount\": 0,\n"
+                                      "  \"slices\": [],\n  \"sequencerPattern\": {},\n  \"waveformCache\": null,\n"
+                                      "  \"sourceBpm\": 96.5,\n  \"stretchToTempo\": true\n}");
+    d.stretchToTempo = false;
+    EXPECT_EQ(projectDocumentText(d).find("stretchToTempo"), std::string::npos);
+}
+
+TEST(ProjectDocumentParse, TheSampleTempoIsHeldToItsRangeAndNullOrAbsentIsNone) {
+    const auto withMembers = [](const std::string& members) {
+        return R"({"audioFileName": "x", "bpm": 120, "swingAmount": 0, "slices": [], "sequencerPattern": {})" +
+               members + "}";
+    };
+    const struct {
+        const char* members;
+        std::optional<double> bpm;
+        bool stretch;
+    } cases[] = {
+        {"", std::nullopt, false},
+        {R"(, "sourceBpm": null)", std::nullopt, false},
+        {R"(, "sourceBpm": 96.5, "stretchToTempo": true)", 96.5, true},
+        {R"(, "sourceBpm": 96.56)", 96.6, false},
+        {R"(, "sourceBpm": 5)", kSourceBpmMin, false},
+        {R"(, "sourceBpm": 900, "stretchToTempo": false)", kSourceBpmMax, false},
+    };
+    for (const auto& c : cases) {
+        const ProjectDocument d = parseProjectDocument(withMembers(c.members));
+        EXPECT_EQ(d.sourceBpm, c.bpm) << c.members;
+        EXPECT_EQ(d.stretchToTempo, c.stretch) << c.members;
+    }
+    EXPECT_THROW(parseProjectDocument(withMembers(R"(, "sourceBpm": "fast")")), ProjectFormatError);
+    EXPECT_THROW(parseProjectDocument(withMembers(R"(, "stretchToTempo": 1)")), ProjectFormatError);
+    EXPECT_EQ(parseProjectDocument(kSmallDocumentText).sourceBpm, std::nullopt);
+}
+
 TEST(ProjectDocumentParse, PeakCacheLevelsWithOtherNamesAreDropped) {
     const std::string peaks = R"([{"rms": 0.1, "min": -0.2, "max": 0.3}])";
     const std::string five = R"("zoom1": )" + peaks + R"(, "zoom2": )" + peaks + R"(, "zoom4": )" + peaks +
@@ -294,6 +335,152 @@ TEST(ProjectDocumentParse, ALevelLongerThan8192PeaksDropsTheCache) {
     };
     EXPECT_NE(parseProjectDocument(cacheWith(8192)).waveformCache, nullptr);
     EXPECT_EQ(parseProjectDocument(cacheWith(8193)).waveformCache, nullptr);
+}
+
+}  // namespace
+}  // namespace norv
+
+namespace norv {
+namespace {
+
+// A document of the whole project: every scene different, flags on and off.
+ProjectDocument wholeDocument() {
+    ProjectDocument d = smallDocument();
+    d.currentScene = 5;
+    d.scenes.emplace();
+    for (int i = 0; i < static_cast<int>(kStoredScenes); ++i) {
+        SceneDocument& scene = d.scenes->emplace_back();
+        scene.stepCount = kStepCounts[(i + 2) % 7];
+        if (i == 5) {
+            scene.mute = {{0, true}, {3, false}};
+            continue;  // its pattern and tempo are the document's own
+        }
+        scene.pattern = {{i, {{i, StepState::Trigger}, {31 - i, StepState::Flame}, {40, StepState::Empty}}}};
+        scene.solo = {{i + 1, true}};
+        scene.bpm = 60 + 20 * i;
+    }
+    d.masterVolume = 0.333;
+    return d;
+}
+
+TEST(ProjectDocumentWhole, TheRestOfTheProjectFollowsTheMembersEveryReaderKnowsAndReadsBack) {
+    const ProjectDocument d = wholeDocument();
+    const std::string text = projectDocumentText(d);
+    // The first format's document comes first, unchanged; the rest follows it.
+    const std::string first = kSmallDocumentText;
+    ASSERT_EQ(text.substr(0, first.size() - 2), first.substr(0, first.size() - 2));
+    EXPECT_NE(text.find("  ],\n  \"currentScene\": 5,\n  \"scenes\": [\n    {\n      \"pattern\": {"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("  ],\n  \"masterVolume\": 0.333\n}")) << text;
+    // The current scene's entry holds its flags and step count only.
+    EXPECT_NE(text.find("    {\n      \"mute\": {\n        \"0\": true,\n        \"3\": false\n      },\n"
+                        "      \"solo\": {},\n      \"stepCount\": 8\n    },"),
+              std::string::npos)
+        << text;
+
+    const ProjectDocument back = parseProjectDocument(text);
+    EXPECT_EQ(back.currentScene, 5);
+    ASSERT_TRUE(back.scenes);
+    EXPECT_EQ(*back.scenes, *d.scenes);
+    EXPECT_EQ(back.masterVolume, 0.333);
+    EXPECT_TRUE(back.leftOut.empty());
+    EXPECT_EQ(back.sequencerPattern, d.sequencerPattern);
+    EXPECT_EQ(projectDocumentText(back), text);
+}
+
+// What a scene entry leaves out reads as a new scene's; members no version
+// writes are passed over, inside an entry and beside the scenes.
+TEST(ProjectDocumentWhole, MembersLeftOutReadAsNewAndUnknownOnesArePassedOver) {
+    std::string scenes = R"("scenes": [{"stepCount": 12, "later": {"x": [1, {"y": null}]}})";
+    for (int i = 1; i < 8; ++i) scenes += ", {}";
+    const ProjectDocument d = parseProjectDocument(documentWith(scenes + R"(], "laterStill": [[{}]])"));
+    ASSERT_TRUE(d.scenes);
+    EXPECT_EQ(d.scenes->front().stepCount, 12);
+    for (std::size_t i = 1; i < 8; ++i) EXPECT_EQ((*d.scenes)[i], SceneDocument{}) << i;
+    EXPECT_FALSE(d.currentScene);
+    EXPECT_FALSE(d.masterVolume);
+    EXPECT_TRUE(d.leftOut.empty());
+
+    const ProjectDocument bare = parseProjectDocument(kBareDocument);
+    EXPECT_FALSE(bare.scenes);
+    EXPECT_FALSE(bare.currentScene);
+    EXPECT_FALSE(bare.masterVolume);
+}
+
+TEST(ProjectDocumentWhole, ValuesBeyondTheControlsAreHeldToThem) {
+    const struct {
+        const char* member;
+        int stepCount;
+        double bpm;
+        double volume;
+    } cases[] = {
+        {R"("stepCount": 13, "bpm": 500)", 12, 300, 0.7},
+        {R"("stepCount": 14, "bpm": 1)", 16, 40, 0.7},  // halfway goes up
+        {R"("stepCount": 2, "bpm": 97.5)", 8, 97.5, 0.7},
+        {R"("stepCount": 1e9, "bpm": 120)", 32, 120, 0.7},
+    };
+    for (const auto& c : cases) {
+        std::string scenes = std::string("\"scenes\": [{") + c.member + "}";
+        for (int i = 1; i < 8; ++i) scenes += ", {}";
+        const ProjectDocument d = parseProjectDocument(documentWith(scenes + "]"));
+        ASSERT_TRUE(d.scenes) << c.member;
+        EXPECT_EQ(d.scenes->front().stepCount, c.stepCount) << c.member;
+        EXPECT_EQ(d.scenes->front().bpm, c.bpm) << c.member;
+    }
+    EXPECT_EQ(parseProjectDocument(documentWith(R"("masterVolume": 3)")).masterVolume, 1);
+    EXPECT_EQ(parseProjectDocument(documentWith(R"("masterVolume": -1)")).masterVolume, 0);
+}
+
+// A member of the rest that cannot be read is left out whole, with the
+// reason, and the document reads as one without it would.
+TEST(ProjectDocumentWhole, AnUnreadableMemberOfTheRestIsLeftOutWithItsReason) {
+    auto eightScenes = [](const std::string& first) {
+        std::string scenes = "\"scenes\": [" + first;
+        for (int i = 1; i < 8; ++i) scenes += ", {}";
+        return scenes + "]";
+    };
+    const struct {
+        std::string member;
+        const char* reason;
+    } cases[] = {
+        {R"("currentScene": 8)", "currentScene must be a whole number from 0 to 7; currentScene left out"},
+        {R"("currentScene": 1.5)", "currentScene must be a whole number from 0 to 7; currentScene left out"},
+        {R"("currentScene": "2")", "currentScene must be a whole number from 0 to 7; currentScene left out"},
+        {R"("currentScene": [2])", "currentScene must be a number; currentScene left out"},
+        {R"("masterVolume": "loud")", "masterVolume must be a number; masterVolume left out"},
+        {R"("masterVolume": {"left": 1})", "masterVolume must be a number; masterVolume left out"},
+        {R"("scenes": {})", "scenes must be an array; scenes left out"},
+        {R"("scenes": 8)", "scenes must be an array; scenes left out"},
+        {R"("scenes": [{}, {}, {}, {}, {}, {}, {}])", "scenes holds 7 scenes, not 8; scenes left out"},
+        {R"("scenes": [{}, {}, {}, {}, {}, {}, {}, {}, {"pattern": {}}])",
+         "scenes holds more than 8 scenes; scenes left out"},
+        {eightScenes("[]"), "scenes[0] must be an object; scenes left out"},
+        {eightScenes("7"), "scenes[0] must be an object; scenes left out"},
+        {eightScenes(R"({"stepCount": "16"})"), "scenes[0].stepCount must be a number; scenes left out"},
+        {eightScenes(R"({"bpm": {}})"), "scenes[0].bpm must be a number; scenes left out"},
+        {eightScenes(R"({"pattern": []})"), "scenes[0].pattern must be an object; scenes left out"},
+        {eightScenes(R"({"pattern": {"0": {"3": "boom"}}})"),
+         "scenes[0].pattern.0.3 must be \"empty\", \"trigger\" or \"flame\"; scenes left out"},
+        {eightScenes(R"({"pattern": {"-1": {}}})"),
+         "scenes[0].pattern has a member \"-1\" that is no index; scenes left out"},
+        {eightScenes(R"({"mute": {"0": "yes"}})"), "scenes[0].mute.0 must be true or false; scenes left out"},
+        {eightScenes(R"({"solo": {"x": true}})"), "scenes[0].solo has a member \"x\" that is no index; scenes left out"},
+        {eightScenes(R"({"solo": {"1": [true]}})"), "scenes[0].solo.1 must be true or false; scenes left out"},
+    };
+    for (const auto& c : cases) {
+        // Beside it, the pattern and a readable member of the rest stay.
+        const bool volume = c.member.starts_with("\"masterVolume\"");
+        const std::string text = R"({"audioFileName": "a", "bpm": 97, "swingAmount": 0, "slices": [],
+            "sequencerPattern": {"2": {"1": "flame"}}, )" + c.member +
+                                 (volume ? R"(, "currentScene": 3})" : R"(, "masterVolume": 0.25})");
+        ProjectDocument d;
+        ASSERT_NO_THROW(d = parseProjectDocument(text)) << c.member;
+        EXPECT_EQ(d.leftOut, std::vector<std::string>{c.reason}) << c.member;
+        EXPECT_FALSE(d.scenes) << c.member;
+        EXPECT_EQ(d.currentScene, volume ? std::optional(3) : std::nullopt) << c.member;
+        EXPECT_EQ(d.masterVolume, volume ? std::nullopt : std::optional(0.25)) << c.member;
+        EXPECT_EQ(d.bpm, 97) << c.member;
+        EXPECT_EQ(d.sequencerPattern, (PatternMap{{2, {{1, StepState::Flame}}}})) << c.member;
+    }
 }
 
 }  // namespace

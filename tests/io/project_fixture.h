@@ -23,6 +23,7 @@
 #include "support/scripted_dialogs.h"
 #include "widgets/background_work.h"
 #include "support/wait_until.h"
+#include "zip_bytes_fixture.h"
 
 namespace norv::test {
 
@@ -130,6 +131,18 @@ inline void fillProject() {
     state.effects.reverb = {ReverbMode::Long, 12.5, true};
     state.effects.bypass = false;
     state.multiTempoSlices = {{0, 90, 55, true, 2.0}, {1, 120, 100, false, std::nullopt}, {5, 300, 0, true, 0.5}};
+}
+
+// The archive as a Norv that knew only the first format would have written
+// it: the mono sample and the document up to its multi-tempo slots.
+inline ByteBuffer firstFormatArchive(const ByteBuffer& archive) {
+    const RawZip zip = rawZip(archive);
+    const std::string audio = zip.entries.at(0).name;
+    std::string document = storedEntryText(archive, "project.json");
+    const std::size_t rest = document.find(",\n  \"currentScene\"");
+    EXPECT_NE(rest, std::string::npos) << document;
+    document = document.substr(0, rest) + "\n}";
+    return otherToolZip({{audio, storedEntry(archive, audio)}, {"project.json", bytesOf(document)}}, ZIP_CM_STORE);
 }
 
 class ProjectTest : public ::testing::Test {

@@ -5,6 +5,8 @@
 #include <random>
 
 #include "project_fixture.h"
+#include "sequencer/pattern_editing.h"
+#include "sequencer/scenes.h"
 #include "zip_bytes_fixture.h"
 
 namespace norv::test {
@@ -64,6 +66,14 @@ protected:
         return p;
     }
 
+    // Flags on and off, for positions with and without slices.
+    FlagMap flags(int slices) {
+        FlagMap f;
+        const int count = whole(0, 6);
+        for (int i = 0; i < count; ++i) f[chance(0.8) ? whole(0, slices + 2) : whole(0, 100000)] = chance(0.6);
+        return f;
+    }
+
     Effects effects() {
         Effects e;
         e.compressor = {whole(10, 80) / 10.0, static_cast<double>(whole(0, 100)), chance(0.5)};
@@ -82,9 +92,17 @@ protected:
         state.slices.clear();
         const int count = whole(0, 12);
         for (int i = 0; i < count; ++i) state.slices.push_back(slice(duration));
-        replaceCurrentPattern(state, pattern(count));
-        state.bpm = whole(40, 300);
-        state.scenes[0].bpm = state.bpm;
+        // Every scene its own, any of them current.
+        for (Scene& scene : state.scenes) {
+            scene.pattern = std::make_shared<PatternMap>(pattern(count));
+            scene.mute = std::make_shared<FlagMap>(flags(count));
+            scene.solo = std::make_shared<FlagMap>(flags(count));
+            scene.stepCount = kStepCounts[whole(0, static_cast<int>(std::size(kStepCounts)) - 1)];
+            scene.bpm = whole(40, 300);
+        }
+        state.currentScene = whole(0, kSceneCount - 1);
+        aliasScene(state, state.currentScene);
+        state.masterVolume = chance(0.2) ? whole(0, 1) : uniform(0, 1);
         state.swingAmount = whole(0, 100);
         state.effects = effects();
         state.multiTempoSlices.clear();
@@ -93,6 +111,8 @@ protected:
                 state.multiTempoSlices.push_back(
                     {position, static_cast<double>(whole(10, 300)), static_cast<double>(whole(0, 100)), chance(0.5),
                      std::nullopt});
+        if (chance(0.5)) state.sourceBpm = whole(400, 3000) / 10.0;
+        state.stretchToTempo = chance(0.5);
     }
 
     std::mt19937 random{20261219};
@@ -102,10 +122,12 @@ TEST_F(GeneratedProjects, EachLoadsAndSavesBackTheSameDocument) {
     for (int n = 0; n < kProjects; ++n) {
         SCOPED_TRACE("project " + std::to_string(n));
         generate();
+        const std::size_t channels = state.audioBuffer->numberOfChannels();
         const ByteBuffer archive = save();
         const std::string first = storedEntryText(archive, "project.json");
         resetRecord();
         ASSERT_EQ(load(archive), "Project loaded successfully!");
+        EXPECT_EQ(state.audioBuffer->numberOfChannels(), channels);
         ASSERT_EQ(storedEntryText(save("again.zip"), "project.json"), first);
     }
 }

@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTimer>
+
+#include <chrono>
 
 #include "editor/slice_list/slice_entry.h"
 #include "editor/slice_params.h"
@@ -16,6 +20,7 @@ namespace norv {
 namespace {
 
 constexpr int kEntrySpacing = 8;
+constexpr std::chrono::milliseconds kMakingBudget{4};
 
 // The heights of a folded and an unfolded entry in the list's style,
 // measured on an entry made for the purpose and dropped again.
@@ -75,6 +80,16 @@ SliceListPanel::SliceListPanel() {
     setWidget(content);
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeEntries(false); });
+    // A timer rather than a queued call, which would run before the repaint
+    // and the timers already due.
+    makingTimer_.setSingleShot(true);
+    makingTimer_.setInterval(0);
+    connect(&makingTimer_, &QTimer::timeout, this, [this] {
+        if (!std::exchange(awaiting_, false)) return;
+        makingTurn_ = true;
+        placeEntries(false);
+        makingTurn_ = false;
+    });
     followChanges(this, {Change::SampleReplaced, Change::SlicesReplaced, Change::SliceEdited, Change::SliceSettings},
                   [this](Change) { rebuild(); });
     followChanges(this, {Change::EditingSliceShown}, [this](Change) {
@@ -88,14 +103,16 @@ SliceListPanel::~SliceListPanel() {
     list_->removeEventFilter(this);
 }
 
-std::vector<SliceEntry*> SliceListPanel::entries() const {
+std::vector<SliceEntry*> SliceListPanel::entries() {
+    makeAwaitedEntries();
     std::vector<SliceEntry*> made;
     made.reserve(entries_.size());
     for (const auto& [position, entry] : entries_) made.push_back(entry);
     return made;
 }
 
-SliceEntry* SliceListPanel::entryFor(int position) const {
+SliceEntry* SliceListPanel::entryFor(int position) {
+    makeAwaitedEntries();
     const auto it = entries_.find(position);
     return it == entries_.end() ? nullptr : it->second;
 }
@@ -131,12 +148,14 @@ bool SliceListPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SliceListPanel::rebuild() {
+    rebuilding_ = true;
     layOutRows();
     placeEntries(true);
     if (heightsFollowEntries()) {
         layOutRows();
         placeEntries(false);
     }
+    rebuilding_ = false;
 }
 
 void SliceListPanel::layOutRows() {
@@ -166,17 +185,16 @@ void SliceListPanel::placeEntries(bool presentAll) {
         spare.push_back(it->second);
         it = entries_.erase(it);
     }
-    std::vector<int> handed;
+    std::vector<int> handed, unmade;
     for (int position = first; position < last; ++position) {
-        auto [it, added] = entries_.try_emplace(position, nullptr);
-        if (!added) continue;
-        handed.push_back(position);
+        if (entries_.contains(position)) continue;
         if (spare.empty()) {
-            it->second = new SliceEntry(position, list_);
-        } else {
-            it->second = spare.back();
-            spare.pop_back();
+            unmade.push_back(position);
+            continue;
         }
+        entries_[position] = spare.back();
+        spare.pop_back();
+        handed.push_back(position);
     }
     for (SliceEntry* gone : spare) retire(gone);
 
@@ -185,20 +203,49 @@ void SliceListPanel::placeEntries(bool presentAll) {
         const bool hadControls = entry->controls() != nullptr;
         entry->present(sliceEntryLook(state, position));
         controlsBuilt = controlsBuilt || (!hadControls && entry->controls());
+        entry->setGeometry(0, rows_.top(position), list_->width(), rows_.height(position));
+        entry->show();
     };
     if (presentAll) {
         for (const auto& [position, entry] : entries_) present(position, entry);
     } else {
         for (const int position : handed) present(position, entries_[position]);
+        for (const auto& [position, entry] : entries_)
+            entry->setGeometry(0, rows_.top(position), list_->width(), rows_.height(position));
     }
-    for (const auto& [position, entry] : entries_) {
-        entry->setGeometry(0, rows_.top(position), list_->width(), rows_.height(position));
-        entry->show();
-    }
+    makeEntries(unmade, present);
     // Entries handed to other rows, and controls an entry built as it
     // unfolded (which join the end of the window's tab order), are put in
     // place; otherwise the order stands.
-    if (!handed.empty() || controlsBuilt) orderTabs();
+    if (!handed.empty() || !unmade.empty() || controlsBuilt) orderTabs();
+}
+
+// A new entry costs the styling of its widgets, a few milliseconds for an
+// unfolded one. Those a rebuild needs (a whole screen of them after a load,
+// say) are made in turns of the event loop of their own, for at most
+// kMakingBudget each (one entry at least), so that the rebuild never holds the
+// window up and the timers due meanwhile (the sequencer's among them) run
+// between the turns. A scroll makes its few at once; so does asking for an
+// entry.
+template <typename Present>
+void SliceListPanel::makeEntries(const std::vector<int>& rows, Present present) {
+    QElapsedTimer spent;
+    spent.start();
+    for (auto row = rows.begin(); row != rows.end(); ++row) {
+        const bool later = makingTurn_ ? row != rows.begin() && spent.elapsed() >= kMakingBudget.count() : rebuilding_;
+        if (later) {
+            awaiting_ = true;
+            makingTimer_.start();
+            return;
+        }
+        auto* entry = new SliceEntry(*row, list_);
+        entries_[*row] = entry;
+        present(*row, entry);
+    }
+}
+
+void SliceListPanel::makeAwaitedEntries() {
+    if (std::exchange(awaiting_, false)) placeEntries(false);
 }
 
 // The heights measured once hold while the style does; when an entry on

@@ -7,6 +7,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 
@@ -181,10 +182,13 @@ void WaveformSection::follow(Change change) {
         // be after this announcement.
         case Change::WindowResized: redrawAtNextFrame(); return;
         case Change::Zoom: zoomValue_->setText(QString::number(state.zoom, 'f', 1)); break;
-        case Change::MasterVolume:
+        case Change::MasterVolume: {
+            // The slider shows the value in its steps; it must not write them back.
+            const QSignalBlocker quiet(volume_);
             volume_->setRealValue(masterVolume());
             volumeValue_->setText(volumeReadout());
             break;
+        }
         default: break;
     }
     redraw();

@@ -63,18 +63,23 @@ bool isCachedSample(const SliceEffectsCache& c, const std::shared_ptr<engine::Au
     return !c.sample.owner_before(sample) && !sample.owner_before(c.sample);
 }
 
+// The chain over `work` (left as scratch), as a one-channel float buffer.
+std::shared_ptr<engine::AudioBuffer> bufferThroughChain(std::vector<double>& work, const Effects& effects,
+                                                        double sampleRate) {
+    runEffectChain(work, effects, sampleRate);
+    auto out = engine::AudioBuffer::create(1, work.size(), sampleRate);
+    float* target = out->getChannelData(0);
+    for (std::size_t i = 0; i < work.size(); ++i) target[i] = static_cast<float>(work[i]);
+    releaseIfLarge(work);
+    return out;
+}
+
 std::shared_ptr<engine::AudioBuffer> processSlice(const engine::AudioBuffer& sample, FrameRange frames, bool reverse,
                                                   const Effects& effects) {
     thread_local std::vector<double> work;
     work.resize(static_cast<std::size_t>(frames.length()));
     readSliceFrames(sample, 0, frames, reverse, work);
-    runEffectChain(work, effects, sample.sampleRate());
-
-    auto out = engine::AudioBuffer::create(1, work.size(), sample.sampleRate());
-    float* target = out->getChannelData(0);
-    for (std::size_t i = 0; i < work.size(); ++i) target[i] = static_cast<float>(work[i]);
-    releaseIfLarge(work);
-    return out;
+    return bufferThroughChain(work, effects, sample.sampleRate());
 }
 
 }  // namespace
@@ -98,6 +103,14 @@ std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(int sliceIdx) {
     auto processed = processSlice(*sample, *frames, slice->reverse, state.effects);
     c.store(sliceIdx, CachedSlice{*frames, slice->reverse, state.effects, processed, {}});
     return processed;
+}
+
+std::shared_ptr<engine::AudioBuffer> applyEffectsToFrames(std::span<const float> frames, const Effects& effects,
+                                                          double sampleRate) {
+    if (frames.empty()) return nullptr;
+    thread_local std::vector<double> work;
+    work.assign(frames.begin(), frames.end());
+    return bufferThroughChain(work, effects, sampleRate);
 }
 
 void invalidateSliceEffectsCache() { cache() = SliceEffectsCache{}; }

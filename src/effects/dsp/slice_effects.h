@@ -2,12 +2,14 @@
 // A slice's samples through the effect chain, ready for a voice.
 #include <cstddef>
 #include <memory>
+#include <span>
 
 namespace norv {
 
 namespace engine {
 class AudioBuffer;
 }
+struct Effects;
 
 // The frames of the slice at position sliceIdx, from the sample's first channel
 // only (frames outside the sample read as 0), last to first for a reversed
@@ -24,6 +26,12 @@ class AudioBuffer;
 // the next start. The buffer is shared by the cache and every voice playing it:
 // read it, never write into it.
 std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(int sliceIdx);
+
+// Frames from elsewhere (a slice stretched to the tempo) through the effect
+// chain with `effects`, as applyEffectsToSlice's result but not cached; null
+// for no frames.
+std::shared_ptr<engine::AudioBuffer> applyEffectsToFrames(std::span<const float> frames, const Effects& effects,
+                                                          double sampleRate);
 
 // The cache holds at most this many bytes of results (a little over five
 // minutes of slices at 48 kHz), dropping the least recently used first; a

@@ -1,0 +1,111 @@
+#include "stretch/stretched_frames.h"
+
+#include <list>
+#include <map>
+#include <mutex>
+#include <span>
+#include <tuple>
+
+#include "audio/engine/audio_buffer.h"
+
+namespace norv {
+
+namespace {
+
+std::size_t bytesOf(const StretchedFrames& frames) {
+    return frames.empty() ? 0 : frames.size() * frames.front().size() * sizeof(float);
+}
+
+struct Kept {
+    std::shared_ptr<const StretchedFrames> frames;
+    std::list<StretchRequest>::iterator recency;
+};
+
+// Results for one sample buffer, held weakly and compared by owner, so a
+// buffer that replaced a freed one never takes over its results.
+struct StretchedFramesCache {
+    std::mutex lock;
+    std::weak_ptr<engine::AudioBuffer> sample;
+    std::map<StretchRequest, Kept> byRequest;
+    std::list<StretchRequest> recentFirst;
+    std::size_t bytes = 0;
+
+    bool holds(const std::shared_ptr<engine::AudioBuffer>& other) const {
+        return !sample.owner_before(other) && !other.owner_before(sample);
+    }
+    void reset(const std::shared_ptr<engine::AudioBuffer>& other) {
+        sample = other;
+        byRequest.clear();
+        recentFirst.clear();
+        bytes = 0;
+    }
+    void forget(std::map<StretchRequest, Kept>::iterator entry) {
+        bytes -= bytesOf(*entry->second.frames);
+        recentFirst.erase(entry->second.recency);
+        byRequest.erase(entry);
+    }
+    void store(const StretchRequest& request, std::shared_ptr<const StretchedFrames> frames) {
+        if (auto old = byRequest.find(request); old != byRequest.end()) forget(old);
+        const std::size_t size = bytesOf(*frames);
+        if (size > kStretchedFramesCacheBytes) return;
+        while (bytes + size > kStretchedFramesCacheBytes) forget(byRequest.find(recentFirst.back()));
+        recentFirst.push_front(request);
+        byRequest.emplace(request, Kept{std::move(frames), recentFirst.begin()});
+        bytes += size;
+    }
+};
+
+StretchedFramesCache& cache() {
+    static StretchedFramesCache instance;
+    return instance;
+}
+
+StretchedFrames stretchFromSample(const engine::AudioBuffer& sample, const StretchRequest& request) {
+    const std::size_t channels = request.allChannels ? sample.numberOfChannels() : 1;
+    std::vector<std::vector<float>> read(channels);
+    std::vector<double> work(static_cast<std::size_t>(request.frames.length()));
+    for (std::size_t c = 0; c < channels; ++c) {
+        readSliceFrames(sample, c, request.frames, request.reverse, work);
+        read[c].assign(work.begin(), work.end());
+    }
+    std::vector<std::span<const float>> spans(read.begin(), read.end());
+    return timeStretch(spans, sample.sampleRate(), request.ratio, request.quality);
+}
+
+}  // namespace
+
+std::shared_ptr<const StretchedFrames> findStretchedFrames(const std::shared_ptr<engine::AudioBuffer>& sample,
+                                                           const StretchRequest& request) {
+    StretchedFramesCache& c = cache();
+    const std::lock_guard held(c.lock);
+    if (!sample || !c.holds(sample)) return nullptr;
+    const auto hit = c.byRequest.find(request);
+    if (hit == c.byRequest.end()) return nullptr;
+    c.recentFirst.splice(c.recentFirst.begin(), c.recentFirst, hit->second.recency);
+    return hit->second.frames;
+}
+
+std::shared_ptr<const StretchedFrames> stretchedFrames(const std::shared_ptr<engine::AudioBuffer>& sample,
+                                                       const StretchRequest& request) {
+    if (auto kept = findStretchedFrames(sample, request)) return kept;
+    auto made = std::make_shared<const StretchedFrames>(stretchFromSample(*sample, request));
+    StretchedFramesCache& c = cache();
+    const std::lock_guard held(c.lock);
+    if (!c.holds(sample)) c.reset(sample);
+    c.store(request, made);
+    return made;
+}
+
+void invalidateStretchedFrames() {
+    StretchedFramesCache& c = cache();
+    const std::lock_guard held(c.lock);
+    c.reset(nullptr);
+}
+
+std::size_t stretchedFramesBytes() {
+    StretchedFramesCache& c = cache();
+    const std::lock_guard held(c.lock);
+    return c.bytes;
+}
+
+}  // namespace norv

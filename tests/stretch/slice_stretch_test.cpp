@@ -1,0 +1,94 @@
+// Slice voices when slices follow the tempo: a start before the stretch is
+// ready plays the slice as it is, at once; once ready, every start plays it
+// stretched to the tempo it is played at.
+#include "stretch_fixture.h"
+
+#include "audio/voices.h"
+
+#include <algorithm>
+
+namespace norv::test {
+namespace {
+
+using StretchedVoices = StretchTest;
+
+TEST_F(StretchedVoices, AStartBeforeTheStretchIsReadyPlaysUnstretchedAndALaterOneStretched) {
+    addSlice(0, 0.5);
+    stretchFrom(96, 120);
+    playSlice(0);
+    EXPECT_EQ(voiceFrames(0), 24000u) << "not yet stretched: the slice as it is";
+    waitForStretches();
+    playSlice(0);
+    EXPECT_EQ(voiceFrames(0), 19200u) << "96 to 120 BPM: 0.8 times as long";
+}
+
+TEST_F(StretchedVoices, EachStartStretchesToTheTempoItIsPlayedAt) {
+    addSlice(0, 0.5);
+    stretchFrom(96, 120);
+    playSlice(0, std::nullopt, std::nullopt, 60.0);  // a multi-tempo card at 60 BPM
+    waitForStretches();
+    playSlice(0, std::nullopt, std::nullopt, 60.0);
+    EXPECT_EQ(voiceFrames(0), 38400u);
+    playSlice(0);
+    EXPECT_EQ(voiceFrames(0), 24000u) << "the sequencer's tempo is not stretched yet";
+}
+
+TEST_F(StretchedVoices, PreparedSlicesPlayStretchedFromTheFirstStart) {
+    addSlice(0, 0.25);
+    addSlice(0.25, 0.75);
+    stretchFrom(100, 125);
+    prepareStretchedSlices();
+    waitForStretches();
+    playSlice(0);
+    playSlice(1);
+    EXPECT_EQ(voiceFrames(0), 9600u);
+    EXPECT_EQ(voiceFrames(1), 19200u);
+}
+
+// A click at the slice's last frame: reversed, it leads the stretched voice.
+TEST_F(StretchedVoices, AReversedSliceIsStretchedLastFrameFirst) {
+    auto sample = engine::AudioBuffer::create(1, 48000, kRate);
+    sample->getChannelData(0)[23999] = 1;
+    state.audioBuffer = sample;
+    addSlice(0, 0.5)->reverse = true;
+    stretchFrom(96, 120);
+    playSlice(0);
+    waitForStretches();
+    playSlice(0);
+    const auto& buffer = *state.playingSources.at(VoiceKey{0})->source->buffer();
+    ASSERT_EQ(buffer.length(), 19200u);
+    const float* frames = buffer.getChannelData(0);
+    const auto loudest = std::max_element(frames, frames + buffer.length(),
+                                          [](float a, float b) { return std::abs(a) < std::abs(b); });
+    EXPECT_LT(loudest - frames, 144) << "within 3 ms of the start";
+}
+
+struct AsItIs {
+    const char* what;
+    bool on;
+    std::optional<double> source;
+    double bpm;
+};
+
+class SlicesPlayAsTheyAre : public StretchTest, public testing::WithParamInterface<AsItIs> {};
+
+TEST_P(SlicesPlayAsTheyAre, AndNothingIsStretched) {
+    addSlice(0, 0.5);
+    state.stretchToTempo = GetParam().on;
+    state.sourceBpm = GetParam().source;
+    setTempo(state, GetParam().bpm);
+    playSlice(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stretchesUnderWay());
+    EXPECT_EQ(voiceFrames(0), 24000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(StretchedVoices, SlicesPlayAsTheyAre,
+                         testing::Values(AsItIs{"SwitchOff", false, 96, 120},
+                                         AsItIs{"NoSourceTempo", true, std::nullopt, 120},
+                                         AsItIs{"FactorBeyondTwo", true, 250, 120},
+                                         AsItIs{"SameTempo", true, 120, 120}),
+                         [](const auto& info) { return info.param.what; });
+
+}  // namespace
+}  // namespace norv::test
