@@ -1,7 +1,6 @@
 #include "model/project_value.h"
 
 #include <algorithm>
-#include <type_traits>
 
 namespace norv {
 namespace {
@@ -11,12 +10,36 @@ bool sameValue(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>
     return a == b || (a && b && *a == *b);
 }
 
-// The record's map as a shared constant: the one of `near` when equal.
-template <typename T>
-std::shared_ptr<const T> shareOrCopy(const std::shared_ptr<T>& live, const std::shared_ptr<const T>* near) {
-    const T& value = live ? *live : T{};
+FlatPattern flat(const PatternMap& pattern) {
+    FlatPattern cells;
+    for (const auto& [slice, row] : pattern) {
+        cells.push_back({slice, -1, StepState::Empty});
+        for (const auto& [step, state] : row) cells.push_back({slice, step, state});
+    }
+    return cells;
+}
+FlatFlags flat(const FlagMap& flags) { return {flags.begin(), flags.end()}; }
+
+PatternMap unflat(const FlatPattern& cells) {
+    PatternMap pattern;
+    auto row = pattern.end();
+    for (const PatternCell& cell : cells) {
+        if (cell.step < 0)
+            row = pattern.emplace_hint(pattern.end(), cell.slice, StepRow{});
+        else
+            row->second.emplace_hint(row->second.end(), cell.step, cell.state);
+    }
+    return pattern;
+}
+FlagMap unflat(const FlatFlags& flags) { return {flags.begin(), flags.end()}; }
+
+// The record's map laid flat as a shared constant: the one of `near` when equal.
+template <typename Map>
+auto shareOrCopy(const std::shared_ptr<Map>& live, const std::shared_ptr<const decltype(flat(Map{}))>* near) {
+    using Flat = decltype(flat(Map{}));
+    Flat value = live ? flat(*live) : Flat{};
     if (near && *near && **near == value) return *near;
-    return std::make_shared<const T>(value);
+    return std::make_shared<const Flat>(std::move(value));
 }
 
 std::vector<std::shared_ptr<const Slice>> captureSlices(const State& s, const ProjectValue* near) {
@@ -45,14 +68,9 @@ std::vector<SceneValue> captureScenes(const State& s, const ProjectValue* near) 
     return scenes;
 }
 
-template <typename Map>
-std::size_t mapBytes(const Map& map) {
-    // A red-black node: three pointers and a colour besides its entry.
-    constexpr std::size_t node = 4 * sizeof(void*);
-    std::size_t bytes = map.size() * (node + sizeof(typename Map::value_type));
-    if constexpr (std::is_same_v<Map, PatternMap>)
-        for (const auto& [position, row] : map) bytes += mapBytes(row);
-    return bytes;
+template <typename Flat>
+std::size_t flatBytes(const Flat& cells) {
+    return cells.capacity() * sizeof(typename Flat::value_type);
 }
 
 }  // namespace
@@ -80,9 +98,9 @@ std::size_t bytesBeyond(const ProjectValue& value, const ProjectValue* previous)
     for (std::size_t i = 0; i < value.scenes.size(); ++i) {
         const SceneValue& scene = value.scenes[i];
         const SceneValue* was = previous && i < previous->scenes.size() ? &previous->scenes[i] : nullptr;
-        if (!was || was->pattern != scene.pattern) bytes += mapBytes(*scene.pattern);
-        if (!was || was->mute != scene.mute) bytes += mapBytes(*scene.mute);
-        if (!was || was->solo != scene.solo) bytes += mapBytes(*scene.solo);
+        if (!was || was->pattern != scene.pattern) bytes += flatBytes(*scene.pattern);
+        if (!was || was->mute != scene.mute) bytes += flatBytes(*scene.mute);
+        if (!was || was->solo != scene.solo) bytes += flatBytes(*scene.solo);
     }
     return bytes;
 }
@@ -125,8 +143,9 @@ void restoreProject(State& s, const ProjectValue& value) {
 
     s.scenes.clear();
     for (const SceneValue& scene : value.scenes)
-        s.scenes.push_back({std::make_shared<PatternMap>(*scene.pattern), std::make_shared<FlagMap>(*scene.mute),
-                            std::make_shared<FlagMap>(*scene.solo), scene.stepCount, scene.bpm});
+        s.scenes.push_back({std::make_shared<PatternMap>(unflat(*scene.pattern)),
+                            std::make_shared<FlagMap>(unflat(*scene.mute)), std::make_shared<FlagMap>(unflat(*scene.solo)),
+                            scene.stepCount, scene.bpm});
     s.currentScene = value.currentScene;
     aliasScene(s, s.currentScene);
     s.stepCount = value.stepCount;

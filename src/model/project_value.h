@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/effects_settings.h"
@@ -18,10 +19,22 @@
 
 namespace norv {
 
+// A pattern laid flat, row by row in slice order: a row's mark (step -1)
+// and then its steps in order. Flat, a pattern of thousands of rows is
+// taken and compared in one pass over one block of memory.
+struct PatternCell {
+    int slice = 0;
+    int step = -1;
+    StepState state = StepState::Empty;
+    bool operator==(const PatternCell&) const = default;
+};
+using FlatPattern = std::vector<PatternCell>;
+using FlatFlags = std::vector<std::pair<int, bool>>;
+
 struct SceneValue {
-    std::shared_ptr<const PatternMap> pattern;
-    std::shared_ptr<const FlagMap> mute;
-    std::shared_ptr<const FlagMap> solo;
+    std::shared_ptr<const FlatPattern> pattern;
+    std::shared_ptr<const FlatFlags> mute;
+    std::shared_ptr<const FlatFlags> solo;
     int stepCount = 16;
     double bpm = 120;
     bool operator==(const SceneValue& other) const;
