@@ -10,7 +10,9 @@
 #include "io/native_dialogs.h"
 #include "model/state.h"
 #include "recording/recording_controls.h"
+#include "sequencer/clock/midi_clock_settings.h"
 #include "sequencer/sequencer_actions.h"
+#include "sequencer/sync_controls.h"
 #include "widgets/background_work.h"
 #include "widgets/theme.h"
 
@@ -28,8 +30,11 @@ std::unique_ptr<MainWindow> startNorv(Application* app, const QStringList& files
     // 4. Audio context and output stage; the engine's messages go to the diagnostic log.
     routeEngineLogToDiagnosticLog();
     initAudioContext();
-    // 5. Keys and MIDI; MIDI access answers later.
+    followOutputForJackSync();
+    // 5. Keys and MIDI; MIDI access answers later. The MIDI clock is sent
+    //    and followed as the sync choice says.
     startPerformanceInput(window.get());
+    followSyncChoiceWithMidiClock();
     // 6. The microphones, listed once they answer.
     populateMicList();
     // 7. Scene 0 into the sequencer.

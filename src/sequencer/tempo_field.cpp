@@ -25,7 +25,14 @@ void TempoField::showTempo(int bpm, bool replaceTyped) {
     if (value() == bpm && !replaceTyped) return;  // what the user typed stays
     const QSignalBlocker quiet(this);
     setValue(bpm);
-    lineEdit()->setText(QString::number(bpm));
+    if (!following_) lineEdit()->setText(QString::number(bpm));
+}
+
+void TempoField::showFollowedTempo(std::optional<double> bpm) {
+    following_ = bpm.has_value();
+    setReadOnly(following_);
+    const QSignalBlocker quiet(lineEdit());
+    lineEdit()->setText(bpm ? QString::number(*bpm, 'f', 1) : QString::number(value()));
 }
 
 // Digits only; a number out of range stays in the field while it is typed.

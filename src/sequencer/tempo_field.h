@@ -6,6 +6,8 @@
 // window.
 #include <QSpinBox>
 
+#include <optional>
+
 namespace norv {
 
 class TempoField : public QSpinBox {
@@ -16,6 +18,10 @@ public:
     // Shows `bpm` unless it is the tempo last taken from the field, which
     // keeps its text; with `replaceTyped` whatever the field holds.
     void showTempo(int bpm, bool replaceTyped);
+    // While the sequencer follows a clock from outside: its tempo with one
+    // decimal ("120.0"), not editable; none gives the field back to the user,
+    // showing the sequencer's own tempo.
+    void showFollowedTempo(std::optional<double> bpm);
 
 signals:
     // The text was edited or committed (Enter, leaving the field, arrow steps).
@@ -35,6 +41,8 @@ private:
     // restores what was typed.
     template <typename Step>
     void keepingTypedText(Step step);
+
+    bool following_ = false;
 };
 
 }  // namespace norv

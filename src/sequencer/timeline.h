@@ -17,6 +17,11 @@ double stepSeconds(double bpm);
 // 0.33 d × swing / 100.
 double intervalAfterStep(int step, double stepLength, double swingPercent);
 
+// While following a clock from outside the bar keeps the master's length:
+// an odd step is delayed inside its pair by 0.33 d × swing / 100, an even
+// one not at all.
+double swingDelay(int step, double stepLength, double swingPercent);
+
 // The three hits of a flam on a step sounding at `t`.
 std::array<double, 3> flamHitTimes(double t, double stepLength);
 

@@ -5,6 +5,7 @@
 #include <QTimerEvent>
 
 #include <cmath>
+#include <span>
 #include <unordered_map>
 
 #include "audio/engine/base_audio_context.h"
@@ -13,9 +14,13 @@
 #include "audio/sound_target.h"
 #include "audio/voices.h"
 #include "model/state.h"
+#include "input/midi/midi_input.h"
+#include "sequencer/clock/midi_clock_sync.h"
+#include "sequencer/jack_sync.h"
 #include "sequencer/scenes.h"
 #include "sequencer/sequencer_actions.h"
 #include "sequencer/step_scheduler.h"
+#include "sequencer/timeline.h"
 
 namespace norv {
 
@@ -46,6 +51,17 @@ public:
         flamHits_.place(SoundTarget::live(), slice, hits);
     }
     void silenceFlamHitsNotBegun() override { flamHits_.silenceNotBegun(SoundTarget::live()); }
+    void placeRetractableSlice(int slice, double when) override {
+        followedSteps_.place(SoundTarget::live(), slice, std::span<const double>(&when, 1));
+    }
+    void retractStepsNotBegun() override {
+        silenceFlamHitsNotBegun();
+        followedSteps_.silenceNotBegun(SoundTarget::live());
+    }
+    void stepPlaced(std::int64_t count, double t, double interval) override {
+        if (sync_) sync_->stepPlaced(count, t, interval);
+    }
+    void setSync(JackSync* sync) { sync_ = sync; }
     void showPlayingStep(std::optional<int> step) override { emit transport_.playingStepChanged(step.value_or(-1)); }
     void loadSceneAtCycleStart(int scene) override { makeSceneCurrent(state, scene); }
     void showLoadedScene() override { showCurrentScene(); }
@@ -65,19 +81,35 @@ private:
     SequencerTransport& transport_;
     std::unordered_map<int, std::function<void()>> pending_;
     PlacedHits flamHits_;
+    PlacedHits followedSteps_;
+    JackSync* sync_ = nullptr;
 };
 
 struct SequencerTransport::Run {
-    explicit Run(SequencerTransport& transport) : host(transport), scheduler(state, host) {}
+    explicit Run(SequencerTransport& transport)
+        : host(transport), scheduler(state, host),
+          clock(scheduler, &outputJackHost, [this] { return host.audioTime(); },
+                [] { return stepSeconds(state.bpm); }, nullptr),
+          sync(scheduler, host, &transport) {
+        host.setSync(&sync);
+    }
     Host host;
     StepScheduler scheduler;
+    MidiClockSync clock;
+    JackSync sync;
 };
 
 // Lives as long as the application object.
 SequencerTransport::SequencerTransport()
-    : QObject(QCoreApplication::instance()), run_(std::make_unique<Run>(*this)) {}
+    : QObject(QCoreApplication::instance()), run_(std::make_unique<Run>(*this)) {
+    setMidiClockHandler([this](std::span<const unsigned char> message, std::optional<double> when) {
+        run_->clock.receive(message, when);
+    });
+    connect(&run_->sync, &JackSync::followingChanged, this, &SequencerTransport::followingChanged);
+    connect(&run_->sync, &JackSync::notice, this, &SequencerTransport::syncNotice);
+}
 
-SequencerTransport::~SequencerTransport() = default;
+SequencerTransport::~SequencerTransport() { setMidiClockHandler(nullptr); }
 
 SequencerTransport& SequencerTransport::instance() {
     static QPointer<SequencerTransport> transport;
@@ -85,8 +117,25 @@ SequencerTransport& SequencerTransport::instance() {
     return *transport;
 }
 
-void SequencerTransport::start() { run_->scheduler.start(); }
-void SequencerTransport::stop() { run_->scheduler.stop(); }
+void SequencerTransport::startFrom(int songPosition) { run_->scheduler.startFrom(songPosition); }
+MidiClockSync& SequencerTransport::midiClock() { return run_->clock; }
+
+void SequencerTransport::start() {
+    if (state.isSequencerPlaying) return;
+    emit syncNotice(QString());
+    JackSync& sync = run_->sync;
+    sync.startTransport();
+    // With JACK, the run begins where the transport rolls.
+    if (sync.role() == JackSync::Role::None) run_->scheduler.start();
+}
+
+void SequencerTransport::stop() {
+    run_->scheduler.stop();
+    run_->sync.stopTransport();
+}
+
+bool SequencerTransport::following() const { return run_->sync.role() == JackSync::Role::Follower; }
+std::optional<double> SequencerTransport::followedBpm() const { return run_->sync.followedBpm(); }
 
 void startSequencer() { SequencerTransport::instance().start(); }
 void stopSequencer() { SequencerTransport::instance().stop(); }

@@ -14,7 +14,10 @@
 #include "sequencer/looks.h"
 #include "sequencer/midi_export.h"
 #include "sequencer/sequencer_actions.h"
+#include "sequencer/clock/midi_clock_sync.h"
+#include "sequencer/sync_controls.h"
 #include "sequencer/tempo_field.h"
+#include "sequencer/transport.h"
 #include "widgets/widget_helpers.h"
 
 namespace norv {
@@ -33,13 +36,18 @@ constexpr StepChoice kStepChoices[] = {
 
 TransportRow::TransportRow(QWidget* parent) : QWidget(parent) {
     setObjectName("sequencerTransport");
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(8);
+    auto* layout = new QHBoxLayout;
     layout->setSpacing(8);
+    lines->addLayout(layout);
 
     tempo_ = new TempoField;
     setRole(tempo_, "readout");
     connect(tempo_, &TempoField::tempoTyped, this, [](const QString& text) { changeTempo(text.toStdString()); });
+    connect(&SequencerTransport::instance().midiClock(), &MidiClockSync::followedTempoChanged, tempo_,
+            &TempoField::showFollowedTempo);
     layout->addWidget(makeLabelled("BPM", tempo_));
 
     swing_ = new QSlider(Qt::Horizontal);
@@ -84,11 +92,24 @@ TransportRow::TransportRow(QWidget* parent) : QWidget(parent) {
     exportSong->setToolTip("Save the filled scenes, in order, as a MIDI file");
     connect(exportSong, &QPushButton::clicked, this, [] { exportSongMidi(); });
     for (QPushButton* b : {clear, play_, stop, exportLoop, exportMidi, exportSong}) layout->addWidget(b);
+
+    // Where the time comes from, on a line of its own: the first is full.
+    auto* sync = new QHBoxLayout;
+    sync->addWidget(makeSyncControls());
+    sync->addStretch(1);
+    lines->addLayout(sync);
+
+    connect(&SequencerTransport::instance(), &SequencerTransport::followingChanged, this, &TransportRow::refresh);
 }
 
 void TransportRow::refresh() {
     const bool sceneLoaded = std::exchange(shownScene_, state.currentScene) != state.currentScene;
-    tempo_->showTempo(static_cast<int>(std::lround(state.bpm)), sceneLoaded);
+    // While following, the tempo is the transport's: shown, not editable.
+    const SequencerTransport& run = SequencerTransport::instance();
+    const bool following = run.following();
+    tempo_->setReadOnly(following);
+    const double bpm = following ? run.followedBpm().value_or(state.bpm) : state.bpm;
+    tempo_->showTempo(static_cast<int>(std::lround(bpm)), sceneLoaded || following);
     const int swing = static_cast<int>(std::lround(state.swingAmount));
     if (swing_->value() != swing) {
         const QSignalBlocker quiet(swing_);

@@ -1,5 +1,6 @@
 // With the window open and nothing playing, fading or being dragged, the
 // window's thread sleeps: no timer, poll or display-frame request wakes it.
+// Nor does the silent device's, when it stands in for a sound system.
 #include "app/window_fixture.h"
 
 #include <QAbstractEventDispatcher>
@@ -11,11 +12,13 @@
 #include <string>
 
 #include "audio/engine/audio_buffer.h"
+#include "audio/engine/device/silent_device.h"
 #include "audio/voices.h"
 #include "editor/waveform_cache.h"
 #include "model/changes.h"
 #include "model/state.h"
 #include "support/slice_over.h"
+#include "support/thread_wakeups.h"
 #include "support/wait_until.h"
 
 namespace norv::test {
@@ -58,8 +61,8 @@ struct IdleCase {
     // What the user did before leaving the window alone.
     std::function<void(WindowControls&)> before;
     // How long what it started may take to finish: a voice's fade and
-    // tidy-up, the reverb's tail and the output meter falling back.
-    std::chrono::milliseconds settling = 1500ms;
+    // tidy-up, the reverb's tail (2 s) and the output meter falling back.
+    std::chrono::milliseconds settling = 3000ms;
 };
 
 void PrintTo(const IdleCase& c, std::ostream* out) { *out << c.name; }
@@ -71,7 +74,10 @@ TEST_P(IdleWindowTest, WindowThreadSleepsWhileNothingHappens) {
     WindowControls c = controls();
     GetParam().before(c);
     pumpEvents(GetParam().settling);
+    const long silentDeviceBefore = threadWakeUps(engine::SilentDevice::kThreadName);
     EXPECT_LE(wakeUpsOver(kIdleMs), kMostWakeUps);
+    // None when a sound system plays the output instead.
+    EXPECT_LE(threadWakeUps(engine::SilentDevice::kThreadName) - silentDeviceBefore, kMostWakeUps);
 }
 
 void showSequencer(WindowControls& c) { QTest::mouseClick(c.sequencerTabBtn, Qt::LeftButton); }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,6 +173,31 @@ TEST_F(DeviceRecovery, StartUpDoesNotWaitForAServerThatDoesNotAnswer) {
     EXPECT_TRUE(changes.back().real);
     EXPECT_EQ(changes.back().api, "JACK");
     EXPECT_TRUE(clockAdvances(context, 0.2));
+}
+
+// With no server for long, the searches have grown far apart, but never
+// further than the limit: a server started then is found within it. (Here
+// 250 ms growing to 1 s; searches doubling without end would be 8 s apart
+// by then.)
+TEST_F(DeviceRecovery, AServerStartedLongAfterStartUpIsFoundWithinTheSearchLimit) {
+    AudioContextOptions o = options();
+    o.retryInterval = 250ms;
+    o.retryLimit = 1s;
+    AudioContext context(o);
+    ASSERT_FALSE(context.outputDevice().real);
+    watchChanges(context);
+    context.resume();
+    // 8 s without a server, the clock read all along.
+    EXPECT_FALSE(runUntil(context, [] { return false; }, 8s));
+
+    std::optional<PrivateJackServer> jack;
+    jack.emplace(server);
+    if (!jack->started()) GTEST_SKIP() << "private JACK server did not start";
+    const auto up = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runUntil(context, [&] { return !changes.empty(); }, 10s)) << logged();
+    EXPECT_LT(std::chrono::steady_clock::now() - up, o.retryLimit + 2s);
+    EXPECT_TRUE(changes.back().real);
+    EXPECT_EQ(changes.back().api, "JACK");
 }
 
 }  // namespace

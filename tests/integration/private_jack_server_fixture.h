@@ -1,5 +1,6 @@
 #pragma once
-// A JACK server of the test's own (dummy driver, 48 kHz, 256-frame periods),
+// A JACK server of the test's own (dummy driver, 48 kHz, 256-frame periods
+// unless told otherwise),
 // under a name of its own so it never touches the shared test server; started,
 // stopped, frozen and thawed by PID.
 #include "support/jack_capture.h"
@@ -41,14 +42,17 @@ private:
 class PrivateJackServer {
 public:
     // Clients reach it once JACK_DEFAULT_SERVER names it.
-    explicit PrivateJackServer(std::string name) : name_(std::move(name)) { started_ = start(); }
+    explicit PrivateJackServer(std::string name, unsigned periodFrames = 256)
+        : name_(std::move(name)), period_(std::to_string(periodFrames)) {
+        started_ = start();
+    }
     ~PrivateJackServer() { stop(); }
     PrivateJackServer(const PrivateJackServer&) = delete;
     PrivateJackServer& operator=(const PrivateJackServer&) = delete;
 
     // Starts the server (again); true once a client can connect.
     bool start() {
-        std::vector<std::string> args{"jackd", "-n", name_, "-r", "-d", "dummy", "-r", "48000", "-p", "256"};
+        std::vector<std::string> args{"jackd", "-n", name_, "-r", "-d", "dummy", "-r", "48000", "-p", period_};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -78,6 +82,7 @@ public:
 
 private:
     std::string name_;
+    std::string period_;
     pid_t pid_ = -1;
     bool started_ = false;
 };

@@ -26,6 +26,7 @@
 #include "sequencer/sequencer_actions.h"
 #include "sequencer/transport.h"
 #include "stretch/slice_stretch.h"
+#include "support/click_slices.h"
 #include "support/jack_output.h"
 #include "support/test_env.h"
 
@@ -33,23 +34,6 @@ namespace norv::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr double kClickSeconds = 0.01;
-
-// Frames where a sound begins after at least `quiet` silent frames.
-std::vector<std::size_t> onsets(const std::vector<float>& samples, std::size_t quiet = 200) {
-    std::vector<std::size_t> found;
-    std::size_t silent = quiet;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (std::abs(samples[i]) > 1e-4f) {
-            if (silent >= quiet) found.push_back(i);
-            silent = 0;
-        } else {
-            ++silent;
-        }
-    }
-    return found;
-}
 
 struct Recording {
     std::vector<float> left, right;
@@ -67,24 +51,6 @@ protected:
         state = State{};
         invalidateSliceEffectsCache();
         invalidateSliceStretches();
-    }
-
-    // A sample whose first 10 ms are a constant level, and one slice of that
-    // click per pan position in `pans`.
-    static void loadClickSlices(double rate, std::initializer_list<double> pans) {
-        auto sample = engine::AudioBuffer::create(1, static_cast<std::size_t>(rate * 0.5), rate);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(rate * kClickSeconds); ++i)
-            sample->getChannelData(0)[i] = 0.5f;
-        state.audioBuffer = sample;
-        state.slices.clear();
-        for (double pan : pans) {
-            auto slice = std::make_shared<Slice>();
-            slice->end = kClickSeconds;
-            slice->pan = pan;
-            slice->fadeOut = 2;
-            state.slices.push_back(slice);
-        }
-        invalidateSliceEffectsCache();
     }
 
     // Runs the application's event loop, as the program does, until `frames`

@@ -77,7 +77,7 @@ AudioContext::Start AudioContext::begin(const AudioContextOptions& options) {
     if (!start.device) {
         start.device = std::make_unique<SilentDevice>(options.silentSampleRate, 2, options.bufferFrames);
         log("audio output: " + start.device->description() + ", " + describeRate(options.silentSampleRate) +
-            (start.finder ? "; looking for a device every " + describe(options.retryInterval) : ""));
+            (start.finder ? "; looking for a device" : ""));
     }
     return start;
 }
@@ -92,6 +92,7 @@ AudioContext::AudioContext(Start start, AudioContextOptions options)
       finder_(std::move(start.finder)),
       lastFailures_(std::move(start.failures)) {
     eventDescriptor_ = core().enableWakeSignal();
+    core().renderState().enableDozing();
     startDevice();
     watchdog_ = std::thread([this] { watchDevice(); });
 }
@@ -114,7 +115,8 @@ void AudioContext::resume() {
 
 void AudioContext::suspend() {
     State expected = State::Running;
-    state_.compare_exchange_strong(expected, State::Suspended);
+    // A dozing clock would run on: woken, it stops.
+    if (state_.compare_exchange_strong(expected, State::Suspended)) core().renderState().ringIfDozing();
 }
 
 void AudioContext::close() {
@@ -166,6 +168,7 @@ void AudioContext::announceDeviceChange() {
 void AudioContext::renderDevice(const float* const*, unsigned, float* const* output, unsigned outputChannels,
                                 unsigned frames) {
     RenderState& render = core().renderState();
+    render.stopDozing();
     const bool running = state_.load(std::memory_order_relaxed) == State::Running;
     unsigned done = 0;
     while (done < frames) {
@@ -189,22 +192,38 @@ void AudioContext::renderDevice(const float* const*, unsigned, float* const* out
 }
 
 std::int64_t AudioContext::nextOutputFrame() {
+    core().renderState().stopDozing();
     return core().renderState().frame() - (kQuantumFrames - pendingPosition_);
 }
 
-// Every kWatchPeriod: gives up a real device that is gone, and while the
-// silent device plays, collects the finder's answers and starts a new search
-// every retryInterval. Nothing here waits on a sound system.
+// Only between quanta, with nothing of one left over, and while the clock runs.
+int AudioContext::doze() {
+    if (pendingPosition_ != kQuantumFrames || state_.load(std::memory_order_relaxed) != State::Running) return -1;
+    return core().renderState().startDozing();
+}
+
+// While a real device plays, every kWatchPeriod: gives it up when it is
+// gone. While the silent device plays: starts a search when the next one is
+// due, the wait between searches doubling up to retryLimit, and collects its
+// answer every kWatchPeriod while it runs; in between it sleeps. Nothing
+// here waits on a sound system.
 void AudioContext::watchDevice() {
     std::uint64_t lastCount = 0;
     auto lastChange = steady_clock::now();
-    auto nextSearch = lastChange + options_.retryInterval;
+    auto retryAfter = options_.retryInterval;
+    auto nextSearch = lastChange + retryAfter;
+    bool silent = device_->isSilent();
     std::unique_lock lock(watchdogMutex_);
     while (!watchdogStop_) {
-        watchdogWake_.wait_for(lock, kWatchPeriod);
+        if (!silent || (lookingForDevice() && finder_->searching()))
+            watchdogWake_.wait_for(lock, kWatchPeriod);
+        else if (lookingForDevice())
+            watchdogWake_.wait_until(lock, nextSearch);
+        else
+            watchdogWake_.wait(lock);
         if (watchdogStop_) break;
         std::uint64_t count;
-        bool silent, alive;
+        bool alive;
         {
             std::lock_guard deviceLock(deviceMutex_);
             count = device_->callbackCount();
@@ -220,15 +239,18 @@ void AudioContext::watchDevice() {
         if (!silent) {
             if (alive && now - lastChange <= kStallLimit) continue;
             fallBackToSilence();
+            silent = true;
             lastCount = 0;
             lastChange = steady_clock::now();
-            nextSearch = lastChange + options_.retryInterval;
+            retryAfter = options_.retryInterval;
+            nextSearch = lastChange + retryAfter;
         } else if (lookingForDevice()) {
             if (auto found = finder_->take()) {
                 consider(std::move(*found));
             } else if (!finder_->searching() && now >= nextSearch) {
                 finder_->start();
-                nextSearch = now + options_.retryInterval;
+                nextSearch = now + retryAfter;
+                retryAfter = std::min(retryAfter * 2, std::max(options_.retryLimit, options_.retryInterval));
             }
         }
     }
@@ -252,7 +274,7 @@ void AudioContext::startDevice() {
 void AudioContext::fallBackToSilence() {
     std::lock_guard lock(deviceMutex_);
     log("audio output lost (" + device_->description() + "); continuing on the silent device" +
-        (lookingForDevice() ? ", looking for a device every " + describe(options_.retryInterval) : ""));
+        (lookingForDevice() ? ", looking for a device" : ""));
     device_->detach();
     auto silent = std::make_unique<SilentDevice>(device_->sampleRate(), 2, device_->bufferFrames());
     retire(std::move(device_));

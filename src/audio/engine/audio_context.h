@@ -5,8 +5,9 @@
 // The sound system is asked off the caller's thread, for at most
 // probeTimeLimit. While no real device plays (none at start, or the one in use
 // went away) the silent device keeps the clock running and a real one is
-// looked for every retryInterval, off the control thread; when one answers at
-// the context's rate, the output moves back to it. Every change is logged.
+// looked for, ever less often up to retryLimit, off the control thread; when
+// one answers at the context's rate, the output moves back to it. Every
+// change is logged.
 // The context starts "suspended"; resume() starts the clock.
 #include <atomic>
 #include <chrono>
@@ -35,8 +36,10 @@ struct AudioContextOptions {
     // How long start-up waits for the sound system before it starts on the
     // silent device (and goes on looking).
     std::chrono::milliseconds probeTimeLimit{3000};
-    // How often a real device is looked for while none plays.
+    // While none plays, a real device is looked for after retryInterval,
+    // then after twice as long each time, up to retryLimit between searches.
     std::chrono::milliseconds retryInterval{1000};
+    std::chrono::milliseconds retryLimit{4000};
 };
 
 // What plays the context's output.
@@ -84,6 +87,7 @@ private:
     void renderDevice(const float* const* input, unsigned inputChannels, float* const* output,
                       unsigned outputChannels, unsigned frames) override;
     std::int64_t nextOutputFrame() override;
+    int doze() override;
     void watchDevice();
     bool lookingForDevice() const { return finder_ != nullptr; }
     void startDevice();

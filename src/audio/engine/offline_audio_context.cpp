@@ -22,8 +22,8 @@ std::size_t checkedChannels(std::size_t channels, std::size_t length, double sam
 OfflineAudioContext::OfflineAudioContext(std::size_t numberOfChannels, std::size_t length, double sampleRate)
     : BaseAudioContext(sampleRate, static_cast<int>(checkedChannels(numberOfChannels, length, sampleRate))),
       channels_(numberOfChannels), length_(length) {
-    // Rendering happens on this thread: a full command queue is drained here.
-    core().setQueueFullHandler([&state = core().renderState()] { state.applyCommands(); });
+    // Rendering happens on this thread: nothing needs to wait in a queue.
+    core().applyCommandsAsSent();
 }
 
 void OfflineAudioContext::suspend(double when, std::function<void()> callback) {

@@ -18,6 +18,8 @@ namespace norv {
 namespace {
 
 MidiNoteHandler noteHandler;
+MidiClockHandler clockHandler;
+MidiInputsHandler inputsHandler;
 
 // Owns the service and the queue that brings its events to the
 // user-interface thread, which the queue's wake descriptor wakes. A child of
@@ -44,8 +46,14 @@ private:
         for (const BatchMessage& played : playedMessages(std::move(messages)))
             handleMidiMessage(played.message.bytes, played.timing);
     }
-    static void deliver(const MidiUnavailable&) { showMidiStatus(midiStatusView(MidiAccess::Failed, {})); }
-    static void deliver(const MidiDevicesChanged& e) { showMidiStatus(midiStatusView(MidiAccess::Granted, e.names)); }
+    static void deliver(const MidiUnavailable&) {
+        showMidiStatus(midiStatusView(MidiAccess::Failed, {}));
+        if (inputsHandler) inputsHandler({});
+    }
+    static void deliver(const MidiDevicesChanged& e) {
+        showMidiStatus(midiStatusView(MidiAccess::Granted, e.names));
+        if (inputsHandler) inputsHandler(e.names);
+    }
     static void deliver(const MidiMessageArrived&) {}
 
     MidiEventQueue events_;
@@ -58,6 +66,8 @@ QPointer<MidiInputHost> host;
 }  // namespace
 
 void setMidiNoteHandler(MidiNoteHandler handler) { noteHandler = std::move(handler); }
+void setMidiClockHandler(MidiClockHandler handler) { clockHandler = std::move(handler); }
+void setMidiInputsHandler(MidiInputsHandler handler) { inputsHandler = std::move(handler); }
 
 void initMIDI() {
     initMIDI([jack = outputJackHost()] { return connectSystemMidi(jack); });
@@ -74,6 +84,7 @@ void shutdownMIDI() { delete host.data(); }
 void handleMidiMessage(std::span<const unsigned char> message, const MidiNoteTiming& timing) {
     flashMidiDot();
     if (auto note = channelOneNote(message); note && noteHandler) noteHandler(note->note, note->velocity, timing);
+    else if (clockHandler && isClockMessage(message)) clockHandler(message, timing.when);
 }
 
 }  // namespace norv

@@ -5,7 +5,10 @@
 #include "input/midi/midi_message.h"
 
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace norv {
 
@@ -15,6 +18,16 @@ namespace norv {
 // notes light no on-screen key.
 using MidiNoteHandler = std::function<void(int note, int velocity, const MidiNoteTiming& timing)>;
 void setMidiNoteHandler(MidiNoteHandler handler);
+
+// Receives the MIDI clock's messages (isClockMessage) from every input, and
+// when each arrived on the output clock where its system tells.
+using MidiClockHandler = std::function<void(std::span<const unsigned char> message, std::optional<double> when)>;
+void setMidiClockHandler(MidiClockHandler handler);
+
+// Told the names of the MIDI inputs each time the set changes (none when no
+// MIDI system answers).
+using MidiInputsHandler = std::function<void(const std::vector<std::string>& names)>;
+void setMidiInputsHandler(MidiInputsHandler handler);
 
 // Asks for MIDI access without waiting for the answer: the status line shows
 // "MIDI: Disconnected" until the MIDI systems answer, then follows the device
@@ -27,8 +40,9 @@ void initMIDI(MidiBackendConnector connect);
 // Closes every port and forgets the access (also done when the application quits).
 void shutdownMIDI();
 
-// One complete MIDI message from any input: flashes the status dot and hands
-// note-on/note-off on channel 1 to the note handler.
+// One complete MIDI message from any input: flashes the status dot, hands
+// note-on/note-off on channel 1 to the note handler and the clock's messages
+// to the clock handler.
 void handleMidiMessage(std::span<const unsigned char> message, const MidiNoteTiming& timing = {});
 
 }  // namespace norv

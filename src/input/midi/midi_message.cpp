@@ -17,4 +17,13 @@ std::optional<MidiNote> channelOneNote(std::span<const unsigned char> message) {
     return std::nullopt;
 }
 
+bool isClockMessage(std::span<const unsigned char> message) {
+    if (message.empty()) return false;
+    switch (message[0]) {
+        case 0xF8: case 0xFA: case 0xFB: case 0xFC: return true;
+        case 0xF2: return message.size() >= 3;
+        default: return false;
+    }
+}
+
 }  // namespace norv

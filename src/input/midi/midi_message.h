@@ -26,4 +26,8 @@ struct MidiNoteTiming {
 // than three bytes, or whose data bytes have the top bit set, play nothing.
 std::optional<MidiNote> channelOneNote(std::span<const unsigned char> message);
 
+// Whether a message is one of a MIDI clock's: timing clock, Start, Continue,
+// Stop or Song Position Pointer.
+bool isClockMessage(std::span<const unsigned char> message);
+
 }  // namespace norv

@@ -13,7 +13,10 @@
 
 #include "audio/engine/audio_context.h"
 #include "audio/engine/engine_log.h"
+#include "audio/engine/device/silent_device.h"
+#include "audio/engine/render/render_quantum.h"
 #include "render_fixture.h"
+#include "support/thread_wakeups.h"
 
 namespace {
 std::atomic<long> renderThreadAllocations{0};
@@ -209,6 +212,65 @@ TEST(RealtimeContext, CaptureBlocksReachTheControlThreadInOrder) {
         ASSERT_EQ(right[at + i], static_cast<float>(i + 1)) << i;
     }
     for (std::size_t b = 1; b < times.size(); ++b) EXPECT_NEAR(times[b] - times[b - 1], 4096 / 48000.0, 1e-9);
+}
+
+// Runs the clock a while, then leaves the context alone with nothing to render for `idle`.
+void leaveIdle(AudioContext& context, std::chrono::milliseconds idle) {
+    context.resume();
+    ASSERT_TRUE(waitFor(context, [&] { return context.currentTime() > 0.1; }));
+    context.dispatchEvents();
+    std::this_thread::sleep_for(idle);
+}
+
+// With nothing to render the silent device sleeps, and its clock keeps time
+// with the system clock all the same.
+TEST(RealtimeContext, TheSilentDeviceSleepsWhileNothingSoundsAndItsClockGoesOn) {
+    AudioContext context(silentOptions());
+    leaveIdle(context, 100ms);
+    const long wakeUpsBefore = norv::test::threadWakeUps(SilentDevice::kThreadName);
+    const double timeBefore = context.currentTime();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(1s);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    const double advanced = context.currentTime() - timeBefore;
+    // A device ticking every 128 frames would have woken 375 times.
+    EXPECT_LE(norv::test::threadWakeUps(SilentDevice::kThreadName) - wakeUpsBefore, 3);
+    EXPECT_NEAR(advanced, wall, 0.01);
+}
+
+// A start placed on the clock read while the device sleeps sounds on the
+// frame it was placed at, and the clock goes on from there.
+TEST(RealtimeContext, AStartPlacedWhileTheSilentDeviceSleepsLandsOnItsFrame) {
+    AudioContext context(silentOptions());
+    leaveIdle(context, 700ms);
+    auto processor = context.createScriptProcessor(1024, 1, 1);
+    auto mute = context.createGain();
+    mute->gain().setValue(0.0f);
+    processor->connect(mute);
+    mute->connect(context.destination());
+    std::vector<float> captured;
+    double firstBlockTime = -1;
+    processor->setOnAudioProcess([&](const AudioProcessingEvent& e) {
+        if (firstBlockTime < 0) firstBlockTime = e.playbackTime;
+        captured.insert(captured.end(), e.inputBuffer->getChannelData(0), e.inputBuffer->getChannelData(0) + 1024);
+    });
+    auto source = context.createBufferSource();
+    source->setBuffer(countingBuffer(4800, 48000));
+    source->connect(processor);
+    const double start = context.currentTime() + 0.1;
+    source->start(start);
+    double last = start - 0.1;
+    ASSERT_TRUE(waitFor(context, [&] {
+        EXPECT_GE(context.currentTime(), last) << "the clock stepped back";
+        last = context.currentTime();
+        return last > start + 0.3;
+    }));
+    context.dispatchEvents();
+    const auto first = std::find(captured.begin(), captured.end(), 1.0f);
+    ASSERT_NE(first, captured.end());
+    // A block's playback time is one block after its last frame.
+    const auto landed = std::llround(firstBlockTime * 48000) - 2 * 1024 + (first - captured.begin());
+    EXPECT_EQ(landed, timeToFrame(start, 48000));
 }
 
 TEST(RealtimeContext, AClosedContextIgnoresFurtherCalls) {

@@ -23,6 +23,13 @@ std::int64_t AudioDevice::nextOutputFrame() const {
     return enabled_.load() ? callback_->nextOutputFrame() : -1;
 }
 
+int AudioDevice::doze() {
+    busy_.fetch_add(1);
+    const int descriptor = enabled_.load() ? callback_->doze() : -1;
+    busy_.fetch_sub(1);
+    return descriptor;
+}
+
 void AudioDevice::deliver(const float* const* input, unsigned inputChannels, float* const* output,
                           unsigned outputChannels, unsigned frames) {
     busy_.fetch_add(1);

@@ -18,6 +18,11 @@ public:
                               unsigned outputChannels, unsigned frames) = 0;
     // The frame of the callback's clock the next period it renders starts at.
     virtual std::int64_t nextOutputFrame() = 0;
+    // After a period, asked by a device that plays nowhere: when nothing is
+    // left to render until something is sent to the callback, a descriptor
+    // that becomes readable then, the device waiting on it meanwhile while
+    // the callback's clock runs on; -1 to go on calling as usual.
+    virtual int doze() { return -1; }
 };
 
 class AudioDevice {
@@ -57,6 +62,9 @@ protected:
     // The frame of the clock the next delivered period starts at; -1 while
     // no callback is attached. From the device thread.
     std::int64_t nextOutputFrame() const;
+    // From the device thread after a period: the callback's doze() (-1
+    // once detached).
+    int doze();
     // Called from the device thread for every period.
     void deliver(const float* const* input, unsigned inputChannels, float* const* output, unsigned outputChannels,
                  unsigned frames);

@@ -122,7 +122,7 @@ void JackDevice::rememberConnections() {
 int JackDevice::onProcess(unsigned frames, void* self) {
     auto* device = static_cast<JackDevice*>(self);
     device->readingPeriod_.fetch_add(1, std::memory_order_acq_rel);
-    const JackPeriod period{frames, device->sampleRate_, device->nextOutputFrame()};
+    const JackPeriod period{frames, device->sampleRate_, device->nextOutputFrame(), device->client_};
     for (ReaderSlot& slot : device->readers_) {
         JackPeriodReader* reader = slot.reader.load(std::memory_order_acquire);
         if (!reader) continue;

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+typedef struct _jack_client jack_client_t;
+
 namespace norv::engine {
 
 struct JackPortSpec {
@@ -21,6 +23,8 @@ struct JackPeriod {
     // The frame of the context's clock this period's output starts at; -1
     // while no context renders through the client.
     std::int64_t outputFrame = -1;
+    // The client calling, for queries of this cycle (the transport's position).
+    jack_client_t* client = nullptr;
 };
 
 class JackPeriodReader {

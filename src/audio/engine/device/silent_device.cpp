@@ -1,5 +1,9 @@
 #include "audio/engine/device/silent_device.h"
 
+#include <poll.h>
+#include <pthread.h>
+
+#include <cerrno>
 #include <chrono>
 
 namespace norv::engine {
@@ -12,10 +16,14 @@ SilentDevice::SilentDevice(double sampleRate, unsigned channels, unsigned buffer
 
 SilentDevice::~SilentDevice() {
     stopping_.store(true);
+    stop_.raise();
     if (thread_.joinable()) thread_.join();
 }
 
-void SilentDevice::startStream() { thread_ = std::thread([this] { run(); }); }
+void SilentDevice::startStream() {
+    thread_ = std::thread([this] { run(); });
+    pthread_setname_np(thread_.native_handle(), kThreadName);
+}
 
 void SilentDevice::run() {
     using Clock = std::chrono::steady_clock;
@@ -24,11 +32,22 @@ void SilentDevice::run() {
     auto deadline = Clock::now();
     while (!stopping_.load()) {
         deliver(nullptr, 0, planes_.data(), channels_, bufferFrames_);
+        if (const int bell = doze(); bell >= 0) {
+            sleepUntilRung(bell);
+            deadline = Clock::now();
+            continue;
+        }
         deadline += period;
         const auto now = Clock::now();
         // After a long stall (a suspended machine) resume from now instead of catching up.
         if (now - deadline > std::chrono::milliseconds(500)) deadline = now;
         std::this_thread::sleep_until(deadline);
+    }
+}
+
+void SilentDevice::sleepUntilRung(int bell) {
+    pollfd waits[2] = {{bell, POLLIN, 0}, {stop_.descriptor(), POLLIN, 0}};
+    while (!stopping_.load() && poll(waits, 2, -1) < 0 && errno == EINTR) {
     }
 }
 

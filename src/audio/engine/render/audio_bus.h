@@ -28,7 +28,7 @@ public:
 
 private:
     int channels_ = 1;
-    alignas(32) std::array<std::array<float, kQuantumFrames>, kMaxChannels> data_;
+    std::array<std::array<float, kQuantumFrames>, kMaxChannels> data_;
 };
 
 // Adds source into destination, up- or down-mixing between their channel

@@ -147,7 +147,11 @@ std::unique_ptr<Topology> ContextCore::buildTopology() {
         t->inputsBegin.push_back(static_cast<std::uint32_t>(t->inputs.size()));
         for (NodeRecord* in : r.inputs) t->inputs.push_back(position[in->slot]);
         t->outputsBegin.push_back(static_cast<std::uint32_t>(t->outputs.size()));
-        for (NodeRecord* out : r.outputs) t->outputs.push_back(position[out->slot]);
+        for (NodeRecord* out : r.outputs) {
+            t->outputs.push_back(position[out->slot]);
+            const auto place = std::find(out->inputs.begin(), out->inputs.end(), &r) - out->inputs.begin();
+            t->outputSlots.push_back(static_cast<std::uint32_t>(place));
+        }
         if (r.renderer->canRunWithoutInput() && !r.outputs.empty()) t->selfRunning.push_back(position[i]);
         t->idle.push_back(r.renderer->needsOutputToRun() && r.outputs.empty() ? 1 : 0);
     }
@@ -156,6 +160,8 @@ std::unique_ptr<Topology> ContextCore::buildTopology() {
     t->destination = position[destination_->slot];
     t->mark.assign(n, 0);
     t->activeInputs.assign(n, 0);
+    t->firstActive.assign(n, 0);
+    t->lastActive.assign(n, 0);
     t->work.reserve(n);
     t->stack.reserve(n);
     t->retired = std::move(toRetire_);
@@ -176,13 +182,15 @@ void ContextCore::post(Command* command) {
         return;
     }
     while (!render_->commands().push(command)) {
-        if (queueFullHandler_) {
-            queueFullHandler_();
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         pump();
     }
+    render_->ringIfDozing();
+}
+
+void ContextCore::applyCommandsAsSent() {
+    render_->applyCommands();  // what was sent before, in order
+    appliesAsSent_ = true;
 }
 
 void ContextCore::pump() {

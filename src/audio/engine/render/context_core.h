@@ -53,6 +53,7 @@ public:
 
     template <class F>
     void send(F f) {
+        if (appliesAsSent_) return f(*render_);
         post(new FunctionCommand<F>(std::move(f)));
     }
     void post(Command* command);
@@ -64,9 +65,11 @@ public:
     // Fires ended and capture callbacks in order and frees what came back,
     // then flushes.
     void dispatchEvents(bool flushForDroppedNodes = true);
-    // Called when the command queue is full (the offline context renders on
-    // the caller's thread and drains it there); by default the caller waits.
-    void setQueueFullHandler(std::function<void()> handler) { queueFullHandler_ = std::move(handler); }
+    // For a render side that runs on the control thread (the offline
+    // context), between quanta: from now on a command is applied as it is
+    // sent, as it would have been at the start of the next quantum, without
+    // a trip through the queues. Otherwise a sender finding the queue full waits.
+    void applyCommandsAsSent();
     // After the context closed nothing renders any more: commands are dropped.
     void close() { closed_ = true; }
     // From now on the returned descriptor becomes readable whenever
@@ -89,7 +92,7 @@ private:
     NodeRecord* destination_ = nullptr;
     std::unique_ptr<RenderState> render_;
     std::deque<ReturnItem> inbox_;
-    std::function<void()> queueFullHandler_;
+    bool appliesAsSent_ = false;
     std::unique_ptr<WakeSignal> wake_;
     bool dirty_ = false;
     bool droppedSilentNodes_ = false;  // records gone that no sound depends on

@@ -1,7 +1,10 @@
 #include "audio/engine/render/render_state.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace norv::engine {
 
@@ -10,6 +13,13 @@ RenderState::RenderState(double sampleRate, std::unique_ptr<Topology> initial, s
       returns_(queueCapacity * 2) {
     for (std::size_t i = 0; i < topology_->order.size(); ++i) topology_->order[i]->topoIndex = static_cast<int>(i);
 }
+
+namespace {
+std::int64_t steadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
 
 void RenderState::applyCommands() {
     // Leave room in the return queue for the command itself and one event
@@ -74,27 +84,32 @@ void RenderState::activatePending(std::int64_t frameEnd) {
     }
 }
 
-void RenderState::markFrom(std::uint32_t index) {
-    // Every marked node walks its outputs once, so each connection between
-    // marked nodes is counted once in its target's activeInputs.
+void RenderState::mark(std::uint32_t index) {
     Topology& t = *topology_;
-    if (t.mark[index] == epoch_) return;
     t.mark[index] = epoch_;
     t.activeInputs[index] = 0;
+    t.firstActive[index] = std::numeric_limits<std::uint32_t>::max();
+    t.lastActive[index] = 0;
     t.work.push_back(index);
     t.stack.push_back(index);
+}
+
+void RenderState::markFrom(std::uint32_t index) {
+    // Every marked node walks its outputs once, so each connection between
+    // marked nodes is counted once in its target's activeInputs, and the span
+    // of its inputs they take up is known.
+    Topology& t = *topology_;
+    if (t.mark[index] == epoch_) return;
+    mark(index);
     while (!t.stack.empty()) {
         const std::uint32_t node = t.stack.back();
         t.stack.pop_back();
         for (std::uint32_t k = t.outputsBegin[node]; k < t.outputsBegin[node + 1]; ++k) {
             const std::uint32_t next = t.outputs[k];
-            if (t.mark[next] != epoch_) {
-                t.mark[next] = epoch_;
-                t.activeInputs[next] = 0;
-                t.work.push_back(next);
-                t.stack.push_back(next);
-            }
+            if (t.mark[next] != epoch_) mark(next);
             ++t.activeInputs[next];
+            t.firstActive[next] = std::min(t.firstActive[next], t.outputSlots[k]);
+            t.lastActive[next] = std::max(t.lastActive[next], t.outputSlots[k]);
         }
     }
 }
@@ -104,16 +119,15 @@ const AudioBus* RenderState::gatherInput(std::uint32_t index) {
     NodeRenderer* node = t.order[index];
     const std::uint32_t active = t.activeInputs[index];
     if (active == 0) return nullptr;
-    // The scans stop at the last marked input: a node fed by many voices,
-    // most of them not sounding yet, is not walked to the end every quantum.
-    const std::uint32_t last = t.inputsBegin[index + 1];
-    std::uint32_t end = t.inputsBegin[index];
+    // The scans cover the span of marked inputs alone: a node fed by many
+    // voices, few of them sounding at once, is not walked whole every quantum.
+    const std::uint32_t begin = t.inputsBegin[index] + t.firstActive[index];
+    const std::uint32_t end = t.inputsBegin[index] + t.lastActive[index] + 1;
     int largest = 0;
     const AudioBus* only = nullptr;
-    for (std::uint32_t found = 0; found < active && end < last; ++end) {
-        const std::uint32_t from = t.inputs[end];
+    for (std::uint32_t k = begin; k < end; ++k) {
+        const std::uint32_t from = t.inputs[k];
         if (t.mark[from] != epoch_) continue;
-        ++found;
         only = &t.order[from]->output();
         largest = std::max(largest, only->channels());
     }
@@ -124,7 +138,7 @@ const AudioBus* RenderState::gatherInput(std::uint32_t index) {
     const bool monoUpmix = largest == 1 && channels == 2;
     mixed.setChannels(monoUpmix ? 1 : channels);
     mixed.zero();
-    for (std::uint32_t k = t.inputsBegin[index]; k < end; ++k) {
+    for (std::uint32_t k = begin; k < end; ++k) {
         const std::uint32_t from = t.inputs[k];
         if (t.mark[from] == epoch_) mixInto(t.order[from]->output(), mixed);
     }
@@ -180,6 +194,57 @@ void RenderState::retireEndedSources() {
         }
         s = next;
     }
+}
+
+std::int64_t RenderState::publishedFrame() const {
+    // The flag first: once it reads false, the frame stored before it fell is seen.
+    if (!dozing_.load()) return published_.load(std::memory_order_acquire);
+    return std::max(published_.load(std::memory_order_acquire), dozedFrame());
+}
+
+void RenderState::enableDozing() {
+    if (!dozeBell_) dozeBell_ = std::make_unique<WakeSignal>();
+}
+
+bool RenderState::silentAndIdle() const {
+    if (activeHead_ || pendingHead_ || !commands_.empty()) return false;
+    const Topology& t = *topology_;
+    return std::none_of(t.selfRunning.begin(), t.selfRunning.end(),
+                        [&](std::uint32_t index) { return t.order[index]->wantsToRun(frame_); });
+}
+
+// Whole quanta since the frame the doze began at, by the system clock.
+std::int64_t RenderState::dozedFrame() const {
+    const double seconds = static_cast<double>(steadyNanos() - dozeOriginNanos_.load()) * 1e-9;
+    return static_cast<std::int64_t>(std::floor(seconds * sampleRate_ / kQuantumFrames)) * kQuantumFrames;
+}
+
+int RenderState::startDozing() {
+    if (!dozeBell_ || !silentAndIdle()) return -1;
+    dozeBell_->clear();
+    dozeOriginNanos_.store(steadyNanos() - std::llround(static_cast<double>(frame_) * 1e9 / sampleRate_));
+    dozing_.store(true);
+    // A command sent before the flag rose found no one to ring: look again.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!commands_.empty()) {
+        dozing_.store(false);
+        return -1;
+    }
+    return dozeBell_->descriptor();
+}
+
+void RenderState::stopDozing() {
+    if (!dozing_.load(std::memory_order_relaxed)) return;
+    // One quantum ahead of the system clock, as steady rendering runs ahead
+    // of it: a time read while this thread woke is never passed back.
+    frame_ = std::max(frame_, dozedFrame() + kQuantumFrames);
+    published_.store(frame_, std::memory_order_release);
+    dozing_.store(false);
+}
+
+void RenderState::ringIfDozing() {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (dozing_.load()) dozeBell_->raise();
 }
 
 }  // namespace norv::engine

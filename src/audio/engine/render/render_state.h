@@ -48,12 +48,14 @@ struct Topology {
     std::vector<NodeRenderer*> order;
     std::vector<std::uint32_t> inputsBegin, inputs;    // inputs of node i: inputs[inputsBegin[i] .. inputsBegin[i+1])
     std::vector<std::uint32_t> outputsBegin, outputs;  // likewise
+    std::vector<std::uint32_t> outputSlots;            // per output: its place among the target's inputs
     std::vector<std::uint32_t> selfRunning;            // nodes that may run without input and feed something
     std::vector<std::uint8_t> idle;                    // nodes that must not run now (capture not connected onward)
     std::uint32_t destination = 0;
     // Render-side scratch, sized with the graph.
     std::vector<std::uint64_t> mark;
     std::vector<std::uint32_t> activeInputs;  // per marked node: how many of its inputs are marked
+    std::vector<std::uint32_t> firstActive, lastActive;  // per marked node: the places of the first and last of them
     std::vector<std::uint32_t> work, stack;
     // Nodes removed by this change, freed with the topology it replaces.
     std::vector<std::unique_ptr<Retirable>> retired;
@@ -74,8 +76,9 @@ public:
 
     double sampleRate() const { return sampleRate_; }
     std::int64_t frame() const { return frame_; }
-    // Frames rendered so far, readable from any thread.
-    std::int64_t publishedFrame() const { return published_.load(std::memory_order_acquire); }
+    // Frames rendered so far, readable from any thread; while dozing, where
+    // the system clock has brought the clock since.
+    std::int64_t publishedFrame() const;
 
     // Renders one quantum and returns the destination's output.
     const AudioBus& renderQuantum();
@@ -98,14 +101,34 @@ public:
     void setReturnSignal(WakeSignal* signal) { returnSignal_ = signal; }
     void wakeControlSide() { wakeWanted_ = true; }
 
+    // Dozing: a device that plays nowhere may stop rendering while nothing
+    // sounds, nothing is scheduled and no command waits. The clock then runs
+    // on the system clock, so a time read
+    // meanwhile, and a start placed at it, fall where steady rendering would
+    // have put them. Made possible once, from the control side, before
+    // rendering starts.
+    void enableDozing();
+    // Render thread, after a quantum: starts dozing when nothing would be
+    // heard, and gives the descriptor that becomes readable when the control
+    // side sends a command (-1, and no doze, otherwise).
+    int startDozing();
+    // Render thread, before rendering again: the clock moves on to where
+    // the system clock has brought it. Nothing when not dozing.
+    void stopDozing();
+    // Control side, after it sent a command: wakes a dozing renderer.
+    void ringIfDozing();
+
 private:
     void activatePending(std::int64_t frameEnd);
     void unlinkPending(ScheduledSourceRenderer* s);
     void linkActive(ScheduledSourceRenderer* s);
     void unlinkActive(ScheduledSourceRenderer* s);
+    void mark(std::uint32_t index);
     void markFrom(std::uint32_t index);
     const AudioBus* gatherInput(std::uint32_t index);
     void retireEndedSources();
+    bool silentAndIdle() const;
+    std::int64_t dozedFrame() const;
 
     double sampleRate_;
     std::int64_t frame_ = 0;
@@ -120,6 +143,9 @@ private:
     SpscQueue<ReturnItem> returns_;
     WakeSignal* returnSignal_ = nullptr;
     bool wakeWanted_ = false;
+    std::unique_ptr<WakeSignal> dozeBell_;
+    std::atomic<bool> dozing_{false};
+    std::atomic<std::int64_t> dozeOriginNanos_{0};  // when frame 0 would have been, dozing from then on
     // The mix of a node's inputs, used by that node's process() alone: nodes
     // run one after another, so one bus serves them all.
     AudioBus mixScratch_;

@@ -35,6 +35,9 @@ public:
         return value;
     }
 
+    // True when nothing waits, as the consumer sees it.
+    bool empty() const { return head_.load(std::memory_order_relaxed) == tail_.load(std::memory_order_acquire); }
+
     // Free slots as seen by the producer (a lower bound).
     std::size_t freeSlots() const {
         return mask_ + 1 - (tail_.load(std::memory_order_relaxed) - head_.load(std::memory_order_acquire));
