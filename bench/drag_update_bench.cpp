@@ -12,8 +12,8 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "model/state.h"
-#include "model/changes.h"
 #include "audio/engine/audio_buffer.h"
+#include "editor/editor_actions.h"
 #include "editor/slice_editing.h"
 #include "editor/waveform_cache.h"
 #include "editor/waveform/waveform_surface.h"
@@ -61,8 +61,7 @@ void DragUpdate(benchmark::State& bench) {
     double now = 0;
     for (auto _ : bench) {
         const double x = width * (0.5 + 0.001 * (step++ % 200));
-        dragEdgeTo(state, x, width, now += 16);
-        announce(Change::SliceEdited);  // what a drag's move rebuilds: the list and the waveform
+        moveEdgeDrag(x, width, now += 16);  // as the window calls it: one step of the history, the list and the waveform
         QPainter painter(&screen);
         surface->paintPicture(painter, QRect(QPoint(0, 0), visible));
     }

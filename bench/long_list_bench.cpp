@@ -34,6 +34,7 @@
 #include "io/project_document.h"
 #include "io/project_files.h"
 #include "model/changes.h"
+#include "model/history.h"
 #include "model/state.h"
 #include "support/loop_watchdog.h"
 #include "widgets/background_work.h"
@@ -194,6 +195,26 @@ void AutoDetectToList(benchmark::State& bench, bool accessible) {
     endWindow(window);
 }
 
+// Undo of a Clear over 2,000 detected slices: the slices come back and
+// every view with them, until the window has repainted.
+void UndoAutoDetect(benchmark::State& bench) {
+    auto window = windowWithDrumLoop();
+    detectTransients(kSensitivity);
+    clearAllSlices();
+    settle();
+    for (auto _ : bench) {
+        undo();
+        settle();
+        bench.PauseTiming();
+        redo();
+        settle();
+        bench.ResumeTiming();
+    }
+    undo();
+    bench.counters["slices"] = static_cast<double>(state.slices.size());
+    endWindow(window);
+}
+
 // "Load" of a project of the drum loop cut into 2,000 slices, into a window
 // whose list is empty: the archive read off the window's thread, then every
 // view rebuilt for the loaded project (the slices come back unfolded) and the
@@ -298,6 +319,7 @@ void SliceListScroll(benchmark::State& bench) {
 BENCHMARK_CAPTURE(Import10min, plain, false)->Name("Import10min")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(Import10min, accessible, true)
     ->Name("Import10min/accessible")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(UndoAutoDetect)->Name("Undo/autoDetect2000")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(AutoDetectToList, plain, false)
     ->Name("AutoDetectToList/10min")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(AutoDetectToList, accessible, true)

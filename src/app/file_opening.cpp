@@ -23,8 +23,6 @@ struct ReadFile {
 
 }  // namespace
 
-bool mayReplaceProject() { return true; }
-
 QString notOpenedNotice(const QStringList& paths) {
     QStringList names;
     for (qsizetype i = 1; i < paths.size(); ++i) names << fileNameFromPath(paths[i]);
@@ -32,7 +30,7 @@ QString notOpenedNotice(const QStringList& paths) {
 }
 
 void openFiles(const QStringList& paths, double windowWidth) {
-    if (paths.isEmpty()) return;
+    if (paths.isEmpty() || !mayDiscardUnsavedChanges()) return;
     if (paths.size() > 1) alert(notOpenedNotice(paths));
     const QString path = paths.front();
     auto read = std::make_shared<ReadFile>();
@@ -49,7 +47,7 @@ void openFiles(const QStringList& paths, double windowWidth) {
         worker->deleteLater();
         if (!read->bytes) return reportOpenFailure(path, read->error);
         if (!read->project) return loadAudioFromArrayBuffer(std::move(*read->bytes), fileNameFromPath(path), windowWidth);
-        if (mayReplaceProject()) loadProjectFromBlob(std::move(*read->bytes));
+        loadProjectFromBlob(std::move(*read->bytes));
     });
     worker->start();
 }

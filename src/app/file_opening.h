@@ -2,8 +2,8 @@
 // Files the user names outside the dialogs, on the command line or by a drop:
 // a project archive (a ZIP archive holding "project.json", whatever its name)
 // is loaded as "Load Project" loads it, anything else is imported as "Import"
-// imports it, each with its own notices. The file is read and recognised off
-// the user-interface thread.
+// imports it, each with its own notices. Over unsaved changes the user is
+// asked first. The file is read and recognised off the user-interface thread.
 #include <QStringList>
 
 namespace norv {
@@ -16,9 +16,5 @@ void openFiles(const QStringList& paths, double windowWidth);
 // files after the first.
 QString notOpenedNotice(const QStringList& paths);
 
-// Whether the project in hand may give way to a loaded one. The program
-// keeps no record of unsaved changes yet, so it always may; this is where a
-// question such as "Discard unsaved changes?" belongs once it does.
-bool mayReplaceProject();
 
 }  // namespace norv

@@ -68,9 +68,13 @@ Header buildHeader() {
     QObject::connect(load, &QPushButton::clicked, load, [] { loadProject(); });
     disableWhileBusy(save, WorkKind::ProjectSave);
     disableWhileBusy(load, WorkKind::ProjectLoad);
+    const UndoButtons history = buildUndoButtons();
+    row->addWidget(history.undo);
+    row->addWidget(history.redo);
+    row->addSpacing(8);
     row->addWidget(save);
     row->addWidget(load);
-    return {header, title, save, load};
+    return {header, title, save, load, history};
 }
 
 }  // namespace norv

@@ -9,6 +9,8 @@
 
 #include "app/credits_modal.h"
 #include "app/file_drop.h"
+#include "app/undo_controls.h"
+#include "io/file_service.h"
 #include "model/changes.h"
 #include "multitempo/multitempo_panel.h"
 #include "sequencer/sequencer_panel.h"
@@ -61,6 +63,7 @@ MainWindow::MainWindow() : tabs_(buildTabBar()), editor_(buildEditorView()), vie
     for (QWidget* region : {header.row, tabs_.row, static_cast<QWidget*>(credits_)})
         markThemeRegion(region);
     for (int i = 0; i < views_->count(); ++i) markThemeRegion(views_->widget(i));
+    installUndo(this, header.history);
 }
 
 void MainWindow::showView(View view) {
@@ -82,6 +85,8 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 // A save or an export under way is finished before the window closes, so
 // quitting never leaves a file half written.
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!discardAgreed_ && !mayDiscardUnsavedChanges()) return event->ignore();
+    discardAgreed_ = true;
     if (!anyWorkRunning()) return QWidget::closeEvent(event);
     event->ignore();
     if (closeWhenIdle_) return;

@@ -34,7 +34,8 @@ public:
 protected:
     // Announces every change of size after the first.
     void resizeEvent(QResizeEvent* event) override;
-    // Waits for work under way (a save, an export) to end, then closes.
+    // Over unsaved changes, asks whether to discard them; then waits for work
+    // under way (a save, an export) to end, and closes.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -44,6 +45,7 @@ private:
     QWidget* footer_;
     CreditsModal* credits_;
     bool closeWhenIdle_ = false;
+    bool discardAgreed_ = false;  // the close went on over unsaved changes
 };
 
 }  // namespace norv

@@ -1,6 +1,8 @@
 #pragma once
 // Builders of the main window's rows and views, composed from the features'
 // panels. Each creates its widgets with their start values.
+#include "app/undo_controls.h"
+
 class QPushButton;
 class QScrollArea;
 class QWidget;
@@ -13,12 +15,13 @@ constexpr int kHeaderHeight = 48;
 constexpr int kTabBarHeight = 40;
 
 // Title, version, slice count (following the slice list), theme switch and
-// the project buttons.
+// the project buttons with Undo and Redo.
 struct Header {
     QWidget* row;
     QPushButton* appTitle;
     QPushButton* saveBtn;
     QPushButton* loadBtn;
+    UndoButtons history;
 };
 Header buildHeader();
 

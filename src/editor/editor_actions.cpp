@@ -6,6 +6,7 @@
 
 #include "model/state.h"
 #include "model/changes.h"
+#include "model/history.h"
 #include "audio/engine/audio_buffer.h"
 #include "editor/sample_info_text.h"
 #include "effects/dsp/slice_effects.h"
@@ -30,32 +31,60 @@ void rebuildAfterSliceEdit() { announce(Change::SliceEdited); }
 
 // A detector's slices replace the list, on zero crossings when chosen.
 void adoptDetectedSlices(std::vector<SliceRef> found) {
-    snapSliceEdges(state, found);
-    replaceSlices(state, std::move(found));
-    rebuildAfterSlicesRemoved();
+    edit("Auto Detect", [&] {
+        snapSliceEdges(state, found);
+        replaceSlices(state, std::move(found));
+        rebuildAfterSlicesRemoved();
+    });
+}
+
+const char* sliceParamStepName(SliceParam param) {
+    switch (param) {
+    case SliceParam::Start: return "Move slice start";
+    case SliceParam::End: return "Move slice end";
+    case SliceParam::Volume: return "Change slice volume";
+    case SliceParam::Pan: return "Change slice pan";
+    case SliceParam::FadeIn: return "Change fade in";
+    case SliceParam::FadeOut: return "Change fade out";
+    }
+    return "Change slice";
+}
+
+// One slider or field of one slice: its moves in a row make one step.
+std::string sliceControlGesture(int i, const char* control) { return std::to_string(i) + ' ' + control; }
+
+// A change to the members of slices in place, which no other part follows.
+void editSlices(std::string_view name, const std::string& gesture, const std::function<void()>& change) {
+    edit(name, change, {EditScope::Slices, gesture});
 }
 
 }  // namespace
 
 void adoptImportedSample(std::shared_ptr<engine::AudioBuffer> sample, const std::string& fileName,
-                         double windowWidth, std::shared_ptr<WaveformCache> cache) {
+                         double windowWidth, std::shared_ptr<WaveformCache> cache, std::string_view stepName) {
     if (!cache) cache = generateWaveformCache(*sample, kWaveformPixelsPerLevel, windowWidth);
-    replaceSample(state, std::move(sample), std::move(cache));
-    state.sampleFileName = fileName;
-    state.sampleName = sampleDisplayName(QString::fromStdString(fileName)).toStdString();
-    invalidateSliceEffectsCache();
-    announce(Change::SampleReplaced);
+    edit(stepName, [&] {
+        replaceSample(state, std::move(sample), std::move(cache));
+        state.sampleFileName = fileName;
+        state.sampleName = sampleDisplayName(QString::fromStdString(fileName)).toStdString();
+        invalidateSliceEffectsCache();
+        announce(Change::SampleReplaced);
+    });
 }
 
 void deleteSample() {
-    removeSample(state);
-    invalidateSliceEffectsCache();
-    announce(Change::SampleReplaced);
+    edit("Delete sample", [] {
+        removeSample(state);
+        invalidateSliceEffectsCache();
+        announce(Change::SampleReplaced);
+    });
 }
 
 void clearAllSlices() {
-    clearSlices(state);
-    rebuildAfterSlicesRemoved();
+    edit("Clear slices", [] {
+        clearSlices(state);
+        rebuildAfterSlicesRemoved();
+    });
 }
 
 void detectTransients(double sensitivity) {
@@ -81,31 +110,46 @@ void sliceByGrid(GridDivision division, int count, bool fromEditingSlice) {
         const double origin = fromEditing ? state.selectedSliceForEditing->start : 0;
         edges = noteGridEdges(duration, origin, gridNoteSeconds(division, state.bpm));
     }
-    replaceSlices(state, slicesBetween(snappedEdges(state, std::move(edges))));
-    rebuildAfterSlicesRemoved();
+    edit("Slice by Grid", [&] {
+        replaceSlices(state, slicesBetween(snappedEdges(state, std::move(edges))));
+        rebuildAfterSlicesRemoved();
+    });
 }
 
 void setSnapToZero(bool on) { state.snapToZero = on; }
 
 void adoptTempo(double bpm) {
-    setTempo(state, bpm);
-    announce(Change::Pattern);
+    edit("Set tempo", [bpm] {
+        setTempo(state, bpm);
+        announce(Change::Pattern);
+    });
 }
 
 WaveformPress pressWaveform(DoubleTapDetector& taps, double x, double y, double surfaceWidth, double nowMs,
                             bool primaryButton) {
-    const WaveformPress press = pressOnWaveform(state, taps, x, y, surfaceWidth, nowMs, primaryButton);
-    if (press == WaveformPress::SliceMade) rebuildAfterListChange();
+    WaveformPress press{};
+    edit("Make slice", [&] {
+        press = pressOnWaveform(state, taps, x, y, surfaceWidth, nowMs, primaryButton);
+        if (press == WaveformPress::SliceMade) rebuildAfterListChange();
+    });
     return press;
 }
 
 std::optional<int> moveEdgeDrag(double x, double surfaceWidth, double nowMs) {
-    const DragMove move = dragEdgeTo(state, x, surfaceWidth, nowMs);
-    if (move.dragging) rebuildAfterSliceEdit();
+    // Most pointer movements come with no drag: they pass the history by.
+    if (!state.draggingSlice) return dragEdgeTo(state, x, surfaceWidth, nowMs).restartPosition;
+    DragMove move;
+    editSlices("Move slice edge", "edge drag", [&] {
+        move = dragEdgeTo(state, x, surfaceWidth, nowMs);
+        if (move.dragging) rebuildAfterSliceEdit();
+    });
     return move.restartPosition;
 }
 
-std::optional<int> releaseEdgeDrag() { return endEdgeDrag(state); }
+std::optional<int> releaseEdgeDrag() {
+    endGesture();
+    return endEdgeDrag(state);
+}
 
 WheelStep wheelEditingSlice(double verticalDelta) {
     const WheelStep step = stepEditingSlice(state, verticalDelta);
@@ -117,30 +161,44 @@ WheelStep wheelEditingSlice(double verticalDelta) {
 }
 
 void changeSlicePitch(int i, int semitones) {
-    updateSlicePitchTones(state, i, semitones);
-    announce(Change::SliceSettings);
+    editSlices("Change slice pitch", sliceControlGesture(i, "pitch"), [&] {
+        updateSlicePitchTones(state, i, semitones);
+        announce(Change::SliceSettings);
+    });
 }
 
 void changeSliceSetting(int i, SliceParam name, double value) {
-    updateSliceParam(state, i, name, value);
-    announce(Change::SliceSettings);
+    editSlices(sliceParamStepName(name), sliceControlGesture(i, sliceParamStepName(name)), [&] {
+        updateSliceParam(state, i, name, value);
+        announce(Change::SliceSettings);
+    });
 }
 
 void changeSliceMode(int i, SliceMode mode) {
-    updateSliceMode(state, i, mode);
-    announce(Change::SliceSettings);
+    editSlices("Change slice mode", {}, [&] {
+        updateSliceMode(state, i, mode);
+        announce(Change::SliceSettings);
+    });
 }
 
 void changeSliceReverse(int i, bool reverse) {
-    updateSliceReverse(state, i, reverse);
-    announce(Change::SliceSettings);
+    editSlices("Reverse slice", {}, [&] {
+        updateSliceReverse(state, i, reverse);
+        announce(Change::SliceSettings);
+    });
 }
 
-void moveSliceEdgeSlider(int i, SliceParam edge, double seconds) { updateSliceParam(state, i, edge, seconds); }
+void moveSliceEdgeSlider(int i, SliceParam edge, double seconds) {
+    editSlices(sliceParamStepName(edge), sliceControlGesture(i, sliceParamStepName(edge)),
+               [&] { updateSliceParam(state, i, edge, seconds); });
+}
 
 void releaseSliceEdgeSlider(int i, SliceParam edge, double seconds) {
-    updateSliceParam(state, i, edge, seconds);
-    rebuildAfterSliceEdit();
+    editSlices(sliceParamStepName(edge), sliceControlGesture(i, sliceParamStepName(edge)), [&] {
+        updateSliceParam(state, i, edge, seconds);
+        rebuildAfterSliceEdit();
+    });
+    endGesture();
 }
 
 void chooseEditingSlice(int i) {
@@ -156,8 +214,10 @@ void toggleSliceHighlight(int i) {
 
 void removeSlice(int i) {
     if (!sliceAt(state, i)) return;
-    removeSliceAt(state, i);
-    rebuildAfterSlicesRemoved();
+    edit("Delete slice", [i] {
+        removeSliceAt(state, i);
+        rebuildAfterSlicesRemoved();
+    });
 }
 
 }  // namespace norv

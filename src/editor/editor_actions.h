@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/double_tap.h"
@@ -19,9 +20,11 @@ namespace norv {
 // when given, else built here at the window's current content width) replace
 // the old ones, the slice list is
 // emptied and the sample's shown name comes from `fileName`. Announces a new
-// sample (panel, list, grid and waveform follow).
+// sample (panel, list, grid and waveform follow). One undoable step, named
+// `stepName`.
 void adoptImportedSample(std::shared_ptr<engine::AudioBuffer> sample, const std::string& fileName,
-                         double windowWidth, std::shared_ptr<WaveformCache> cache = nullptr);
+                         double windowWidth, std::shared_ptr<WaveformCache> cache = nullptr,
+                         std::string_view stepName = "Import sample");
 
 // Delete sample, after the user said yes. Announces the sample gone: the
 // panel hides, list and grid are rebuilt, the waveform surface is cleared to

@@ -79,6 +79,7 @@ QString importFailureNotice(const QString& filename, const QString& reason) {
 }
 
 void importAudioFile(double windowWidth) {
+    if (!mayDiscardUnsavedChanges()) return;
     openFileViaDialog({audioFilter, allFilesFilter}, kImportWork,
                       [windowWidth](std::optional<OpenedFile> file, std::shared_ptr<BusyWork> work) {
                           if (file)

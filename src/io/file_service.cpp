@@ -10,6 +10,7 @@
 
 #include "io/dialog_provider.h"
 #include "io/log.h"
+#include "model/history.h"
 
 namespace norv {
 namespace {
@@ -251,5 +252,7 @@ void alert(const QString& text) { dialogProvider().showNotice(text); }
 bool confirm(const QString& text) { return dialogProvider().askQuestion(text); }
 
 bool askYesNo(const QString& text) { return dialogProvider().askYesNo(text); }
+
+bool mayDiscardUnsavedChanges() { return !hasUnsavedChanges() || askYesNo("Discard unsaved changes?"); }
 
 }  // namespace norv

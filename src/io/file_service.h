@@ -110,6 +110,11 @@ bool confirm(const QString& text);
 // Asks a question answered "Yes" or "No" and waits; true only on Yes.
 bool askYesNo(const QString& text);
 
+// Whether the project in hand may give way to another: yes when nothing
+// changed since it was last saved or loaded, otherwise the answer to
+// "Discard unsaved changes?".
+bool mayDiscardUnsavedChanges();
+
 // The text after the last "/" or "\" of a path.
 QString fileNameFromPath(const QString& path);
 

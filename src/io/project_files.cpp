@@ -21,6 +21,7 @@
 #include "io/project_archive_format.h"
 #include "io/sample_requests.h"
 #include "model/changes.h"
+#include "model/history.h"
 #include "model/state.h"
 
 namespace norv {
@@ -58,18 +59,21 @@ void finishLoad(LoadOutcome outcome) {
     if (!outcome.project) return reportLoadFailure(outcome);
     const std::vector<std::string> leftOut = std::move(outcome.project->leftOut);
     try {
-        adoptLoadedProject(state, std::move(*outcome.project));
+        edit("Load project", [&] {
+            adoptLoadedProject(state, std::move(*outcome.project));
+            announce(Change::Effects);
+            updateReverbMix();
+            announce(Change::SampleReplaced);
+            announce(Change::Pattern);
+            announce(Change::Scene);
+            announce(Change::MasterVolume);
+        });
     } catch (const std::exception& e) {  // nothing was replaced
         outcome.error = e.what();
         return reportLoadFailure(outcome);
     }
     for (const std::string& why : leftOut) logError("Load warning:", why);
-    announce(Change::Effects);
-    updateReverbMix();
-    announce(Change::SampleReplaced);
-    announce(Change::Pattern);
-    announce(Change::Scene);
-    announce(Change::MasterVolume);
+    markProjectSaved();
     alert("Project loaded successfully!");
 }
 
@@ -78,14 +82,18 @@ void finishLoad(LoadOutcome outcome) {
 void saveProject() {
     if (!state.audioBuffer) return alert("Load an audio file first");
     // The project as it stands at the click; edits made meanwhile do not enter the file.
-    saveFileWith(projectFileName(), {projectFilter}, kSaveWork,
-                 [document = projectDocumentOf(state), sample = state.audioBuffer](const QString& path,
-                                                                                 WorkProgress& progress) {
-                     return writeProjectArchiveFile(path, document, *sample, std::time(nullptr), progress);
-                 });
+    saveFileWith(
+        projectFileName(), {projectFilter}, kSaveWork,
+        [document = projectDocumentOf(state), sample = state.audioBuffer](const QString& path, WorkProgress& progress) {
+            return writeProjectArchiveFile(path, document, *sample, std::time(nullptr), progress);
+        },
+        [mark = projectMark()](bool written) {
+            if (written) markProjectSaved(mark);
+        });
 }
 
 void loadProject() {
+    if (!mayDiscardUnsavedChanges()) return;
     openFileViaDialog({projectFilter}, kLoadWork,
                       [](std::optional<OpenedFile> file, std::shared_ptr<BusyWork> work) {
                           if (file) loadProjectFromBlob(std::move(file->arrayBuffer), std::move(work));

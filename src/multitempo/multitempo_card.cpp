@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "input/note_names.h"
+#include "model/history.h"
 #include "model/state.h"
 #include "multitempo/multitempo_slots.h"
 #include "multitempo/multitempo_switch.h"
@@ -85,13 +87,21 @@ MultiTempoCard::MultiTempoCard(QWidget* parent)
         showSwitch(on);
     });
     connect(bpm_, &QSlider::valueChanged, this, [this](int bpm) {
-        if (MultiTempoSlot* slot = slotOf(position_)) slot->bpm = bpm;
+        editSlot("Change loop BPM", "bpm", [bpm](MultiTempoSlot& slot) { slot.bpm = bpm; });
         showBpm(bpm);
     });
     connect(volume_, &QSlider::valueChanged, this, [this](int volume) {
-        if (MultiTempoSlot* slot = slotOf(position_)) slot->volume = volume;
+        editSlot("Change loop volume", "volume", [volume](MultiTempoSlot& slot) { slot.volume = volume; });
         showVolume(volume);
     });
+}
+
+void MultiTempoCard::editSlot(const char* name, const char* control,
+                              const std::function<void(MultiTempoSlot&)>& change) const {
+    const std::string gesture = "loop " + std::to_string(position_) + ' ' + control;
+    edit(name, [this, &change] {
+        if (MultiTempoSlot* slot = slotOf(position_)) change(*slot);
+    }, {EditScope::None, gesture});
 }
 
 void MultiTempoCard::bind(int position, const MultiTempoSlot& slot) {

@@ -9,6 +9,8 @@
 // brighter.
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QSlider;
 
@@ -45,6 +47,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // One step per control's gesture: changes the slot of the position shown.
+    void editSlot(const char* name, const char* control, const std::function<void(MultiTempoSlot&)>& change) const;
     void showSwitch(bool on);
     void showBpm(int bpm);
     void showVolume(int volume);

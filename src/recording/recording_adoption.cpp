@@ -31,7 +31,7 @@ void decodeRecording(ByteBuffer wav, double windowWidth, std::shared_ptr<BusyWor
             }
             adoptImportedSample(std::move(result.sample),
                                 recordingName(QDateTime::currentMSecsSinceEpoch()).toStdString(), windowWidth,
-                                std::move(result.cache));
+                                std::move(result.cache), "Record sample");
         },
         std::move(work), windowWidth);
 }

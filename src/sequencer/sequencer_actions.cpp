@@ -2,6 +2,7 @@
 
 #include "io/file_service.h"
 #include "model/changes.h"
+#include "model/history.h"
 #include "model/state.h"
 #include "sequencer/pattern_editing.h"
 #include "sequencer/scenes.h"
@@ -40,11 +41,13 @@ void copyScene(int sceneIdx) {
 }
 
 void pressSceneButton(int sceneIdx, bool copy) {
-    saveCurrentScene();
-    if (copy)
-        copyScene(sceneIdx);
-    else
-        queueScene(sceneIdx);
+    edit(copy ? "Copy scene" : "Change scene", [&] {
+        saveCurrentScene();
+        if (copy)
+            copyScene(sceneIdx);
+        else
+            queueScene(sceneIdx);
+    });
 }
 
 void startScenePlayback() {
@@ -67,34 +70,48 @@ void clearSequencer() {
     const int scene = state.currentScene;
     if (!confirm("Clear all steps in current scene?")) return;
     if (state.isSequencerPlaying) stopSequencer();
-    clearShownRows(state, scene);
-    saveCurrentScene();
-    initSequencerGrid();
-    updateSceneButtons();
+    edit("Clear scene", [scene] {
+        clearShownRows(state, scene);
+        saveCurrentScene();
+        initSequencerGrid();
+        updateSceneButtons();
+    });
 }
 
 void changeStepCount(int steps) {
-    setStepCount(state, steps);
-    initSequencerGrid();
+    edit("Change step count", [steps] {
+        setStepCount(state, steps);
+        initSequencerGrid();
+    }, {EditScope::Scenes});
 }
 
-void changeTempo(std::string_view text) { applyTempoText(state, text); }
+void changeTempo(std::string_view text) {
+    edit("Change tempo", [text] { applyTempoText(state, text); }, {EditScope::Scenes});
+}
 
-void changeSwing(int percent) { state.swingAmount = percent; }
+void changeSwing(int percent) {
+    edit("Change swing", [percent] { state.swingAmount = percent; }, {EditScope::None, "swing"});
+}
 
 void clickStep(int row, int step) {
-    cycleStep(state, row, step);
-    announce(Change::Pattern);
+    edit("Change step", [row, step] {
+        cycleStep(state, row, step);
+        announce(Change::Pattern);
+    }, {EditScope::Scenes});
 }
 
 void clickMute(int row) {
-    toggleMute(state, row);
-    announce(Change::Pattern);
+    edit("Mute", [row] {
+        toggleMute(state, row);
+        announce(Change::Pattern);
+    }, {EditScope::Scenes});
 }
 
 void clickSolo(int row) {
-    toggleSolo(state, row);
-    announce(Change::Pattern);
+    edit("Solo", [row] {
+        toggleSolo(state, row);
+        announce(Change::Pattern);
+    }, {EditScope::Scenes});
 }
 
 }  // namespace norv

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "model/history.h"
 #include "model/state.h"
 #include "app/window_fixture.h"
 #include "editor/double_tap.h"
@@ -51,9 +52,11 @@ protected:
 
     QString writeFile(const QString& name, const ByteBuffer& bytes) { return writeTestFile(folder, name, bytes); }
 
-    // Chooses `path` in the open dialog of the import button and waits until
-    // the decoding has finished.
+    // Chooses `path` in the open dialog of the import button (answering Yes
+    // to discarding what the test changed before) and waits until the
+    // decoding has finished.
     void importThroughButton(const QString& path) {
+        if (hasUnsavedChanges()) dialogs->yesNoAnswers.push_back(true);
         dialogs->openPaths.push_back(path);
         QTest::mouseClick(controls().audioFile, Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::overrideCursor() == nullptr; }, 10000));

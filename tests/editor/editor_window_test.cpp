@@ -453,6 +453,7 @@ TEST_F(EditorWindowTest, UndecodableFileIsToldAndLoggedAndChangesNothing) {
     EXPECT_GT(dialogs->notices[0].size(), QString("Could not import \"broken.wav\": ").size()) << "the reason is given";
     EXPECT_EQ(dialogs->openRequests.back(), (std::vector<FileFilter>{audioFilter, allFilesFilter}));
 
+    dialogs->yesNoAnswers.push_back(true);
     dialogs->openPaths.push_back(std::nullopt);  // cancelled: nothing at all
     QTest::mouseClick(controls().audioFile, Qt::LeftButton);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

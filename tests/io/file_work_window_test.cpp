@@ -116,6 +116,7 @@ TEST_F(FileWorkWindow, AfterALoadEveryKnobValueAndTheNameTooltipShowTheLoadedPro
     loaded.effects.overdrive = {35, 80, true};
     loaded.effects.reverb = {ReverbMode::Long, 12.5, true};
     dialogs->openPaths.push_back(writeArchive(loaded, "loaded.zip"));
+    dialogs->yesNoAnswers.push_back(true);  // the import is discarded
     ASSERT_TRUE(clickAndWait(controls().loadBtn, [&] { return !dialogs->notices.empty(); }));
     ASSERT_EQ(dialogs->notices.back(), "Project loaded successfully!");
 
@@ -261,6 +262,7 @@ TEST_F(LongWork, ClosingTheWindowDuringASaveFinishesTheSaveFirst) {
     dialogs->savePaths.push_back(path);
     QTest::mouseClick(controls().saveBtn, Qt::LeftButton);
     ASSERT_TRUE(anyWorkRunning());
+    dialogs->yesNoAnswers.push_back(true);  // the sample's import is not saved yet
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible()) << "closed with the save under way";
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }, 60s)) << "did not close after the save";
@@ -276,6 +278,7 @@ TEST_F(LongWork, LoadingATenMinuteProjectKeepsTheLoopTurning) {
     state = State{};
     aliasScene(state, 0);
     dialogs->openPaths.push_back(writeArchive(project, "long.zip"));
+    dialogs->yesNoAnswers.push_back(true);
     clickAndMeasure(controls().loadBtn);
     ASSERT_EQ(dialogs->notices, std::vector<QString>{"Project loaded successfully!"});
     EXPECT_EQ(state.audioBuffer->length(), project.audioBuffer->length());
@@ -294,6 +297,7 @@ TEST_F(LongWork, LoadingAProjectOf2000SlicesKeepsTheLoopTurning) {
     announce(Change::SampleReplaced);
     ASSERT_EQ(entriesShown(), 0);
     dialogs->openPaths.push_back(writeArchive(project, "many.zip"));
+    dialogs->yesNoAnswers.push_back(true);
     clickAndMeasure(controls().loadBtn);
     ASSERT_EQ(dialogs->notices, std::vector<QString>{"Project loaded successfully!"});
     EXPECT_EQ(state.slices.size(), 2000u);

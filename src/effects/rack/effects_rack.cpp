@@ -6,6 +6,7 @@
 #include "effects/rack/led.h"
 #include "effects/rack/mode_selector.h"
 #include "effects/rack/pedal.h"
+#include "model/history.h"
 #include "model/state.h"
 #include "widgets/follow_changes.h"
 #include "widgets/fonts.h"
@@ -22,6 +23,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace norv {
@@ -145,7 +147,8 @@ QWidget* reverbModeColumn(QColor textColour) {
     mode->addItem("Short", static_cast<int>(ReverbMode::Short));
     mode->addItem("Long", static_cast<int>(ReverbMode::Long));
     QObject::connect(mode, &QComboBox::currentIndexChanged, mode, [mode] {
-        state.effects.reverb.mode = static_cast<ReverbMode>(mode->currentData().toInt());
+        const auto chosen = static_cast<ReverbMode>(mode->currentData().toInt());
+        edit("Change reverb mode", [chosen] { state.effects.reverb.mode = chosen; }, {EditScope::None});
     });
     // An empty value row keeps the caption level with the knob's.
     auto* blank = pedalLabel({}, " ", "knobValue");
@@ -203,7 +206,7 @@ void buildBypassPedal() {
     QObject::connect(footswitch, &Footswitch::toggled, bypass, &QCheckBox::setChecked);
     QObject::connect(bypass, &QCheckBox::toggled, footswitch, [footswitch](bool on) {
         footswitch->setChecked(on);
-        applyBypassChange(on);
+        edit("Bypass", [on] { applyBypassChange(on); }, {EditScope::None});
     });
     pedal->contentLayout()->addStretch(1);
     pedal->contentLayout()->addWidget(footswitch, 0, Qt::AlignHCenter);
@@ -216,10 +219,14 @@ void showKnobValue(const KnobSpec& spec, double controlValue) {
         display->setText(QString::fromStdString(knobDisplayText(spec.id, controlValue)));
 }
 
+// One turn of a knob, press to release or a burst of steps, is one step.
 void knobChanged(KnobId id, double controlValue) {
-    writeKnobSetting(state.effects, id, controlValue);
-    if (id == KnobId::ReverbMix) updateReverbMix();
-    showKnobValue(knobSpec(id), controlValue);
+    const KnobSpec& spec = knobSpec(id);
+    edit(std::string("Change ") + spec.accessibleName, [&] {
+        writeKnobSetting(state.effects, id, controlValue);
+        if (id == KnobId::ReverbMix) updateReverbMix();
+    }, {EditScope::None, spec.name});
+    showKnobValue(spec, controlValue);
 }
 
 void setRackDimmed(bool dimmed) {
@@ -240,8 +247,12 @@ void setRackDimmed(bool dimmed) {
 Knob* findKnob(KnobId id) { return rackChild<Knob>(knobSpec(id).name); }
 
 void toggleEffect(const std::string& effectName, const QString& ledId) {
-    if (!flipEffect(state.effects, effectName)) return;
-    if (effectName == "reverb") updateReverbMix();
+    bool flipped = false;
+    edit("Switch " + effectName, [&] {
+        flipped = flipEffect(state.effects, effectName);
+        if (flipped && effectName == "reverb") updateReverbMix();
+    }, {EditScope::None});
+    if (!flipped) return;
     if (auto* led = rackChild<Led>(ledId)) led->setLit(!led->isLit());
 }
 
