@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/effect_chain.h"
+#include "audio/effects/effect_chain.h"
 #include "io/wav_encoder.h"
 #include "model/state.h"
 #include "sequencer/loop_bar.h"

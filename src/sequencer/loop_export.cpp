@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/effect_chain.h"
+#include "audio/effects/effect_chain.h"
 #include "io/export_name.h"
 #include "io/file_service.h"
 #include "io/log.h"

@@ -6,7 +6,7 @@
 #include "audio/engine/audio_buffer.h"
 #include "audio/engine/offline_audio_context.h"
 #include "audio/voice_envelope.h"
-#include "effects/dsp/slice_frames.h"
+#include "audio/effects/slice_frames.h"
 #include "stretch/stretched_frames.h"
 
 namespace norv {

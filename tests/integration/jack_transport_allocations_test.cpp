@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "integration/jack_thread_allocations_fixture.h"
 #include "integration/private_jack_server_fixture.h"
 #include "model/state.h"

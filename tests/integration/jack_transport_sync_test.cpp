@@ -18,7 +18,7 @@
 #include <sstream>
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "model/state.h"
 #include "sequencer/sequencer_actions.h"
 #include "sequencer/sync_choice.h"

@@ -13,7 +13,7 @@
 #include "audio/engine/audio_buffer.h"
 #include "audio/master_volume.h"
 #include "audio/voices.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "model/state.h"
 #include "sequencer/loop_export.h"
 #include "sequencer/scenes.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "model/state.h"
 #include "sequencer/pattern_editing.h"
 #include "sequencer/sequencer_actions.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "audio/engine/decoding/decoder.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "io/project_archive_format.h"
 #include "io/project_document.h"
 #include "io/slice_export.h"

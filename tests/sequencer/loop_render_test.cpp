@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/effect_chain.h"
+#include "audio/effects/effect_chain.h"
 #include "io/wav_encoder.h"
 #include "model/effects_settings.h"
 #include "sequencer/loop_bar.h"

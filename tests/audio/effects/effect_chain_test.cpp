@@ -1,4 +1,4 @@
-#include "effects/dsp/effect_chain.h"
+#include "audio/effects/effect_chain.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/dsp/effect_stages.h"
+#include "audio/effects/effect_stages.h"
 #include "effects_fixture.h"
 
 using namespace norv;

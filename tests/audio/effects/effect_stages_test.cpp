@@ -1,4 +1,4 @@
-#include "effects/dsp/effect_stages.h"
+#include "audio/effects/effect_stages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "effects/dsp/effect_stages.h"
+#include "audio/effects/effect_stages.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "effects/dsp/inline_tanh.h"
-#include "effects/dsp/scratch.h"
+#include "audio/effects/inline_tanh.h"
+#include "audio/effects/scratch.h"
 
 namespace norv {
 

@@ -1,4 +1,4 @@
-#include "effects/dsp/slice_frames.h"
+#include "audio/effects/slice_frames.h"
 
 #include <algorithm>
 #include <cmath>

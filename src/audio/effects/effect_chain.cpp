@@ -1,7 +1,7 @@
-#include "effects/dsp/effect_chain.h"
+#include "audio/effects/effect_chain.h"
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/effect_stages.h"
+#include "audio/effects/effect_stages.h"
 
 namespace norv {
 

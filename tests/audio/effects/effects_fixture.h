@@ -8,7 +8,7 @@
 
 #include "model/state.h"
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 
 namespace norv::test {
 

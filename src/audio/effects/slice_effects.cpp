@@ -1,4 +1,4 @@
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 
 #include <list>
 #include <map>
@@ -6,9 +6,9 @@
 
 #include "model/state.h"
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/effect_chain.h"
-#include "effects/dsp/scratch.h"
-#include "effects/dsp/slice_frames.h"
+#include "audio/effects/effect_chain.h"
+#include "audio/effects/scratch.h"
+#include "audio/effects/slice_frames.h"
 
 namespace norv {
 

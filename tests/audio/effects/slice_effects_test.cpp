@@ -1,4 +1,4 @@
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "effects/dsp/effect_chain.h"
-#include "effects/dsp/slice_frames.h"
+#include "audio/effects/effect_chain.h"
+#include "audio/effects/slice_frames.h"
 #include "effects_fixture.h"
 
 using namespace norv;

@@ -1,4 +1,4 @@
-#include "effects/dsp/inline_tanh.h"
+#include "audio/effects/inline_tanh.h"
 
 #include <gtest/gtest.h>
 
