@@ -13,7 +13,7 @@
 #include "editor/sample_resets.h"
 #include "editor/spectral_onsets.h"
 #include "editor/transient_detection.h"
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "editor/zero_crossing.h"
 
 namespace norv {

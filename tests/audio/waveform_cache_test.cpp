@@ -1,4 +1,4 @@
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 
 #include <gtest/gtest.h>
 
