@@ -1,4 +1,4 @@
-#include "input/note_names.h"
+#include "model/note_names.h"
 
 #include <array>
 
