@@ -14,7 +14,7 @@
 #include "integration/private_jack_server_fixture.h"
 #include "model/state.h"
 #include "sequencer/sequencer_actions.h"
-#include "sequencer/sync_choice.h"
+#include "sequencer/scheduler/sync_choice.h"
 #include "support/jack_output.h"
 #include "support/jack_transport_client.h"
 #include "support/test_env.h"

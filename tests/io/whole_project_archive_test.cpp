@@ -14,8 +14,8 @@
 #include "io/slice_export.h"
 #include "io/wav_encoder.h"
 #include "project_fixture.h"
-#include "sequencer/pattern_editing.h"
-#include "sequencer/scenes.h"
+#include "sequencer/scenes/pattern_editing.h"
+#include "sequencer/scenes/scenes.h"
 #include "zip_bytes_fixture.h"
 
 namespace norv::test {

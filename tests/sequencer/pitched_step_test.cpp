@@ -10,7 +10,7 @@
 #include "audio/output_stage.h"
 #include "audio/effects/slice_effects.h"
 #include "model/state.h"
-#include "sequencer/scenes.h"
+#include "sequencer/scenes/scenes.h"
 #include "sequencer/sequencer_actions.h"
 #include "sequencer/sequencer_hooks.h"
 

@@ -1,9 +1,9 @@
-#include "sequencer/midi_export.h"
+#include "sequencer/export/midi_export.h"
 
 #include "io/export_name.h"
 #include "io/file_service.h"
 #include "model/state.h"
-#include "sequencer/pattern_midi.h"
+#include "sequencer/export/pattern_midi.h"
 
 namespace norv {
 namespace {

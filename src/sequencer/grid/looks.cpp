@@ -1,4 +1,4 @@
-#include "sequencer/looks.h"
+#include "sequencer/grid/looks.h"
 
 #include "widgets/theme.h"
 

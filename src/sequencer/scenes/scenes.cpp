@@ -1,10 +1,10 @@
-#include "sequencer/scenes.h"
+#include "sequencer/scenes/scenes.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "model/state.h"
-#include "sequencer/pattern_editing.h"
+#include "sequencer/scenes/pattern_editing.h"
 
 namespace norv {
 

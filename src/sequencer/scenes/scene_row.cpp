@@ -1,4 +1,4 @@
-#include "sequencer/scene_row.h"
+#include "sequencer/scenes/scene_row.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -7,9 +7,9 @@
 #include <QPainter>
 
 #include "model/state.h"
-#include "sequencer/glow.h"
-#include "sequencer/looks.h"
-#include "sequencer/queued_scene_glow.h"
+#include "sequencer/grid/glow.h"
+#include "sequencer/grid/looks.h"
+#include "sequencer/grid/queued_scene_glow.h"
 #include "sequencer/sequencer_actions.h"
 #include "widgets/theme.h"
 #include "widgets/widget_helpers.h"

@@ -1,4 +1,4 @@
-#include "sequencer/jack_sync.h"
+#include "sequencer/scheduler/jack_sync.h"
 
 #include <cmath>
 
@@ -6,10 +6,10 @@
 #include "audio/engine/device/jack_transport.h"
 #include "audio/output_stage.h"
 #include "model/state.h"
-#include "sequencer/followed_run.h"
-#include "sequencer/step_scheduler.h"
-#include "sequencer/sync_choice.h"
-#include "sequencer/timeline.h"
+#include "sequencer/scheduler/followed_run.h"
+#include "sequencer/scheduler/step_scheduler.h"
+#include "sequencer/scheduler/sync_choice.h"
+#include "sequencer/scheduler/timeline.h"
 #include "widgets/follow_changes.h"
 
 namespace norv {

@@ -1,4 +1,4 @@
-#include "sequencer/glow.h"
+#include "sequencer/grid/glow.h"
 
 #include <QImage>
 #include <QPainter>

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "audio/engine/device/jack_transport.h"
-#include "sequencer/followed_grid.h"
+#include "sequencer/scheduler/followed_grid.h"
 
 namespace norv {
 

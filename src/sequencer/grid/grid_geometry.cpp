@@ -1,4 +1,4 @@
-#include "sequencer/grid_geometry.h"
+#include "sequencer/grid/grid_geometry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "sequencer/loop_render.h"
+#include "sequencer/export/loop_render.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "sequencer/pattern_editing.h"
+#include "sequencer/scenes/pattern_editing.h"
 
 #include <algorithm>
 #include <charconv>

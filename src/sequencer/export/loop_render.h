@@ -4,7 +4,7 @@
 // on whatever thread calls it.
 #include <vector>
 
-#include "sequencer/loop_bar.h"
+#include "sequencer/export/loop_bar.h"
 
 namespace norv {
 

@@ -1,4 +1,4 @@
-#include "sequencer/sync_controls.h"
+#include "sequencer/scheduler/sync_controls.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -8,8 +8,8 @@
 #include <QStandardItemModel>
 
 #include "audio/output_stage.h"
-#include "sequencer/sync_choice.h"
-#include "sequencer/transport.h"
+#include "sequencer/scheduler/sync_choice.h"
+#include "sequencer/scheduler/transport.h"
 #include "widgets/follow_changes.h"
 #include "widgets/widget_helpers.h"
 

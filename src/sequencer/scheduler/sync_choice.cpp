@@ -1,4 +1,4 @@
-#include "sequencer/sync_choice.h"
+#include "sequencer/scheduler/sync_choice.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,13 +1,13 @@
-#include "sequencer/step_scheduler.h"
+#include "sequencer/scheduler/step_scheduler.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "model/state.h"
 #include "sequencer/clock/clock_out.h"
-#include "sequencer/pattern_editing.h"
-#include "sequencer/scenes.h"
-#include "sequencer/timeline.h"
+#include "sequencer/scenes/pattern_editing.h"
+#include "sequencer/scenes/scenes.h"
+#include "sequencer/scheduler/timeline.h"
 
 namespace norv {
 

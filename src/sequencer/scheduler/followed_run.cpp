@@ -1,11 +1,11 @@
-#include "sequencer/followed_run.h"
+#include "sequencer/scheduler/followed_run.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "model/state.h"
-#include "sequencer/step_scheduler.h"
-#include "sequencer/timeline.h"
+#include "sequencer/scheduler/step_scheduler.h"
+#include "sequencer/scheduler/timeline.h"
 
 namespace norv {
 namespace {

@@ -1,9 +1,9 @@
-#include "sequencer/queued_scene_glow.h"
+#include "sequencer/grid/queued_scene_glow.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "sequencer/glow.h"
+#include "sequencer/grid/glow.h"
 #include "widgets/overlay_around.h"
 #include "widgets/theme.h"
 

@@ -1,4 +1,4 @@
-#include "sequencer/transport.h"
+#include "sequencer/scheduler/transport.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -16,11 +16,11 @@
 #include "model/state.h"
 #include "input/midi/midi_input.h"
 #include "sequencer/clock/midi_clock_sync.h"
-#include "sequencer/jack_sync.h"
-#include "sequencer/scenes.h"
+#include "sequencer/scheduler/jack_sync.h"
+#include "sequencer/scenes/scenes.h"
 #include "sequencer/sequencer_actions.h"
-#include "sequencer/step_scheduler.h"
-#include "sequencer/timeline.h"
+#include "sequencer/scheduler/step_scheduler.h"
+#include "sequencer/scheduler/timeline.h"
 
 namespace norv {
 

@@ -8,7 +8,7 @@
 // mute and solo rule, disabled slices and positions beyond note 127 give
 // nothing. Ticks are rounded to the nearest whole tick from exact times, so
 // rounding never accumulates.
-#include "sequencer/midi_file.h"
+#include "sequencer/export/midi_file.h"
 
 namespace norv {
 

@@ -1,4 +1,4 @@
-#include "sequencer/pattern_grid.h"
+#include "sequencer/grid/pattern_grid.h"
 
 #include <QAccessible>
 #include <QHelpEvent>
@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "model/state.h"
-#include "sequencer/glow.h"
-#include "sequencer/pattern_editing.h"
-#include "sequencer/pattern_grid_accessible.h"
+#include "sequencer/grid/glow.h"
+#include "sequencer/scenes/pattern_editing.h"
+#include "sequencer/grid/pattern_grid_accessible.h"
 #include "sequencer/sequencer_actions.h"
 #include "widgets/theme.h"
 

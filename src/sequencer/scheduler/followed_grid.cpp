@@ -1,4 +1,4 @@
-#include "sequencer/followed_grid.h"
+#include "sequencer/scheduler/followed_grid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 // or Toggle action all do the same.
 #include <QWidget>
 
-#include "sequencer/grid_geometry.h"
+#include "sequencer/grid/grid_geometry.h"
 
 namespace norv {
 

@@ -3,7 +3,7 @@
 // of the button itself in the colours of the current theme.
 #include <QString>
 
-#include "sequencer/scenes.h"
+#include "sequencer/scenes/scenes.h"
 
 namespace norv {
 

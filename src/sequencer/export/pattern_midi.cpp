@@ -1,11 +1,11 @@
-#include "sequencer/pattern_midi.h"
+#include "sequencer/export/pattern_midi.h"
 
 #include <cmath>
 
 #include "model/state.h"
-#include "sequencer/pattern_editing.h"
-#include "sequencer/scenes.h"
-#include "sequencer/timeline.h"
+#include "sequencer/scenes/pattern_editing.h"
+#include "sequencer/scenes/scenes.h"
+#include "sequencer/scheduler/timeline.h"
 
 namespace norv {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "sequencer/scenes.h"
+#include "sequencer/scenes/scenes.h"
 
 class QLabel;
 

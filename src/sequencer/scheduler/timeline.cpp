@@ -1,4 +1,4 @@
-#include "sequencer/timeline.h"
+#include "sequencer/scheduler/timeline.h"
 
 namespace norv {
 

@@ -1,4 +1,4 @@
-#include "sequencer/pattern_grid_accessible.h"
+#include "sequencer/grid/pattern_grid_accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-#include "sequencer/pattern_grid.h"
+#include "sequencer/grid/pattern_grid.h"
 
 namespace norv {
 namespace {

@@ -1,10 +1,10 @@
-#include "sequencer/loop_bar.h"
+#include "sequencer/export/loop_bar.h"
 
 #include <cmath>
 
 #include "model/state.h"
 #include "model/tempo_stretch.h"
-#include "sequencer/pattern_editing.h"
+#include "sequencer/scenes/pattern_editing.h"
 
 namespace norv {
 

@@ -1,4 +1,4 @@
-#include "sequencer/midi_file.h"
+#include "sequencer/export/midi_file.h"
 
 #include <algorithm>
 #include <cmath>

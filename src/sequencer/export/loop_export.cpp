@@ -1,4 +1,4 @@
-#include "sequencer/loop_export.h"
+#include "sequencer/export/loop_export.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -17,8 +17,8 @@
 #include "io/log.h"
 #include "io/wav_encoder.h"
 #include "model/state.h"
-#include "sequencer/loop_bar.h"
-#include "sequencer/loop_render.h"
+#include "sequencer/export/loop_bar.h"
+#include "sequencer/export/loop_render.h"
 
 namespace norv {
 namespace {
