@@ -229,6 +229,33 @@ TEST(FollowedGridTest, TheMastersGridIsFoundToTheFrameFromRoundedDownTicks) {
     }
 }
 
+TEST(FollowedGridTest, TicksInDoubleResolutionPlaceTheGridExactlyFromOneReading) {
+    for (const double bpm : {97.0, 120.0, 137.0}) {
+        SCOPED_TRACE(bpm);
+        const double zeroFrame = -5000.7;
+        const std::int64_t frame = 300123;
+        TransportPosition p = masterReading(Motion::Rolling, frame, frame, bpm, zeroFrame);
+        const double ticks = (frame - zeroFrame) * bpm * 1920 / (60 * kRate);
+        p.tick = ticks - std::floor(ticks / 1920) * 1920;
+        p.exactTick = true;
+        FollowedGrid grid;
+        grid.observe(p, 120);
+        const double stepFrames = kRate * 60 / bpm / 4;
+        const std::int64_t step = grid.firstStepFrom(static_cast<double>(frame));
+        EXPECT_NEAR(grid.frameOfStep(step), zeroFrame + step * stepFrames, 1e-6);
+        // Later readings agree with it and keep it where it is.
+        TransportPosition later = p;
+        later.frame += kPeriod;
+        const double laterTicks = (later.frame - zeroFrame) * bpm * 1920 / (60 * kRate);
+        const auto beats = static_cast<std::int64_t>(std::floor(laterTicks / 1920));
+        later.bar = static_cast<int>(beats / 4 + 1);
+        later.beat = static_cast<int>(beats % 4 + 1);
+        later.tick = laterTicks - beats * 1920.0;
+        EXPECT_TRUE(grid.observe(later, 120));
+        EXPECT_NEAR(grid.frameOfStep(step), zeroFrame + step * stepFrames, 1e-6);
+    }
+}
+
 TEST(FollowedGridTest, AnotherTempoOrAReadingOffTheGridBeginsTheGridAnew) {
     FollowedGrid grid;
     EXPECT_FALSE(grid.observe(masterReading(Motion::Starting, 0, 0, 120), 120));

@@ -93,10 +93,11 @@ void JackTransportClient::onTimebase(jack_transport_state_t, jack_nframes_t, jac
     auto* client = static_cast<JackTransportClient*>(self);
     const double ticks = client->ticksAt(pos->frame);
     const auto beats = static_cast<std::int64_t>(std::floor(ticks / kTicksPerBeat));
-    pos->valid = JackPositionBBT;
+    pos->valid = static_cast<jack_position_bits_t>(JackPositionBBT | JackTickDouble);
     pos->bar = static_cast<std::int32_t>(beats / kBeatsPerBar + 1);
     pos->beat = static_cast<std::int32_t>(beats % kBeatsPerBar + 1);
     pos->tick = static_cast<std::int32_t>(std::floor(ticks - beats * kTicksPerBeat));
+    pos->tick_double = ticks - static_cast<double>(beats) * kTicksPerBeat;
     pos->bar_start_tick = (pos->bar - 1) * kBeatsPerBar * kTicksPerBeat;
     pos->beats_per_bar = kBeatsPerBar;
     pos->beat_type = 4;

@@ -1,7 +1,8 @@
 #pragma once
 // A JACK client for transport tests: records one input port and, every
 // period, the transport's state and position; optionally the timebase
-// master of a tempo map of its own (4/4, 1920 ticks a beat), and a script
+// master of a tempo map of its own (4/4, 1920 ticks a beat, the tick in
+// double resolution as well as whole), and a script
 // of transport moves it makes from its process callback at exact frames.
 // Everything the process callback writes is reserved up front.
 #include <atomic>

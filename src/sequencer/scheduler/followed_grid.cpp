@@ -26,10 +26,12 @@ bool FollowedGrid::observe(const engine::TransportPosition& p, double ownBpm) {
         return sameGrid;
     }
     const double reading = p.absoluteTicks();
+    // A whole tick rounded down, or the tick itself in double resolution.
+    const double width = p.exactTick ? 0 : 1;
     if (sameGrid) {
         const double elapsed = (static_cast<double>(p.frame) - anchorFrame_) * ticksPerFrame_;
         const double low = std::max(low_, reading - elapsed);
-        const double high = std::min(high_, reading + 1 - elapsed);
+        const double high = std::min(high_, reading + width - elapsed);
         if (low < high + kTickSlack) {
             low_ = low;
             high_ = std::max(low, high);
@@ -40,7 +42,7 @@ bool FollowedGrid::observe(const engine::TransportPosition& p, double ownBpm) {
     anchorFrame_ = static_cast<double>(p.frame);
     fromStart_ = p.motion == engine::TransportPosition::Motion::Starting;
     low_ = reading;
-    high_ = reading + 1;
+    high_ = reading + width;
     return false;
 }
 

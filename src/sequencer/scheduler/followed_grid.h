@@ -2,8 +2,10 @@
 // The step grid of a transport Norv follows, on the transport's frames. A
 // step is a quarter of a beat, counted from bar 1, beat 1. With a timebase
 // master the grid is the master's: its tempo, its beats per bar and its
-// bar/beat/tick count. The master gives the tick at each period's first frame
-// rounded down, so every reading bounds where the grid lies; the bounds of
+// bar/beat/tick count. A master that gives the tick in double resolution
+// places the grid exactly with every reading. Otherwise the tick at each
+// period's first frame comes rounded down, so every reading bounds where the
+// grid lies; the bounds of
 // all readings since the last tempo change are kept: after a start the grid
 // is the earliest they allow, which begins with the start's reading (exact
 // after a relocation to a bar); after a tempo change while rolling it is the

@@ -22,6 +22,8 @@ void fillBarBeatTick(jack_position_t& pos, const TempoSegment& segment, double s
     pos.bar = static_cast<std::int32_t>(beats / kMasterBeatsPerBar) + 1;
     pos.beat = static_cast<std::int32_t>(beats % kMasterBeatsPerBar) + 1;
     pos.tick = static_cast<std::int32_t>(std::floor(ticks - beats * kMasterTicksPerBeat));
+    pos.valid = static_cast<jack_position_bits_t>(pos.valid | JackTickDouble);
+    pos.tick_double = std::max(0.0, ticks - kReachedTicks - static_cast<double>(beats) * kMasterTicksPerBeat);
     pos.bar_start_tick = (pos.bar - 1) * kMasterBeatsPerBar * kMasterTicksPerBeat;
     pos.beats_per_bar = kMasterBeatsPerBar;
     pos.beat_type = 4;
@@ -55,7 +57,8 @@ TransportPosition queryTransport(jack_client_t* client, const JackPeriod& period
         p.bbt = true;
         p.bar = pos.bar;
         p.beat = pos.beat;
-        p.tick = pos.tick;
+        p.exactTick = (pos.valid & JackTickDouble) != 0;
+        p.tick = p.exactTick ? pos.tick_double : pos.tick;
         p.beatsPerBar = pos.beats_per_bar;
         p.ticksPerBeat = pos.ticks_per_beat;
         p.bpm = pos.beats_per_minute;

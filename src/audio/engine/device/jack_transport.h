@@ -28,7 +28,11 @@ struct TransportPosition {
     std::int64_t outputFrame = -1;  // the output clock's frame there (-1: no output renders)
     unsigned frames = 0;
     double sampleRate = 0;
-    std::int32_t bar = 1, beat = 1, tick = 0;  // 1-based bar and beat
+    std::int32_t bar = 1, beat = 1;  // 1-based
+    // The tick within the beat: whole, rounded down, unless the master gives
+    // it in double resolution (`exactTick`).
+    double tick = 0;
+    bool exactTick = false;
     double beatsPerBar = 4, ticksPerBeat = 1920, bpm = 120;
     std::uint64_t period = 0;  // counts the periods read
 
