@@ -7,7 +7,7 @@
 #include "audio/engine/audio_context.h"
 #include "audio/output_stage.h"
 #include "audio/voices.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 
 namespace norv::bench {
 

@@ -15,7 +15,7 @@
 #include "audio/engine/audio_buffer.h"
 #include "editor/editor_actions.h"
 #include "editor/slice_editing.h"
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "editor/waveform/waveform_surface.h"
 
 namespace {

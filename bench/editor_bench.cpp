@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "audio/engine/audio_buffer.h"
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 
 namespace {
 

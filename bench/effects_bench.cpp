@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "busy_slice.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 
 namespace {
 

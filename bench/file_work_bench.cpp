@@ -19,7 +19,7 @@
 #include "audio/engine/audio_buffer.h"
 #include "audio/engine/offline_audio_context.h"
 #include "audio/output_stage.h"
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "bench_dialogs.h"
 #include "io/project_archive_file.h"
 #include "io/project_archive_format.h"

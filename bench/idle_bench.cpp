@@ -16,7 +16,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "audio/engine/audio_buffer.h"
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "model/changes.h"
 #include "model/state.h"
 #include "process_cpu.h"

@@ -11,7 +11,7 @@
 
 #include "audio/engine/device/jack_transport.h"
 #include "audio/engine/device/seqlocked.h"
-#include "sequencer/followed_grid.h"
+#include "sequencer/scheduler/followed_grid.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "model/state.h"
 #include "busy_slice.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "input/note_dispatcher.h"
 #include "stretch/slice_stretch.h"
 

@@ -29,7 +29,7 @@
 #include "editor/editor_actions.h"
 #include "editor/sample_import.h"
 #include "editor/transient_detection.h"
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "io/project_archive_file.h"
 #include "io/project_document.h"
 #include "io/project_files.h"

@@ -10,12 +10,12 @@
 #include <cmath>
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/effect_chain.h"
+#include "audio/effects/effect_chain.h"
 #include "io/wav_encoder.h"
 #include "model/state.h"
-#include "sequencer/loop_bar.h"
-#include "sequencer/loop_render.h"
-#include "sequencer/scenes.h"
+#include "sequencer/export/loop_bar.h"
+#include "sequencer/export/loop_render.h"
+#include "sequencer/scenes/scenes.h"
 #include "stretch/stretched_frames.h"
 
 namespace {

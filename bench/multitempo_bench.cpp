@@ -17,7 +17,7 @@
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
 #include "busy_slice.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "model/state.h"
 #include "audio/voices.h"
 #include "multitempo/multitempo_players.h"

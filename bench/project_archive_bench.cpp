@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "audio/engine/audio_buffer.h"
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "io/project_adoption.h"
 #include "io/project_archive_format.h"
 #include "model/state.h"

@@ -14,10 +14,10 @@
 #include "busy_slice.h"
 #include "model/changes.h"
 #include "model/state.h"
-#include "sequencer/pattern_editing.h"
-#include "sequencer/scenes.h"
+#include "sequencer/scenes/pattern_editing.h"
+#include "sequencer/scenes/scenes.h"
 #include "sequencer/sequencer_panel.h"
-#include "sequencer/step_scheduler.h"
+#include "sequencer/scheduler/step_scheduler.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "audio/voices.h"
 #include "busy_slice.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "fuzz_project.h"
 #include "io/project_archive_format.h"
 #include "io/project_document.h"

@@ -12,7 +12,7 @@
 #include "recording/recording_controls.h"
 #include "sequencer/clock/midi_clock_settings.h"
 #include "sequencer/sequencer_actions.h"
-#include "sequencer/sync_controls.h"
+#include "sequencer/scheduler/sync_controls.h"
 #include "widgets/background_work.h"
 #include "widgets/theme.h"
 

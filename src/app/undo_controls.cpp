@@ -13,7 +13,7 @@
 
 #include "audio/engine/audio_buffer.h"
 #include "audio/voices.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "io/log.h"
 #include "model/history.h"
 #include "model/state.h"

@@ -9,11 +9,11 @@
 #include "model/history.h"
 #include "audio/engine/audio_buffer.h"
 #include "editor/sample_info_text.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "editor/sample_resets.h"
 #include "editor/spectral_onsets.h"
 #include "editor/transient_detection.h"
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "editor/zero_crossing.h"
 
 namespace norv {

@@ -9,7 +9,7 @@
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
 #include "editor/editor_actions.h"
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "io/file_service.h"
 #include "io/log.h"
 #include "io/sample_requests.h"

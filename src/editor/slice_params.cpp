@@ -5,7 +5,7 @@
 #include "audio/engine/audio_buffer.h"
 #include "editor/slice_editing.h"
 #include "editor/zero_crossing.h"
-#include "input/note_names.h"
+#include "model/note_names.h"
 #include "model/slice_data_follows.h"
 
 namespace norv {

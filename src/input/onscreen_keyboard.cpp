@@ -9,7 +9,7 @@
 
 #include "audio/voices.h"
 #include "input/key_layout.h"
-#include "input/note_names.h"
+#include "model/note_names.h"
 #include "model/state.h"
 #include "widgets/follow_changes.h"
 #include "widgets/theme.h"

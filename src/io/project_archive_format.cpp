@@ -5,7 +5,7 @@
 
 #include "audio/engine/audio_buffer.h"
 #include "audio/engine/decoding/decoder.h"
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "io/wav_encoder.h"
 #include "io/zip_archive.h"
 

@@ -15,7 +15,7 @@
 #include "io/json_writer.h"
 #include "io/project_document.h"
 #include "model/tempo_stretch.h"
-#include "sequencer/pattern_editing.h"
+#include "sequencer/scenes/pattern_editing.h"
 
 namespace norv {
 namespace {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/effect_chain.h"
-#include "effects/dsp/slice_frames.h"
+#include "audio/effects/effect_chain.h"
+#include "audio/effects/slice_frames.h"
 #include "io/export_name.h"
 #include "io/file_service.h"
 #include "io/log.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <string>
 
-#include "input/note_names.h"
+#include "model/note_names.h"
 #include "model/history.h"
 #include "model/state.h"
 #include "multitempo/multitempo_slots.h"

@@ -4,8 +4,8 @@
 #include "model/changes.h"
 #include "model/history.h"
 #include "model/state.h"
-#include "sequencer/pattern_editing.h"
-#include "sequencer/scenes.h"
+#include "sequencer/scenes/pattern_editing.h"
+#include "sequencer/scenes/scenes.h"
 
 namespace norv {
 

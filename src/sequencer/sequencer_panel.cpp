@@ -8,11 +8,11 @@
 #include <algorithm>
 
 #include "model/state.h"
-#include "sequencer/pattern_editing.h"
-#include "sequencer/pattern_grid.h"
-#include "sequencer/scene_row.h"
+#include "sequencer/scenes/pattern_editing.h"
+#include "sequencer/grid/pattern_grid.h"
+#include "sequencer/scenes/scene_row.h"
 #include "sequencer/sequencer_hooks.h"
-#include "sequencer/transport.h"
+#include "sequencer/scheduler/transport.h"
 #include "sequencer/transport_row.h"
 #include "widgets/follow_changes.h"
 #include "widgets/restyle_when_shown.h"

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "sequencer/pattern_editing.h"
+#include "sequencer/scenes/pattern_editing.h"
 
 namespace norv {
 

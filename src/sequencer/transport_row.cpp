@@ -10,14 +10,14 @@
 #include <utility>
 
 #include "model/state.h"
-#include "sequencer/loop_export.h"
-#include "sequencer/looks.h"
-#include "sequencer/midi_export.h"
+#include "sequencer/export/loop_export.h"
+#include "sequencer/grid/looks.h"
+#include "sequencer/export/midi_export.h"
 #include "sequencer/sequencer_actions.h"
 #include "sequencer/clock/midi_clock_sync.h"
-#include "sequencer/sync_controls.h"
+#include "sequencer/scheduler/sync_controls.h"
 #include "sequencer/tempo_field.h"
-#include "sequencer/transport.h"
+#include "sequencer/scheduler/transport.h"
 #include "widgets/widget_helpers.h"
 
 namespace norv {

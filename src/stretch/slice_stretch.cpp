@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "model/state.h"
 #include "model/tempo_stretch.h"
 #include "stretch/stretched_frames.h"

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "effects/dsp/slice_frames.h"
+#include "audio/effects/slice_frames.h"
 #include "stretch/time_stretch.h"
 
 namespace norv {

@@ -14,7 +14,7 @@
 #include "audio/engine/audio_buffer.h"
 #include "audio/engine/device/silent_device.h"
 #include "audio/voices.h"
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "model/changes.h"
 #include "model/state.h"
 #include "support/slice_over.h"

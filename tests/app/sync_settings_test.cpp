@@ -3,7 +3,7 @@
 // restart beside the theme.
 #include "window_fixture.h"
 
-#include "sequencer/sync_choice.h"
+#include "sequencer/scheduler/sync_choice.h"
 #include "support/accessible_actions.h"
 
 #include <QCheckBox>

@@ -11,7 +11,7 @@
 #include "audio/output_stage.h"
 #include "audio/sampler_voices.h"
 #include "audio/voices.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "support/envelope.h"
 
 namespace norv::test {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "editor_fixture.h"
 
 using namespace norv;

@@ -23,7 +23,7 @@
 #include "model/changes.h"
 #include "editor_window_fixture.h"
 #include "audio/voices.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "io/file_filters.h"
 
 using namespace norv;

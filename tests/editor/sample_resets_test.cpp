@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "editor_fixture.h"
 
 using namespace norv;

@@ -5,7 +5,7 @@
 #include "editor/editor_actions.h"
 #include "editor/double_tap.h"
 #include "editor_fixture.h"
-#include "sequencer/scenes.h"
+#include "sequencer/scenes/scenes.h"
 
 using namespace norv;
 using norv::test::makeSlice;

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "editor/waveform/crowded_lines.h"
 #include "editor/waveform/waveform_painter.h"
 #include "editor/waveform/waveform_palette.h"

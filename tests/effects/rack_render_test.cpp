@@ -12,8 +12,8 @@
 #include "audio/engine/nodes/audio_buffer_source_node.h"
 #include "audio/engine/nodes/audio_destination_node.h"
 #include "audio/engine/offline_audio_context.h"
-#include "effects/dsp/effect_chain.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/effect_chain.h"
+#include "audio/effects/slice_effects.h"
 #include "rack_fixture.h"
 
 using namespace norv;

@@ -11,7 +11,7 @@
 #include "audio/master_volume.h"
 #include "audio/output_stage.h"
 #include "audio/voices.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "rack_fixture.h"
 #include "support/accessible_actions.h"
 #include "support/envelope.h"

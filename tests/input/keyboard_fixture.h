@@ -13,7 +13,7 @@
 #include "audio/engine/offline_audio_context.h"
 #include "audio/output_stage.h"
 #include "audio/voices.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "input/computer_keys.h"
 #include "input/onscreen_keyboard.h"
 #include "model/changes.h"

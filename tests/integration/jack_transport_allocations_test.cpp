@@ -9,12 +9,12 @@
 #include <QTimer>
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "integration/jack_thread_allocations_fixture.h"
 #include "integration/private_jack_server_fixture.h"
 #include "model/state.h"
 #include "sequencer/sequencer_actions.h"
-#include "sequencer/sync_choice.h"
+#include "sequencer/scheduler/sync_choice.h"
 #include "support/jack_output.h"
 #include "support/jack_transport_client.h"
 #include "support/test_env.h"

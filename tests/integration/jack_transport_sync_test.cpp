@@ -18,11 +18,11 @@
 #include <sstream>
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "model/state.h"
 #include "sequencer/sequencer_actions.h"
-#include "sequencer/sync_choice.h"
-#include "sequencer/transport.h"
+#include "sequencer/scheduler/sync_choice.h"
+#include "sequencer/scheduler/transport.h"
 #include "sequencer/transport_row.h"
 #include "support/jack_output.h"
 #include "support/jack_transport_client.h"

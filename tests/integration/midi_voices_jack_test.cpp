@@ -7,7 +7,7 @@
 #include "audio/engine/nodes/audio_buffer_source_node.h"
 #include "audio/master_volume.h"
 #include "audio/voices.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "input/note_dispatcher.h"
 #include "integration/midi_jack_fixture.h"
 #include "support/captured_sound.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "audio/master_volume.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "integration/pulse_protocol_fixture.h"
 #include "model/state.h"
 #include "support/pulse_capture.h"

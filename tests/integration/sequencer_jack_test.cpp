@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "model/state.h"
-#include "sequencer/pattern_editing.h"
+#include "sequencer/scenes/pattern_editing.h"
 #include "sequencer/sequencer_actions.h"
-#include "sequencer/transport.h"
+#include "sequencer/scheduler/transport.h"
 #include "stretch/slice_stretch.h"
 #include "support/click_slices.h"
 #include "support/jack_output.h"

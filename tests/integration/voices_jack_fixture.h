@@ -10,7 +10,7 @@
 #include "model/state.h"
 #include "audio/engine/audio_buffer.h"
 #include "audio/master_volume.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "support/jack_output.h"
 #include "support/slice_over.h"
 #include "support/test_env.h"

@@ -11,7 +11,7 @@
 
 #include "audio/output_stage.h"
 #include "audio/voices.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "effects/rack/effects_rack.h"
 #include "integration/voices_jack_fixture.h"
 #include "support/captured_sound.h"

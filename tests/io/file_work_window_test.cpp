@@ -34,7 +34,7 @@
 #include "model/changes.h"
 #include "recording/microphone_recorder.h"
 #include "recording/recording_adoption.h"
-#include "sequencer/scenes.h"
+#include "sequencer/scenes/scenes.h"
 #include "support/loop_watchdog.h"
 #include "support/scripted_dialogs.h"
 #include "support/sine_sample.h"

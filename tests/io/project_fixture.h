@@ -17,7 +17,7 @@
 #include "audio/engine/nodes/gain_node.h"
 #include "audio/engine/offline_audio_context.h"
 #include "audio/output_stage.h"
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "io/project_files.h"
 #include "model/state.h"
 #include "support/scripted_dialogs.h"

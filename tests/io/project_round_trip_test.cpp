@@ -5,8 +5,8 @@
 #include <random>
 
 #include "project_fixture.h"
-#include "sequencer/pattern_editing.h"
-#include "sequencer/scenes.h"
+#include "sequencer/scenes/pattern_editing.h"
+#include "sequencer/scenes/scenes.h"
 #include "zip_bytes_fixture.h"
 
 namespace norv::test {

@@ -12,7 +12,7 @@
 
 #include "app/window_fixture.h"
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/effect_chain.h"
+#include "audio/effects/effect_chain.h"
 #include "io/wav_encoder.h"
 #include "support/scripted_dialogs.h"
 #include "support/wait_until.h"

@@ -8,14 +8,14 @@
 #include <cmath>
 
 #include "audio/engine/decoding/decoder.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "io/project_archive_format.h"
 #include "io/project_document.h"
 #include "io/slice_export.h"
 #include "io/wav_encoder.h"
 #include "project_fixture.h"
-#include "sequencer/pattern_editing.h"
-#include "sequencer/scenes.h"
+#include "sequencer/scenes/pattern_editing.h"
+#include "sequencer/scenes/scenes.h"
 #include "zip_bytes_fixture.h"
 
 namespace norv::test {

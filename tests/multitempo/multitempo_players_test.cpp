@@ -14,7 +14,7 @@
 #include "audio/engine/offline_audio_context.h"
 #include "audio/master_volume.h"
 #include "audio/output_stage.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "model/state.h"
 #include "multitempo/multitempo_players.h"
 #include "support/wait_until.h"

@@ -13,7 +13,7 @@
 
 #include "audio/engine/offline_audio_context.h"
 #include "audio/output_stage.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "io/wav_encoder.h"
 #include "model/state.h"
 #include "multitempo/multitempo_players.h"

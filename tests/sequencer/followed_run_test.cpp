@@ -7,8 +7,8 @@
 #include <optional>
 #include <random>
 
-#include "sequencer/followed_grid.h"
-#include "sequencer/followed_run.h"
+#include "sequencer/scheduler/followed_grid.h"
+#include "sequencer/scheduler/followed_run.h"
 #include "sequencer_fixture.h"
 
 namespace norv::test {

@@ -9,7 +9,7 @@
 #include "panel_fixture.h"
 #include "sequencer/clock/clock_message.h"
 #include "sequencer/clock/midi_clock_sync.h"
-#include "sequencer/transport.h"
+#include "sequencer/scheduler/transport.h"
 
 namespace norv::test {
 namespace {

@@ -2,8 +2,8 @@
 // for every step count, and pointer positions back to the part under them.
 #include <gtest/gtest.h>
 
-#include "sequencer/grid_geometry.h"
-#include "sequencer/pattern_editing.h"
+#include "sequencer/grid/grid_geometry.h"
+#include "sequencer/scenes/pattern_editing.h"
 
 namespace norv::test {
 namespace {

@@ -22,8 +22,8 @@
 
 #include "audio/engine/audio_buffer.h"
 #include "model/state.h"
-#include "sequencer/loop_export.h"
-#include "sequencer/scenes.h"
+#include "sequencer/export/loop_export.h"
+#include "sequencer/scenes/scenes.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/background_work.h"
 #include "support/wait_until.h"

@@ -14,9 +14,9 @@
 #include "editor/sample_info_text.h"
 #include "loop_export_fixture.h"
 #include "panel_fixture.h"
-#include "sequencer/loop_bar.h"
-#include "sequencer/loop_render.h"
-#include "sequencer/pattern_editing.h"
+#include "sequencer/export/loop_bar.h"
+#include "sequencer/export/loop_render.h"
+#include "sequencer/scenes/pattern_editing.h"
 
 namespace norv::test {
 namespace {

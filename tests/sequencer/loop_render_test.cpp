@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/effect_chain.h"
+#include "audio/effects/effect_chain.h"
 #include "io/wav_encoder.h"
 #include "model/effects_settings.h"
-#include "sequencer/loop_bar.h"
-#include "sequencer/loop_render.h"
+#include "sequencer/export/loop_bar.h"
+#include "sequencer/export/loop_render.h"
 
 namespace norv::test {
 namespace {

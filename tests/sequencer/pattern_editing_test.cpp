@@ -2,7 +2,7 @@
 // flags and the audibility rule, step count, tempo text and Clear.
 #include <gtest/gtest.h>
 
-#include "sequencer/pattern_editing.h"
+#include "sequencer/scenes/pattern_editing.h"
 #include "sequencer_fixture.h"
 
 namespace norv::test {

@@ -9,7 +9,7 @@
 #include <QToolTip>
 
 #include "panel_fixture.h"
-#include "sequencer/transport.h"
+#include "sequencer/scheduler/transport.h"
 
 namespace norv::test {
 namespace {

@@ -8,9 +8,9 @@
 #include "audio/engine/offline_audio_context.h"
 #include "audio/master_volume.h"
 #include "audio/output_stage.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "model/state.h"
-#include "sequencer/scenes.h"
+#include "sequencer/scenes/scenes.h"
 #include "sequencer/sequencer_actions.h"
 #include "sequencer/sequencer_hooks.h"
 

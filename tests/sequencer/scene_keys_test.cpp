@@ -11,8 +11,8 @@
 #include "audio/engine/audio_buffer.h"
 #include "model/changes.h"
 #include "model/state.h"
-#include "sequencer/grid_geometry.h"
-#include "sequencer/pattern_grid.h"
+#include "sequencer/grid/grid_geometry.h"
+#include "sequencer/grid/pattern_grid.h"
 #include "sequencer/sequencer_actions.h"
 
 namespace norv::test {

@@ -2,8 +2,8 @@
 // the button looks and the scene chosen at a cycle end.
 #include <gtest/gtest.h>
 
-#include "sequencer/pattern_editing.h"
-#include "sequencer/scenes.h"
+#include "sequencer/scenes/pattern_editing.h"
+#include "sequencer/scenes/scenes.h"
 #include "sequencer_fixture.h"
 
 namespace norv::test {

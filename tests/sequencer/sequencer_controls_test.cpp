@@ -12,7 +12,7 @@
 #include "audio/engine/audio_context.h"
 #include "audio/output_stage.h"
 #include "panel_fixture.h"
-#include "sequencer/scene_row.h"
+#include "sequencer/scenes/scene_row.h"
 
 namespace norv::test {
 namespace {

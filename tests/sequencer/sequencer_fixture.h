@@ -14,8 +14,8 @@
 
 #include "audio/engine/audio_buffer.h"
 #include "model/state.h"
-#include "sequencer/scenes.h"
-#include "sequencer/step_scheduler.h"
+#include "sequencer/scenes/scenes.h"
+#include "sequencer/scheduler/step_scheduler.h"
 
 namespace norv::test {
 

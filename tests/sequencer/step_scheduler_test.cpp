@@ -4,10 +4,10 @@
 
 #include <stdexcept>
 
-#include "sequencer/pattern_editing.h"
-#include "sequencer/scenes.h"
-#include "sequencer/step_scheduler.h"
-#include "sequencer/timeline.h"
+#include "sequencer/scenes/pattern_editing.h"
+#include "sequencer/scenes/scenes.h"
+#include "sequencer/scheduler/step_scheduler.h"
+#include "sequencer/scheduler/timeline.h"
 #include "sequencer_fixture.h"
 
 namespace norv::test {

@@ -2,8 +2,8 @@
 // stretched to the bar's tempo, from the hit's own frame, at the same pitch.
 #include "stretch_fixture.h"
 
-#include "sequencer/loop_bar.h"
-#include "sequencer/loop_render.h"
+#include "sequencer/export/loop_bar.h"
+#include "sequencer/export/loop_render.h"
 
 namespace norv::test {
 namespace {

@@ -15,7 +15,7 @@
 #include "audio/output_stage.h"
 #include "audio/voice.h"
 #include "audio/engine/nodes/audio_buffer_source_node.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "model/state.h"
 #include "stretch/slice_stretch.h"
 

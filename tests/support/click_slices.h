@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/engine/audio_buffer.h"
-#include "effects/dsp/slice_effects.h"
+#include "audio/effects/slice_effects.h"
 #include "model/state.h"
 
 namespace norv::test {

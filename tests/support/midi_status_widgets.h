@@ -1,11 +1,13 @@
 #pragma once
-// Stand-ins for the MIDI status widgets of the editor's left column, found by
-// object name like the window's own.
+// Stand-ins for the MIDI status widgets of the editor's left column, given to
+// the status display as the panel gives it its own.
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QWidget>
 
 #include <memory>
+
+#include "input/midi/midi_status_display.h"
 
 namespace norv::test {
 
@@ -20,6 +22,7 @@ struct MidiStatusWidgets {
         dot->setFixedSize(8, 8);
         text->setObjectName("midiStatusText");
         devices->setObjectName("midiDeviceInfo");
+        showMidiStatusOn(dot, text, devices);
     }
 
     std::string statusText() const { return text->text().toStdString(); }

@@ -4,7 +4,7 @@
 // column, heights scaled by the master volume.
 #include <QPolygonF>
 
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 
 namespace norv {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "model/state.h"
-#include "editor/waveform_cache.h"
+#include "audio/waveform_cache.h"
 #include "editor/waveform/waveform_palette.h"
 
 class QPainter;

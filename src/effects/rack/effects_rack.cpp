@@ -22,8 +22,11 @@
 #include <QStyle>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace norv {
@@ -38,8 +41,11 @@ struct EffectPedal {
     KnobId rightKnob;
 };
 
-const std::array<EffectPedal, 4>& effectPedals() {
-    static const std::array<EffectPedal, 4> pedals{{
+constexpr std::size_t kEffectPedals = 4;
+constexpr std::size_t kKnobs = std::tuple_size_v<std::decay_t<decltype(knobSpecs())>>;
+
+const std::array<EffectPedal, kEffectPedals>& effectPedals() {
+    static const std::array<EffectPedal, kEffectPedals> pedals{{
         {"compPedal", "compressor", "compToggle",
          {"Comp", QColor("#4a3563"), QColor("#2d1f3d"), QColor("#d4b4ed"), true,
           {QColor("#e0c4ff"), QColor("#c084fc"), QColor(192, 132, 252, 204)}},
@@ -65,15 +71,20 @@ const PedalLook kBypassLook{"Bypass", QColor("#3a3f4a"), QColor("#1a1f2a"), QCol
 constexpr int kControlRowHeight = 44;
 constexpr int kEffectsRackHeight = 170;
 
-// The rack of the window that exists now.
-QPointer<QWidget> currentRack;
+// The parts of the rack of the window that exists now, held as they are
+// built; each goes null when its widget is destroyed.
+struct RackParts {
+    QPointer<QWidget> rack;
+    std::array<QPointer<Knob>, kKnobs> knobs;  // by KnobId
+    std::array<QPointer<QLabel>, kKnobs> knobDisplays;  // by KnobId
+    std::array<QPointer<Led>, kEffectPedals> lamps;  // as effectPedals()
+    QPointer<QComboBox> reverbMode;
+    QPointer<QCheckBox> bypass;
+};
 
-QWidget* rack() { return currentRack; }
+RackParts parts;
 
-template <class W>
-W* rackChild(const QString& name) {
-    return rack() ? rack()->findChild<W*>(name) : nullptr;
-}
+std::size_t knobIndex(KnobId id) { return static_cast<std::size_t>(id); }
 
 // The pedal's own colours for its labels and selector, whatever the theme.
 QString pedalStyleSheet(const PedalLook& look) {
@@ -128,8 +139,9 @@ QWidget* valueRow(const KnobSpec& spec) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
     layout->addStretch(1);
-    layout->addWidget(
-        pedalLabel(spec.displayName, QString::fromStdString(knobDisplayText(spec.id, spec.start)), "knobValue"));
+    auto* display = pedalLabel(spec.displayName, QString::fromStdString(knobDisplayText(spec.id, spec.start)), "knobValue");
+    parts.knobDisplays[knobIndex(spec.id)] = display;
+    layout->addWidget(display);
     if (spec.percent) layout->addWidget(pedalLabel({}, "%", "knobUnit"));
     layout->addStretch(1);
     return row;
@@ -137,12 +149,15 @@ QWidget* valueRow(const KnobSpec& spec) {
 
 QWidget* knobColumn(KnobId id, QColor accent) {
     const KnobSpec& spec = knobSpec(id);
-    return controlColumn(new Knob(spec, accent), valueRow(spec), spec.caption);
+    auto* knob = new Knob(spec, accent);
+    parts.knobs[knobIndex(id)] = knob;
+    return controlColumn(knob, valueRow(spec), spec.caption);
 }
 
 QWidget* reverbModeColumn(QColor textColour) {
     auto* mode = new ModeSelector(textColour);
     mode->setObjectName("reverbMode");
+    parts.reverbMode = mode;
     mode->setAccessibleName("Reverb Mode");
     mode->addItem("Short", static_cast<int>(ReverbMode::Short));
     mode->addItem("Long", static_cast<int>(ReverbMode::Long));
@@ -166,9 +181,11 @@ void placePedal(QFrame* slot, Pedal* pedal) {
     pedal->setStyleSheet(pedalStyleSheet(pedal->look()));
 }
 
-void buildEffectPedal(const EffectPedal& def) {
+void buildEffectPedal(std::size_t index, QFrame* slot) {
+    const EffectPedal& def = effectPedals()[index];
     auto* pedal = new Pedal(def.look);
     Led* led = pedal->lamp();
+    parts.lamps[index] = led;
     led->setObjectName(def.ledId);
     led->setAccessibleName(def.look.title + " on");
     led->setLit(true);
@@ -189,13 +206,14 @@ void buildEffectPedal(const EffectPedal& def) {
     pedal->contentLayout()->addStretch(1);
     pedal->contentLayout()->addLayout(row);
     pedal->contentLayout()->addStretch(1);
-    placePedal(rackChild<QFrame>(def.slotName), pedal);
+    placePedal(slot, pedal);
 }
 
-void buildBypassPedal() {
+void buildBypassPedal(QFrame* slot) {
     auto* pedal = new Pedal(kBypassLook);
     auto* bypass = new QCheckBox(pedal);  // the bypass control; the footswitch shows it
     bypass->setObjectName("effectsBypass");
+    parts.bypass = bypass;
     bypass->setAccessibleName("Bypass");
     bypass->hide();
     auto* footswitch = new Footswitch;
@@ -211,11 +229,11 @@ void buildBypassPedal() {
     pedal->contentLayout()->addStretch(1);
     pedal->contentLayout()->addWidget(footswitch, 0, Qt::AlignHCenter);
     pedal->contentLayout()->addStretch(1);
-    placePedal(rackChild<QFrame>("bypassPedal"), pedal);
+    placePedal(slot, pedal);
 }
 
 void showKnobValue(const KnobSpec& spec, double controlValue) {
-    if (auto* display = rackChild<QLabel>(spec.displayName))
+    if (QLabel* display = parts.knobDisplays[knobIndex(spec.id)])
         display->setText(QString::fromStdString(knobDisplayText(spec.id, controlValue)));
 }
 
@@ -230,7 +248,7 @@ void knobChanged(KnobId id, double controlValue) {
 }
 
 void setRackDimmed(bool dimmed) {
-    QWidget* r = rack();
+    QWidget* r = parts.rack;
     if (!r) return;
     auto* dim = qobject_cast<QGraphicsOpacityEffect*>(r->graphicsEffect());
     if (!dim) {
@@ -244,7 +262,7 @@ void setRackDimmed(bool dimmed) {
 
 }  // namespace
 
-Knob* findKnob(KnobId id) { return rackChild<Knob>(knobSpec(id).name); }
+Knob* findKnob(KnobId id) { return parts.knobs[knobIndex(id)]; }
 
 void toggleEffect(const std::string& effectName, const QString& ledId) {
     bool flipped = false;
@@ -253,12 +271,13 @@ void toggleEffect(const std::string& effectName, const QString& ledId) {
         if (flipped && effectName == "reverb") updateReverbMix();
     }, {EditScope::None});
     if (!flipped) return;
-    if (auto* led = rackChild<Led>(ledId)) led->setLit(!led->isLit());
+    for (std::size_t i = 0; i < effectPedals().size(); ++i)
+        if (Led* led = parts.lamps[i]; led && ledId == effectPedals()[i].ledId) led->setLit(!led->isLit());
 }
 
 void updateEffectsPedalLEDs() {
-    for (const EffectPedal& def : effectPedals())
-        if (auto* led = rackChild<Led>(def.ledId)) led->setLit(pedalLampLit(state.effects, def.effectName));
+    for (std::size_t i = 0; i < effectPedals().size(); ++i)
+        if (Led* led = parts.lamps[i]) led->setLit(pedalLampLit(state.effects, effectPedals()[i].effectName));
 }
 
 void applyBypassChange(bool bypass) {
@@ -280,25 +299,30 @@ void presentEffects() {
             knob->setFromControl();
             showKnobValue(spec, knob->value());
         }
-    if (auto* mode = rackChild<QComboBox>("reverbMode"))
+    if (QComboBox* mode = parts.reverbMode)
         mode->setCurrentIndex(mode->findData(static_cast<int>(state.effects.reverb.mode)));
-    if (auto* bypass = rackChild<QCheckBox>("effectsBypass")) bypass->setChecked(state.effects.bypass);
+    if (QCheckBox* bypass = parts.bypass) bypass->setChecked(state.effects.bypass);
     applyBypassChange(state.effects.bypass);
 }
 
 QWidget* buildEffectsRack() {
     auto* built = makeContainer("effectsRack", nullptr, true, 8);
     built->setFixedHeight(kEffectsRackHeight);
-    for (const char* name : {"compPedal", "decimPedal", "overPedal", "reverbPedal", "bypassPedal"}) {
+    const auto addSlot = [built](const char* name) {
         auto* slot = new QFrame;
         slot->setObjectName(name);
         setRole(slot, "pedalSlot");
         static_cast<QBoxLayout*>(built->layout())->addWidget(slot, 1);
-    }
-    currentRack = built;
+        return slot;
+    };
+    std::array<QFrame*, kEffectPedals> effectSlots;
+    for (std::size_t i = 0; i < effectSlots.size(); ++i) effectSlots[i] = addSlot(effectPedals()[i].slotName);
+    QFrame* bypassSlot = addSlot("bypassPedal");
+    parts = RackParts{};
+    parts.rack = built;
     installKnobAccessibility();
-    for (const EffectPedal& def : effectPedals()) buildEffectPedal(def);
-    buildBypassPedal();
+    for (std::size_t i = 0; i < effectSlots.size(); ++i) buildEffectPedal(i, effectSlots[i]);
+    buildBypassPedal(bypassSlot);
     initKnobs();
     followChanges(built, {Change::Effects}, [](Change) { presentEffects(); });
     return built;

@@ -2,7 +2,6 @@
 
 #include "widgets/theme.h"
 
-#include <QApplication>
 #include <QColor>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -29,16 +28,13 @@ QString resolveColor(const std::string& color) {
     return themeLookup ? themeLookup(c) : currentThemeColor(c);
 }
 
-template <typename W>
-W* findWidget(const char* objectName) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == objectName) {
-            if (auto* w = qobject_cast<W*>(top)) return w;
-        }
-        if (auto* w = top->findChild<W*>(objectName)) return w;
-    }
-    return nullptr;
-}
+// The widgets the status is shown on: the newest panel's.
+struct StatusWidgets {
+    QPointer<QWidget> dot;
+    QPointer<QLabel> text;
+    QPointer<QLabel> deviceInfo;
+};
+StatusWidgets shown;
 
 // The dot's glow and flash timer live with the dot, so a rebuilt window gets fresh ones.
 struct DotFlash {
@@ -57,7 +53,7 @@ void paintDot(QWidget* dot, const QString& color) {
 QWidget* statusDot() {
     if (flash.dot) return flash.dot;
     flash = {};
-    QWidget* dot = findWidget<QWidget>("midiStatusDot");
+    QWidget* dot = shown.dot;
     if (!dot) return nullptr;
     flash.dot = dot;
     auto* glow = new QGraphicsDropShadowEffect(dot);
@@ -77,14 +73,18 @@ QWidget* statusDot() {
     return dot;
 }
 
-void setTextAndColor(const char* objectName, const std::string& text, const std::string& color) {
-    auto* label = findWidget<QLabel>(objectName);
+void setTextAndColor(QLabel* label, const std::string& text, const std::string& color) {
     if (!label) return;
     label->setText(QString::fromStdString(text));
     if (!color.empty()) label->setStyleSheet(QString("color: %1;").arg(resolveColor(color)));
 }
 
 }  // namespace
+
+void showMidiStatusOn(QWidget* dot, QLabel* text, QLabel* deviceInfo) {
+    if (flash.dot != dot) flash = {};
+    shown = {dot, text, deviceInfo};
+}
 
 void setMidiThemeColorLookup(ThemeColorLookup lookup) { themeLookup = std::move(lookup); }
 
@@ -95,8 +95,8 @@ void showMidiStatus(const MidiStatusView& view) {
         flash.glow->setEnabled(false);
         paintDot(dot, resolveColor(view.dotColor));
     }
-    setTextAndColor("midiStatusText", view.text, view.textColor);
-    setTextAndColor("midiDeviceInfo", view.deviceLine, "");
+    setTextAndColor(shown.text, view.text, view.textColor);
+    setTextAndColor(shown.deviceInfo, view.deviceLine, "");
 }
 
 void refreshMidiStatus() { showMidiStatus(lastView); }

@@ -1,14 +1,20 @@
 #pragma once
-// Shows the MIDI status on the widgets `midiStatusDot`, `midiStatusText` and
-// `midiDeviceInfo`, found by object name among the application's windows.
-// Widgets that do not exist are skipped. User-interface thread only.
+// Shows the MIDI status on the dot, the status text and the device line it is
+// given (the panel's `midiStatusDot`, `midiStatusText` and `midiDeviceInfo`).
+// Widgets that do not exist (any more) are skipped. User-interface thread only.
 #include "input/midi/midi_status.h"
 
 #include <QString>
 
 #include <functional>
 
+class QLabel;
+class QWidget;
+
 namespace norv {
+
+// The widgets the status is shown on from now on, in place of earlier ones.
+void showMidiStatusOn(QWidget* dot, QLabel* text, QLabel* deviceInfo);
 
 // Resolves a theme token ("--f-warning") to a colour of the current theme.
 using ThemeColorLookup = std::function<QString(const QString& token)>;

@@ -16,12 +16,14 @@ QWidget* buildMidiStatusPanel() {
     dot->setFixedSize(8, 8);
     auto* line = makeContainer({}, nullptr, true, 8);
     line->layout()->addWidget(dot);
-    line->layout()->addWidget(makeLabel("midiStatusText", "MIDI: Disconnected", "statusText"));
+    QLabel* text = makeLabel("midiStatusText", "MIDI: Disconnected", "statusText");
+    line->layout()->addWidget(text);
     static_cast<QBoxLayout*>(line->layout())->addStretch(1);
     box->layout()->addWidget(line);
     QLabel* devices = makeLabel("midiDeviceInfo", {}, "hint");
     devices->setWordWrap(true);
     box->layout()->addWidget(devices);
+    showMidiStatusOn(dot, text, devices);
     // The status colours are theme tokens.
     followChanges(box, {Change::Theme}, [](Change) { refreshMidiStatus(); });
     return box;

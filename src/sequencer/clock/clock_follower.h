@@ -12,7 +12,7 @@
 #include <span>
 
 #include "sequencer/clock/clock_estimator.h"
-#include "sequencer/step_scheduler.h"
+#include "sequencer/scheduler/step_scheduler.h"
 
 namespace norv {
 

@@ -7,8 +7,8 @@
 #include "audio/output_stage.h"
 #include "input/midi/midi_input.h"
 #include "sequencer/clock/midi_clock_sync.h"
-#include "sequencer/sync_choice.h"
-#include "sequencer/transport.h"
+#include "sequencer/scheduler/sync_choice.h"
+#include "sequencer/scheduler/transport.h"
 
 namespace norv {
 

@@ -4,7 +4,7 @@
 #include "sequencer/clock/clock_follower.h"
 #include "sequencer/clock/clock_out.h"
 #include "sequencer/clock/system_clock_port.h"
-#include "sequencer/step_scheduler.h"
+#include "sequencer/scheduler/step_scheduler.h"
 
 namespace norv {
 

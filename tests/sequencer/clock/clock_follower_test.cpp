@@ -13,7 +13,7 @@
 #include "sequencer/clock/clock_follower.h"
 #include "sequencer/clock/clock_message.h"
 #include "sequencer/sequencer_fixture.h"
-#include "sequencer/timeline.h"
+#include "sequencer/scheduler/timeline.h"
 
 namespace norv::test {
 namespace {

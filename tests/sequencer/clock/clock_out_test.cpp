@@ -9,9 +9,9 @@
 
 #include "sequencer/clock/clock_due_list.h"
 #include "sequencer/clock/clock_out.h"
-#include "sequencer/pattern_editing.h"
-#include "sequencer/step_scheduler.h"
-#include "sequencer/timeline.h"
+#include "sequencer/scenes/pattern_editing.h"
+#include "sequencer/scheduler/step_scheduler.h"
+#include "sequencer/scheduler/timeline.h"
 #include "sequencer/clock/clock_port_fixture.h"
 #include "sequencer/sequencer_fixture.h"
 

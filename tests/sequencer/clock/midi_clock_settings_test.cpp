@@ -4,8 +4,8 @@
 
 #include "sequencer/clock/midi_clock_settings.h"
 #include "sequencer/clock/midi_clock_sync.h"
-#include "sequencer/sync_choice.h"
-#include "sequencer/transport.h"
+#include "sequencer/scheduler/sync_choice.h"
+#include "sequencer/scheduler/transport.h"
 
 namespace norv::test {
 namespace {
