@@ -85,10 +85,16 @@ void KeyToVoice_stretch_ready(benchmark::State& bench) { keyToVoice(bench, true,
 
 BENCHMARK(KeyToVoice_effects_off)->Name("KeyToVoice/effects_off")->Unit(benchmark::kMillisecond);
 BENCHMARK(KeyToVoice_effects_on)->Name("KeyToVoice/effects_on")->Unit(benchmark::kMillisecond);
-BENCHMARK(KeyToVoice_stretch_not_ready)->Name("KeyToVoice/effects_on_stretch_not_ready")->Unit(benchmark::kMillisecond);
-BENCHMARK(KeyToVoice_stretch_ready)->Name("KeyToVoice/effects_on_stretch_ready")->Unit(benchmark::kMillisecond);
-// A fixed count: at a few microseconds a press, the untimed pauses would
-// otherwise make this case run for half a minute.
+// Fixed counts: the untimed pauses (waiting for stretches, or a press of a
+// few microseconds) would otherwise make these cases run for minutes.
+BENCHMARK(KeyToVoice_stretch_not_ready)
+    ->Name("KeyToVoice/effects_on_stretch_not_ready")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+BENCHMARK(KeyToVoice_stretch_ready)
+    ->Name("KeyToVoice/effects_on_stretch_ready")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
 BENCHMARK(KeyToVoice_effects_on_cached)
     ->Name("KeyToVoice/effects_on_cached")
     ->Unit(benchmark::kMillisecond)
