@@ -18,11 +18,10 @@ void fillBarBeatTick(jack_position_t& pos, const TempoSegment& segment, double s
     const double ticks =
         std::max(0.0, segment.ticksAtFrom + (pos.frame - segment.fromFrame) * ticksPerFrame) + kReachedTicks;
     const auto beats = static_cast<std::int64_t>(std::floor(ticks / kMasterTicksPerBeat));
-    pos.valid = static_cast<jack_position_bits_t>(pos.valid | JackPositionBBT);
+    pos.valid = static_cast<jack_position_bits_t>(pos.valid | JackPositionBBT | JackTickDouble);
     pos.bar = static_cast<std::int32_t>(beats / kMasterBeatsPerBar) + 1;
     pos.beat = static_cast<std::int32_t>(beats % kMasterBeatsPerBar) + 1;
     pos.tick = static_cast<std::int32_t>(std::floor(ticks - beats * kMasterTicksPerBeat));
-    pos.valid = static_cast<jack_position_bits_t>(pos.valid | JackTickDouble);
     pos.tick_double = std::max(0.0, ticks - kReachedTicks - static_cast<double>(beats) * kMasterTicksPerBeat);
     pos.bar_start_tick = (pos.bar - 1) * kMasterBeatsPerBar * kMasterTicksPerBeat;
     pos.beats_per_bar = kMasterBeatsPerBar;
