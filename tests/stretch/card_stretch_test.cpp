@@ -1,7 +1,7 @@
 // Stretches made ahead for the multi-tempo cards: each card plays its slice
-// at its own tempo, so a new card and a change of a card's tempo prepare the
-// slice's stretch at that tempo, and the card's first hit after it sounds
-// stretched. The sequencer plays at the sample's own tempo here, so nothing
+// at its own tempo, so a new card, a change of a card's tempo and Play
+// prepare the slice's stretch at that tempo, and the card's first hit after
+// it sounds stretched. The sequencer plays at the sample's own tempo here, so nothing
 // stretches for it.
 #include "stretch_fixture.h"
 
@@ -79,10 +79,12 @@ public:
 
     // Frames the first hit of card 0 sounds for after Play, up to its second
     // hit, with a scheduling pass every 25 ms of audio time as the tick gives.
-    std::size_t firstHitFrames() {
+    // With `waitAfterPlay`, the stretches under way after Play are done first.
+    std::size_t firstHitFrames(bool waitAfterPlay) {
         state.multiTempoSlices.at(0).isPlaying = true;
         auto* players = view->findChild<MultiTempoPlayers*>();
         QTest::mouseClick(view->findChild<QPushButton*>("multiTempoPlayBtn"), Qt::LeftButton);
+        if (waitAfterPlay) waitForStretches();
         for (double t = 0.025; t < 1; t += 0.025) output->suspend(t, [players] { players->multiTempoPlay(); });
         const auto rendered = output->startRendering();
         QTest::mouseClick(view->findChild<QPushButton*>("multiTempoStopBtn"), Qt::LeftButton);
@@ -109,6 +111,7 @@ struct CardChange {
     const char* what;
     std::function<void(CardStretchTest&)> change;
     double cardBpm;
+    bool waitAfterPlay = false;
 };
 
 class CardsPrepareTheirStretch : public CardStretchTest, public testing::WithParamInterface<CardChange> {};
@@ -119,7 +122,7 @@ TEST_P(CardsPrepareTheirStretch, AndTheFirstHitAfterItSoundsStretchedToTheCardsT
     ASSERT_EQ(state.multiTempoSlices.at(0).bpm, GetParam().cardBpm);
     // Within 2 ms: the fast stretch voices take tapers its last frames a little.
     const double stretched = 0.5 * kRate * kSourceBpm / GetParam().cardBpm;
-    EXPECT_NEAR(static_cast<double>(firstHitFrames()), stretched, 96);
+    EXPECT_NEAR(static_cast<double>(firstHitFrames(GetParam().waitAfterPlay)), stretched, 96);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,7 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
                                    QSlider* bpm = test.grid->cardAt(0)->bpmSlider();
                                    QAccessible::queryAccessibleInterface(bpm)->valueInterface()->setCurrentValue(80);
                                },
-                               80}),
+                               80},
+                    // Play begins what is missing, as when the bounded cache let it go.
+                    CardChange{"StretchMissingAtPlay",
+                               [](CardStretchTest& test) {
+                                   test.addHalfSecondSlice();
+                                   test.waitForPreparation();
+                                   invalidateSliceStretches();
+                               },
+                               120, true}),
     [](const auto& info) { return info.param.what; });
 
 }  // namespace
