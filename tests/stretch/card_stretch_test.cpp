@@ -7,7 +7,6 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
-#include <QBoxLayout>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -23,6 +22,7 @@
 #include "multitempo/multitempo_players.h"
 #include "multitempo/multitempo_timeline.h"
 #include "stretch/stretch_controls.h"
+#include "support/shown_panels.h"
 #include "support/wait_until.h"
 
 namespace norv::test {
@@ -37,16 +37,10 @@ public:
     void SetUp() override {
         StretchTest::SetUp();
         output = std::make_shared<engine::OfflineAudioContext>(2, static_cast<std::size_t>(kRate), kRate);
-        installOutputContext(output);
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
+        installOutputContext(output, state.effects);
         controls = buildStretchControls();
-        layout->addWidget(controls);
         view = buildMultiTempoPanel();
-        layout->addWidget(view);
-        window->resize(1280, 700);
-        window->show();
-        QApplication::processEvents();
+        window = showPanels({controls, view});
         grid = view->findChild<MultiTempoGrid*>("multiTempoGrid");
         ASSERT_TRUE(grid);
     }
