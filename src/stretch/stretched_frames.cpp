@@ -1,5 +1,7 @@
 #include "stretch/stretched_frames.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -77,6 +79,16 @@ StretchedFrames stretchFromSample(const engine::AudioBuffer& sample, const Stret
     return timeStretch(spans, sample.sampleRate(), request.ratio, request.quality);
 }
 
+// The cores this process may run on (a container or taskset may allow
+// fewer than the machine has).
+std::size_t usableCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 std::shared_ptr<const StretchedFrames> findStretchedFrames(const std::shared_ptr<engine::AudioBuffer>& sample,
@@ -122,7 +134,7 @@ std::vector<std::shared_ptr<const StretchedFrames>> stretchedFramesOf(
             }
         }
     };
-    const std::size_t threads = std::min<std::size_t>(missing.size(), std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t threads = std::min(missing.size(), usableCores());
     std::vector<std::jthread> helpers;
     try {
         for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);

@@ -51,7 +51,7 @@ std::shared_ptr<const StretchedFrames> stretchedFrames(const std::shared_ptr<eng
 
 // Each request's result as stretchedFrames gives it, in the same order: the
 // kept ones at once, the others made together, one at a time on each of as
-// many threads as the machine has cores. Throws what a stretch throws.
+// many threads as there are cores to run on. Throws what a stretch throws.
 std::vector<std::shared_ptr<const StretchedFrames>> stretchedFramesOf(
     const std::shared_ptr<engine::AudioBuffer>& sample, std::span<const StretchRequest> requests);
 
