@@ -142,17 +142,21 @@ started=$SECONDS
 build=$(cd "$1" && pwd)
 [[ $(id -u) -eq 0 ]] || skip "a fresh system is made with debootstrap and entered with chroot, which need root"
 command -v debootstrap >/dev/null || skip "debootstrap is not installed (it is in scripts/deps.txt: make deps)"
-unshare --mount true 2>/dev/null || skip "this machine allows no mount namespace of our own"
+unshare --mount --propagation private sh -c 'mount -t tmpfs tmpfs /mnt' 2>/dev/null ||
+  skip "this machine lets us mount nothing in a mount namespace of our own"
 
 # The mirror this machine takes Debian 12 from, and its other suites of it
 # (updates, security), which a fresh installation uses as well.
 debian_sources() {
-  local f
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [[ -f $f ]] && awk '$1 == "deb" { i = 2; if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ } print $i, $(i + 1) }' "$f"
+  local f apt=${1:-/etc/apt}
+  for f in "$apt"/sources.list "$apt"/sources.list.d/*.list; do
+    if [[ -f $f ]]; then
+      awk '$1 == "deb" { i = 2; if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ } print $i, $(i + 1) }' "$f"
+    fi
   done
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [[ -f $f ]] && awk 'BEGIN { RS = ""; FS = "\n" }
+  for f in "$apt"/sources.list.d/*.sources; do
+    [[ -f $f ]] || continue
+    awk 'BEGIN { RS = ""; FS = "\n" }
       { types = uris = suites = ""; enabled = 1
         for (n = 1; n <= NF; n++) {
           if ($n ~ /^Types:/) types = substr($n, 7)
@@ -165,7 +169,7 @@ debian_sources() {
         for (a = 1; a <= nu; a++) for (b = 1; b <= ns; b++) print u[a], s[b] }' "$f"
   done
 }
-sources_list=$(debian_sources | awk -v s=$suite '$2 == s || $2 == s "-updates" || $2 == s "-security" { print "deb " $1 " " $2 " main" }' | sort -u)
+sources_list=$(debian_sources | awk -v s=$suite '$2 == s || $2 == s "-updates" || $2 == s "-security" { print "deb " $1 " " $2 " main" }' | awk '!seen[$0]++')
 mirror=$(awk -v s=$suite '$3 == s { print $2; exit }' <<<"$sources_list")
 [[ -n "$mirror" ]] || skip "this machine's apt sources name no mirror of Debian $suite"
 wget -q --spider --timeout=20 --tries=2 "$mirror/dists/$suite/InRelease" ||
@@ -178,16 +182,17 @@ exec 9>"$work/lock"
 flock 9
 root=$work/root
 out=$(mktemp -d)
-cleanup() {
+# Also what a run that was killed left behind. Its mounts were in its own
+# namespace and are gone from ours.
+remove_root() {
   end_processes_inside
   if grep -q " $root[/ ]" /proc/self/mountinfo; then
-    echo "FAIL: file systems are still mounted in $root: it is left in place"
-  else
-    rm -rf "$root"
+    echo "FAIL: file systems are mounted in $root: it is left in place"; return 1
   fi
-  rm -rf "$out"
+  rm -rf "$root"
 }
-trap cleanup EXIT
+trap 'remove_root; rm -rf "$out"' EXIT
+remove_root
 
 if [[ $# -ge 2 ]]; then
   deb=$(realpath "$2")
@@ -200,13 +205,12 @@ echo "$sources_list" >"$out/sources.list"
 base=$work/$suite-minbase-$(sha1sum <<<"$mirror" | cut -c1-8).tar.gz
 if [[ ! -s "$base" ]]; then
   echo "making a minimal Debian $suite from $mirror (once for this build folder)"
-  rm -rf "$root"
   if ! unshare --mount --propagation private debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1; then
     tail -20 "$work/debootstrap.log"; echo "FAIL: debootstrap"; exit 1
   fi
   rm -f "$root"/var/cache/apt/archives/*.deb
   tar -C "$root" --numeric-owner -czf "$base.part" . && mv "$base.part" "$base"
-  rm -rf "$root"
+  remove_root
 fi
 mkdir "$root"
 tar -C "$root" --numeric-owner -xzf "$base"
