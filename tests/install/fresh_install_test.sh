@@ -20,7 +20,7 @@ suite=bookworm
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 failed=0
-fail() { echo "FAIL: $*"; failed=1; }
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 
 # Runs a command in the fresh system as a user's login shell would, with a
 # UTF-8 locale and nothing of this machine's environment.
@@ -79,16 +79,14 @@ if [[ ${1:-} == --inside ]]; then
       fail "Qt's $platform platform plugin is not installed"
   done
 
-  version=$(in_root norv --version 2>&1) || fail "norv --version: $version"
-  [[ "$version" =~ ^Norv\ [0-9.]+$ ]] || fail "norv --version printed: $version"
-  help=$(in_root norv --help 2>&1) || fail "norv --help: $help"
-  [[ "$help" == "Usage: norv [FILE]"* ]] || fail "norv --help printed: $help"
+  version=$(in_root norv --version 2>&1) && [[ "$version" =~ ^Norv\ [0-9.]+$ ]] || fail "norv --version: $version"
+  help=$(in_root norv --help 2>&1) && [[ "$help" == "Usage: norv [FILE]"* ]] || fail "norv --help: $help"
 
   # The window for a few seconds with no sound server (the silent device):
   # it keeps running, complains of nothing missing and ends on SIGTERM.
   # Usage: run_window NAME ENV... (NAME names its log)
   run_window() {
-    local name=$1 log=$work/norv-$1.log status=0
+    local name=$1 log=$work/norv-$1.log status=0 failed_before=$failed
     shift
     in_root sh -c 'mkdir -p -m 700 /run/user/0 && exec env XDG_RUNTIME_DIR=/run/user/0 "$@" norv' sh "$@" >"$log" 2>&1 &
     local norv=$!
@@ -109,7 +107,7 @@ if [[ ${1:-} == --inside ]]; then
     local complaints
     complaints=$(grep -iE 'error while loading shared|cannot open shared object|cannot load library|could not (load|find) the qt platform plugin|failed to start|undefined symbol|not found|cannot find font|failed to load' "$log" || true)
     [[ -z "$complaints" ]] || fail "$name: norv complained of something missing:"$'\n'"$complaints"
-    [[ $failed -eq 0 ]] || { echo "norv printed ($name):"; cat "$log"; }
+    [[ $failed -eq $failed_before ]] || { echo "norv printed ($name):"; cat "$log"; }
   }
   run_window offscreen QT_QPA_PLATFORM=offscreen
   # On the X server of the test run, when there is one, as a desktop starts
@@ -134,7 +132,7 @@ if [[ ${1:-} == --inside ]]; then
     fail "no /usr/share/applications/org.norv.Norv.desktop"
   fi
   [[ -s "$share/metainfo/org.norv.Norv.metainfo.xml" ]] || fail "no /usr/share/metainfo/org.norv.Norv.metainfo.xml"
-  exit $failed
+  exit $((failed > 0))
 fi
 
 started=$SECONDS
