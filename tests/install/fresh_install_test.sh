@@ -2,11 +2,12 @@
 # Installs the Debian package of a build on a fresh, minimal Debian 12 as a
 # user does (`apt-get install ./norv_*.deb`, from the mirror this machine
 # uses) and starts what it installed, inside a chroot: --version, --help and
-# the window itself for a few seconds, on the offscreen platform with no
-# sound server. Fails when the package lacks anything it needs at run time:
-# a library or Qt plugin that does not resolve, a program that does not start,
-# quits by itself, complains of a missing library or plugin, or does not end
-# on SIGTERM; or when its desktop entry and icon are not where menus look.
+# the window itself for a few seconds, with no sound server, on the offscreen
+# platform and, during a full test run, on its X server. Fails when the
+# package lacks anything it needs at run time: a library or Qt plugin that
+# does not resolve, a program that does not start, quits by itself, complains
+# of a missing library or plugin, or does not end on SIGTERM; or when its
+# desktop entry and icon are not where menus look.
 # Only the package's Depends are installed (no Recommends): they alone must
 # be enough.
 # The bare system is made with debootstrap once per build folder and kept
@@ -110,8 +111,8 @@ if [[ ${1:-} == --inside ]]; then
     [[ $failed -eq $failed_before ]] || { echo "norv printed ($name):"; cat "$log"; }
   }
   run_window offscreen QT_QPA_PLATFORM=offscreen
-  # On the X server of the test run, when there is one, as a desktop starts
-  # it: the xcb plugin and its GL integration really loaded.
+  # On the test run's own X server (scripts/run-tests.sh), when there is one,
+  # as a desktop starts it: the xcb plugin and its GL integration loaded.
   if [[ -n "$display" && -S /tmp/.X11-unix/X${display#:} ]]; then
     mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
     run_window xcb QT_QPA_PLATFORM=xcb DISPLAY="$display"
@@ -215,7 +216,7 @@ tar -C "$root" --numeric-owner -xzf "$base"
 
 status=0
 unshare --mount --propagation private bash "$0" --inside "$root" "$work/archives" "$deb" "$out/sources.list" \
-  "${NORV_TEST_DISPLAY:-${DISPLAY:-}}" || status=$?
+  "${NORV_TEST_DISPLAY:-}" || status=$?
 if [[ $status -eq 0 ]]; then
   echo "$(basename "$deb") installs on a fresh Debian $suite and norv starts there ($((SECONDS - started)) s)"
 fi
