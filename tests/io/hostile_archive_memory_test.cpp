@@ -102,6 +102,7 @@ TEST(HostileArchiveMemory, EachRefusedArchiveUnder10MBCostsUnder200MB) {
     cases.push_back({"two million steps, then a fault",
                      otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(hugePatternThenAFault())}}),
                      "swingAmount is missing"});
+    for (HostileArchive& c : gigabyteEntryArchives(text)) cases.push_back(std::move(c));
     for (const HostileArchive& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_LT(c.archive.size(), std::size_t{10} << 20);
