@@ -57,7 +57,6 @@ public:
         : source_{input}, targetRate_(targetRate), limits_(limits) {
         openInput();
         openDecoder();
-        refuseWavPastTheLimit();
         timeline_ = FrameTimeline(statedSeconds());
     }
 
@@ -98,6 +97,11 @@ private:
         if (int r = avformat_open_input(&format, "", nullptr, nullptr); r < 0)
             fail("unrecognised audio data", r);
         format_.reset(format);
+        // A WAV file's header tells all before any audio is read.
+        if (format->nb_streams > 0 && format->streams[0]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            checkFileRate(format->streams[0]->codecpar->sample_rate);
+            refuseWavPastTheLimit(*format->streams[0]->codecpar);
+        }
         if (int r = avformat_find_stream_info(format, nullptr); r < 0)
             fail("unreadable audio data", r);
 
@@ -153,10 +157,9 @@ private:
     // The PCM audio of a WAV file decodes to as many frames as its data
     // chunk holds (or, cut short, as the file holds), so one that cannot fit
     // is refused before its audio is read.
-    void refuseWavPastTheLimit() const {
+    void refuseWavPastTheLimit(const AVCodecParameters& stream) const {
         const std::span<const std::uint8_t> head = source_.input.head();
         const std::optional<WavData> data = statedWavData(head.data(), head.size());
-        const AVCodecParameters& stream = *stream_->codecpar;
         const int bits = av_get_exact_bits_per_sample(stream.codec_id);
         const int channels = stream.ch_layout.nb_channels;
         if (!data || bits < 8 || bits % 8 != 0 || channels <= 0 || stream.sample_rate <= 0) return;
