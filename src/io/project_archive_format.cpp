@@ -32,9 +32,8 @@ ProjectDocument readDocument(const ZipReader& zip) {
     return parseProjectDocument(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-// The audio of an entry, decoded as it is inflated; then the rest of the
-// entry is read for its checks. Throws ZipError, engine::DecodeError and
-// engine::DecodeStopped.
+// The audio of an entry, decoded as it is inflated, once the entry has been
+// checked whole. Throws ZipError, engine::DecodeError and engine::DecodeStopped.
 std::shared_ptr<engine::AudioBuffer> decodeEntry(const ZipReader& zip, const std::string& entry, double rate,
                                                  const ReadingControl& control, EntryShare share) {
     ZipEntryInput input(zip, entry, kMaxAudioEntryBytes, control, share);

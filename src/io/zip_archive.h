@@ -84,7 +84,7 @@ public:
     std::uint64_t size() const { return size_; }
     // Bytes read since the start.
     std::uint64_t position() const { return position_; }
-    // Up to `capacity` bytes from the position on; 0 once the whole entry
+    // Up to `capacity` (> 0) bytes from the position on; 0 once the whole entry
     // has been read and checked. Throws ZipError when the data is damaged or
     // is not as long as declared.
     std::size_t read(std::uint8_t* to, std::size_t capacity);
