@@ -30,7 +30,7 @@ std::size_t ZipEntryInput::readOn(std::uint8_t* to, std::size_t capacity) {
     if (control_.stopRequested && control_.stopRequested()) throw engine::DecodeStopped();
     const std::size_t got = entry_.read(to, capacity);
     inflated_ += got;
-    if (inflated_ > kMostPasses * entry_.size())
+    if (inflated_ > kMostPasses * entry_.size() + 2 * kHeadBytes)  // the first bytes may be read again
         throw ZipError("cannot read " + quotedEntryName(entry_.name()) + ": it is read back more than " +
                        std::to_string(kMostPasses) + " times over");
     // Each byte is inflated about twice: to be checked, then to be decoded.
