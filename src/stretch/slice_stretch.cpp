@@ -112,10 +112,10 @@ void prepareStretchedSlices() {
         if (const std::optional<StretchRequest> request = requestFor(sliceIdx, bpm))
             beginStretch(state.audioBuffer, *request);
     };
-    for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) prepare(i, state.bpm);
+    for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) prepare(i, currentSceneOf(state).bpm);
     for (const MultiTempoSlot& slot : state.multiTempoSlices) prepare(slot.sliceIdx, slot.bpm);
     for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) {
-        if (const std::optional<StretchRequest> voice = requestFor(i, state.bpm))
+        if (const std::optional<StretchRequest> voice = requestFor(i, currentSceneOf(state).bpm))
             beginStretch(state.audioBuffer, loopExportStretch(voice->frames, voice->ratio, voice->reverse));
     }
 }

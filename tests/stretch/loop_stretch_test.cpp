@@ -40,8 +40,8 @@ TEST_F(StretchedLoop, EachHitLastsItsStretchedLengthFromItsStepAtTheSamePitch) {
         SCOPED_TRACE(on ? "stretched" : "as it is");
         state.slices.clear();
         addSlice(0, 0.5)->fadeOut = 1;
-        (*state.sequencerPattern)[0][0] = StepState::Trigger;
-        (*state.sequencerPattern)[0][8] = StepState::Trigger;
+        (*currentPattern(state))[0][0] = StepState::Trigger;
+        (*currentPattern(state))[0][8] = StepState::Trigger;
         stretchFrom(96, 120);
         state.stretchToTempo = on;
         const std::vector<float> bar = renderLoop(takeLoopSnapshot(state));
