@@ -17,7 +17,7 @@ void SliceParamEdit(benchmark::State& bench) {
     state = State{};
     for (int i = 0; i < kSlices; ++i) state.slices.push_back(std::make_shared<Slice>(Slice{i * 0.1, i * 0.1 + 0.08}));
     for (int i = 0; i < kSlices; i += 2) (*currentPattern(state))[i][i % 16] = StepState::Trigger;
-    clearHistory();
+    keepHistoryOf(state);
     int step = 0;
     for (auto _ : bench) {
         endGesture();  // each its own step, the costlier case
