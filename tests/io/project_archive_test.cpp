@@ -88,7 +88,7 @@ TEST_F(ProjectArchive, RoundTripRestoresEveryValueAndSavesTheSameDocumentAgain) 
         for (const SliceRef& s : state.slices) slices.push_back(*s);
         return slices;
     }();
-    const PatternMap savedPattern = *state.sequencerPattern;
+    const PatternMap savedPattern = *currentPattern(state);
     const Effects savedEffects = state.effects;
     const WaveformCache savedCache = *state.waveformCache;
     const ByteBuffer first = save("first.zip");
@@ -113,9 +113,9 @@ TEST_F(ProjectArchive, RoundTripRestoresEveryValueAndSavesTheSameDocumentAgain) 
         EXPECT_EQ(*state.slices[i], expected) << i;
     }
     EXPECT_EQ(state.slices[1]->pitch, std::pow(2.0, 7.0 / 12.0));
-    EXPECT_EQ(*state.sequencerPattern, savedPattern);
-    EXPECT_EQ(state.sequencerPattern, state.scenes[0].pattern);  // the alias is the scene's own map
-    EXPECT_EQ(state.bpm, 97);
+    EXPECT_EQ(*currentPattern(state), savedPattern);
+    EXPECT_EQ(currentPattern(state), state.scenes[0].pattern);  // the alias is the scene's own map
+    EXPECT_EQ(currentSceneOf(state).bpm, 97);
     EXPECT_EQ(state.scenes[0].bpm, 97);
     EXPECT_EQ(state.swingAmount, 33);
     EXPECT_EQ(state.effects, savedEffects);
@@ -199,11 +199,10 @@ TEST_F(ProjectArchive, LoadKeepsWhatTheArchiveDoesNotHoldAndPlaybackGoesOn) {
     (*state.scenes[3].pattern)[1][2] = StepState::Flame;
     state.scenes[3].bpm = 150;
     state.currentScene = 2;
-    aliasScene(state, 2);
     state.scenes[2].stepCount = 24;
-    state.stepCount = 24;
-    (*state.sequencerMute)[1] = true;
-    (*state.sequencerSolo)[0] = true;
+    currentSceneOf(state).stepCount = 24;
+    (*currentMute(state))[1] = true;
+    (*currentSolo(state))[0] = true;
     state.masterVolume = 0.4;
     state.zoom = 2.5;
     state.midiMode = MidiMode::Sampler;
@@ -223,11 +222,11 @@ TEST_F(ProjectArchive, LoadKeepsWhatTheArchiveDoesNotHoldAndPlaybackGoesOn) {
         EXPECT_EQ(after.scenes[i], before.scenes[i]) << "scene " << i;
     }
     EXPECT_EQ(after.currentScene, 2);
-    EXPECT_EQ(state.sequencerPattern, state.scenes[2].pattern);
+    EXPECT_EQ(currentPattern(state), state.scenes[2].pattern);
     EXPECT_EQ(after.mute, before.mute);
     EXPECT_EQ(after.solo, before.solo);
-    EXPECT_TRUE(flagAt(*state.sequencerMute, 1));
-    EXPECT_EQ(state.stepCount, 24);
+    EXPECT_TRUE(flagAt(*currentMute(state), 1));
+    EXPECT_EQ(currentSceneOf(state).stepCount, 24);
     EXPECT_EQ(state.scenes[2].stepCount, 24);
     EXPECT_EQ(state.scenes[2].bpm, 97);
     EXPECT_EQ(after.masterVolume, 0.4);
@@ -315,10 +314,10 @@ TEST_F(ProjectArchive, SaveWithoutASampleAsksForOne) {
 
 TEST_F(ProjectArchive, SaveTakesTheProjectAsItStoodAtTheClick) {
     useSample(makeSample(4000), "a.wav");
-    state.bpm = 100;
+    currentSceneOf(state).bpm = 100;
     dialogs->savePaths.push_back(dir.filePath("p.zip"));
     saveProject();
-    state.bpm = 200;  // changed while the archive is built
+    currentSceneOf(state).bpm = 200;  // changed while the archive is built
     ASSERT_TRUE(waitUntil([&] { return !dialogs->saveRequests.empty(); }));
     ASSERT_TRUE(waitForBackgroundWork());
     QFile file(dir.filePath("p.zip"));
