@@ -1,9 +1,6 @@
 #include "audio/engine/nodes/gain_node.h"
 
-#include <cstring>
-
 #include "audio/engine/render/context_core.h"
-#include "audio/engine/render/quantum_math.h"
 
 namespace norv::engine {
 
@@ -15,27 +12,19 @@ GainRenderer::GainRenderer(double sampleRate)
     : NodeRenderer(2, ChannelCountMode::Max), gain(1.0f, -kLargest, kLargest, sampleRate) {}
 
 void GainRenderer::process(const QuantumInfo& q, const AudioBus* input) {
+    pending = {};
     AudioBus& out = output();
     if (!input) {
         out.setChannels(1);
         return out.zero();
     }
-    const int channels = input->channels();
-    out.setChannels(channels);
-    if (gain.compute(q.frame0, values_)) {
-        const float g = values_[0];
-        for (int c = 0; c < channels; ++c) {
-            const float* in = input->channel(c);
-            float* o = out.channel(c);
-            if (g == 1.0f) {
-                std::memcpy(o, in, sizeof(float) * kQuantumFrames);
-            } else {
-                scaleQuantum(in, o, g);
-            }
-        }
-        return;
-    }
-    for (int c = 0; c < channels; ++c) multiplyQuantum(input->channel(c), values_, out.channel(c));
+    PendingScale{input, values_, gain.compute(q.frame0, values_)}.writeTo(out);
+}
+
+void GainRenderer::processForOneConsumer(const QuantumInfo& q, const AudioBus* input) {
+    if (!input) return process(q, input);
+    output().setChannels(input->channels());
+    pending = {input, values_, gain.compute(q.frame0, values_)};
 }
 
 GainNode::GainNode(std::shared_ptr<ContextCore> core)

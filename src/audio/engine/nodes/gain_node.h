@@ -10,6 +10,7 @@ class GainRenderer final : public NodeRenderer {
 public:
     explicit GainRenderer(double sampleRate);
     void process(const QuantumInfo& q, const AudioBus* input) override;
+    void processForOneConsumer(const QuantumInfo& q, const AudioBus* input) override;
 
     ParamRenderState gain;
 

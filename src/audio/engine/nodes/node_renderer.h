@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "audio/engine/render/audio_bus.h"
+#include "audio/engine/render/pending_scale.h"
 
 namespace norv::engine {
 
@@ -26,6 +27,10 @@ public:
     // Renders one quantum into output(). `input` is null when no connection
     // into the node carries sound this quantum.
     virtual void process(const QuantumInfo& q, const AudioBus* input) = 0;
+    // For a node with one consumer, whose `input` outlives the quantum's
+    // rendering: like process(), but a node that only scales its input may
+    // leave output() unwritten and describe it in `pending` instead.
+    virtual void processForOneConsumer(const QuantumInfo& q, const AudioBus* input) { process(q, input); }
 
     // True for nodes that must run without active input while connected
     // onward (capture, reverb tails).
@@ -37,6 +42,17 @@ public:
     int channelCount() const { return channelCount_; }
     ChannelCountMode channelCountMode() const { return mode_; }
     AudioBus& output() { return output_; }
+    // The output, with what is pending written into it.
+    const AudioBus& writtenOutput() {
+        if (pending.pending()) {
+            pending.writeTo(output_);
+            pending = {};
+        }
+        return output_;
+    }
+
+    // What output() still lacks this quantum (see PendingScale).
+    PendingScale pending;
 
     // Render-side position in the current graph order (-1: not in it).
     int topoIndex = -1;

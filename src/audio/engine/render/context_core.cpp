@@ -154,6 +154,7 @@ std::unique_ptr<Topology> ContextCore::buildTopology() {
         }
         if (r.renderer->canRunWithoutInput() && !r.outputs.empty()) t->selfRunning.push_back(position[i]);
         t->idle.push_back(r.renderer->needsOutputToRun() && r.outputs.empty() ? 1 : 0);
+        t->oneConsumer.push_back(r.outputs.size() == 1 ? 1 : 0);
     }
     t->inputsBegin.push_back(static_cast<std::uint32_t>(t->inputs.size()));
     t->outputsBegin.push_back(static_cast<std::uint32_t>(t->outputs.size()));

@@ -21,4 +21,19 @@ inline void addScaledQuantum(const float* __restrict kept, const float* __restri
     for (int i = 0; i < kQuantumFrames; ++i) out[i] = kept[i] + added[i] * gain;
 }
 
+// out += in
+inline void addQuantum(const float* __restrict in, float* __restrict out) {
+    for (int i = 0; i < kQuantumFrames; ++i) out[i] += in[i];
+}
+
+// out += in * gain
+inline void addTimesQuantum(const float* __restrict in, float* __restrict out, float gain) {
+    for (int i = 0; i < kQuantumFrames; ++i) out[i] += in[i] * gain;
+}
+
+// out += in * gains, frame by frame
+inline void addProductQuantum(const float* __restrict in, const float* __restrict gains, float* __restrict out) {
+    for (int i = 0; i < kQuantumFrames; ++i) out[i] += in[i] * gains[i];
+}
+
 }  // namespace norv::engine

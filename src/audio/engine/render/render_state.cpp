@@ -124,15 +124,15 @@ const AudioBus* RenderState::gatherInput(std::uint32_t index) {
     const std::uint32_t begin = t.inputsBegin[index] + t.firstActive[index];
     const std::uint32_t end = t.inputsBegin[index] + t.lastActive[index] + 1;
     int largest = 0;
-    const AudioBus* only = nullptr;
+    NodeRenderer* only = nullptr;
     for (std::uint32_t k = begin; k < end; ++k) {
         const std::uint32_t from = t.inputs[k];
         if (t.mark[from] != epoch_) continue;
-        only = &t.order[from]->output();
-        largest = std::max(largest, only->channels());
+        only = t.order[from];
+        largest = std::max(largest, only->output().channels());
     }
     const int channels = computedChannels(largest, node->channelCount(), node->channelCountMode());
-    if (active == 1 && only->channels() == channels) return only;
+    if (active == 1 && only->output().channels() == channels) return &only->writtenOutput();
     AudioBus& mixed = mixScratch_;
     // Many mono voices into a stereo input: sum them once, then copy the sum.
     const bool monoUpmix = largest == 1 && channels == 2;
@@ -140,7 +140,15 @@ const AudioBus* RenderState::gatherInput(std::uint32_t index) {
     mixed.zero();
     for (std::uint32_t k = begin; k < end; ++k) {
         const std::uint32_t from = t.inputs[k];
-        if (t.mark[from] == epoch_) mixInto(t.order[from]->output(), mixed);
+        if (t.mark[from] != epoch_) continue;
+        NodeRenderer* input = t.order[from];
+        // A gain's product is added into the mix without being written first.
+        if (input->pending.pending() && input->output().channels() == mixed.channels()) {
+            input->pending.addTo(mixed);
+            input->pending = {};
+        } else {
+            mixInto(input->writtenOutput(), mixed);
+        }
     }
     if (monoUpmix) {
         mixed.setChannels(2);
@@ -173,8 +181,17 @@ const AudioBus& RenderState::renderQuantum() {
     markFrom(t.destination);
 
     std::sort(t.work.begin(), t.work.end());
-    for (std::uint32_t index : t.work)
-        if (!t.idle[index]) t.order[index]->process(q, gatherInput(index));
+    for (std::uint32_t index : t.work) {
+        if (t.idle[index]) continue;
+        const AudioBus* input = gatherInput(index);
+        // Its consumer runs later in this quantum: an input other than the
+        // shared mix is still there then.
+        if (t.oneConsumer[index] && input != &mixScratch_) {
+            t.order[index]->processForOneConsumer(q, input);
+        } else {
+            t.order[index]->process(q, input);
+        }
+    }
 
     retireEndedSources();
     frame_ += kQuantumFrames;

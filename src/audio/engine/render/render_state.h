@@ -51,6 +51,7 @@ struct Topology {
     std::vector<std::uint32_t> outputSlots;            // per output: its place among the target's inputs
     std::vector<std::uint32_t> selfRunning;            // nodes that may run without input and feed something
     std::vector<std::uint8_t> idle;                    // nodes that must not run now (capture not connected onward)
+    std::vector<std::uint8_t> oneConsumer;             // nodes connected to exactly one other
     std::uint32_t destination = 0;
     // Render-side scratch, sized with the graph.
     std::vector<std::uint64_t> mark;
