@@ -95,9 +95,14 @@ int BufferSourceRenderer::render(int from, int to, double step) {
             const int frames = static_cast<int>(run);
             if (frames > 0) {
                 const auto p = static_cast<std::size_t>(playhead_);
-                for (int c = 0; c < channels; ++c)
-                    std::memcpy(out.channel(c) + n, buffer->getChannelData(static_cast<std::size_t>(c)) + p,
-                                sizeof(float) * static_cast<std::size_t>(frames));
+                for (int c = 0; c < channels; ++c) {
+                    const float* played = buffer->getChannelData(static_cast<std::size_t>(c)) + p;
+                    if (frames == kQuantumFrames) {
+                        out.show(c, played);  // the whole quantum: the buffer's own frames
+                    } else {
+                        std::memcpy(out.channel(c) + n, played, sizeof(float) * static_cast<std::size_t>(frames));
+                    }
+                }
                 playhead_ += frames;
                 elapsed_ += frames;
                 n += frames;
@@ -149,6 +154,7 @@ int BufferSourceRenderer::render(int from, int to, double step) {
 
 void BufferSourceRenderer::process(const QuantumInfo& q, const AudioBus*) {
     AudioBus& out = output();
+    out.unshow();
     out.setChannels(buffer ? static_cast<int>(std::min<std::size_t>(buffer->numberOfChannels(), kMaxChannels)) : 1);
     const std::int64_t q0 = q.frame0;
     const std::int64_t qEnd = q0 + kQuantumFrames;

@@ -1,6 +1,7 @@
 #include "audio/engine/nodes/param_timeline.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <type_traits>
 
@@ -30,6 +31,18 @@ template <class Count>
 [[gnu::noinline]] void fillLine(float* __restrict out, Count count, double first, double step, double lo,
                                 double hi) {
     for (int k = 0; k < count; ++k) out[k] = static_cast<float>(std::min(std::max(first + step * k, lo), hi));
+}
+
+// Frame offsets 0, 1, 2, ... as doubles, read rather than converted.
+constexpr auto kOffsets = [] {
+    std::array<double, kQuantumFrames> offsets{};
+    for (int k = 0; k < kQuantumFrames; ++k) offsets[static_cast<std::size_t>(k)] = k;
+    return offsets;
+}();
+
+// The same line over a quantum where it cannot leave the range.
+[[gnu::noinline]] void fillLineInRange(float* __restrict out, double first, double step) {
+    for (std::size_t k = 0; k < kQuantumFrames; ++k) out[k] = static_cast<float>(first + step * kOffsets[k]);
 }
 
 }  // namespace
@@ -97,7 +110,12 @@ void ParamRenderState::fillRamp(std::int64_t from, std::int64_t to, float* value
         return;
     }
     const auto lo = static_cast<double>(min_), hi = static_cast<double>(max_);
-    if (count == kQuantumFrames) {
+    // first + step * k only moves one way as k grows, rounding included: in
+    // range at both ends, the line is in range throughout.
+    const double last = first + step * (kQuantumFrames - 1);
+    if (count == kQuantumFrames && first >= lo && first <= hi && last >= lo && last <= hi) {
+        fillLineInRange(values, first, step);
+    } else if (count == kQuantumFrames) {
         fillLine(values, std::integral_constant<int, kQuantumFrames>{}, first, step, lo, hi);
     } else {
         fillLine(values, count, first, step, lo, hi);
