@@ -12,7 +12,7 @@ GainRenderer::GainRenderer(double sampleRate)
     : NodeRenderer(2, ChannelCountMode::Max), gain(1.0f, -kLargest, kLargest, sampleRate) {}
 
 void GainRenderer::process(const QuantumInfo& q, const AudioBus* input) {
-    pending = {};
+    outputUnwritten = false;
     AudioBus& out = output();
     if (!input) {
         out.setChannels(1);
@@ -24,8 +24,18 @@ void GainRenderer::process(const QuantumInfo& q, const AudioBus* input) {
 void GainRenderer::processForOneConsumer(const QuantumInfo& q, const AudioBus* input) {
     if (!input) return process(q, input);
     output().setChannels(input->channels());
-    pending = {input, values_, gain.compute(q.frame0, values_)};
+    scale_ = {input, values_, gain.compute(q.frame0, values_)};
+    outputUnwritten = true;
 }
+
+bool GainRenderer::addUnwrittenOutput(AudioBus& mix) {
+    if (mix.channels() != output().channels()) return false;
+    scale_.addTo(mix);
+    outputUnwritten = false;
+    return true;
+}
+
+void GainRenderer::writeOutput() { scale_.writeTo(output()); }
 
 GainNode::GainNode(std::shared_ptr<ContextCore> core)
     : AudioNode(core, std::make_unique<GainRenderer>(core->sampleRate()), 1, 1),

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "audio/engine/render/audio_bus.h"
-#include "audio/engine/render/pending_scale.h"
 
 namespace norv::engine {
 
@@ -28,9 +27,17 @@ public:
     // into the node carries sound this quantum.
     virtual void process(const QuantumInfo& q, const AudioBus* input) = 0;
     // For a node with one consumer, whose `input` outlives the quantum's
-    // rendering: like process(), but a node that only scales its input may
-    // leave output() unwritten and describe it in `pending` instead.
+    // rendering: like process(), but the node may leave output() unwritten
+    // (its channel count set, outputUnwritten raised) for the consumer's
+    // input mix to take with addUnwrittenOutput().
     virtual void processForOneConsumer(const QuantumInfo& q, const AudioBus* input) { process(q, input); }
+    // Adds the unwritten output into `mix` and returns true, or returns false
+    // when it cannot for a mix of that many channels (then writtenOutput()).
+    virtual bool addUnwrittenOutput(AudioBus& /*mix*/) { return false; }
+    // Where a node that leaves its output unwritten wants its inputs mixed,
+    // so the mix is still there when its consumer takes the output (null:
+    // the render state's shared mix, good only while the node runs).
+    virtual AudioBus* inputMix() { return nullptr; }
 
     // True for nodes that must run without active input while connected
     // onward (capture, reverb tails).
@@ -42,17 +49,15 @@ public:
     int channelCount() const { return channelCount_; }
     ChannelCountMode channelCountMode() const { return mode_; }
     AudioBus& output() { return output_; }
-    // The output, with what is pending written into it.
+    // The output, written first if it was left unwritten.
     const AudioBus& writtenOutput() {
-        if (pending.pending()) {
-            pending.writeTo(output_);
-            pending = {};
+        if (outputUnwritten) {
+            writeOutput();
+            outputUnwritten = false;
         }
         return output_;
     }
-
-    // What output() still lacks this quantum (see PendingScale).
-    PendingScale pending;
+    bool outputUnwritten = false;
 
     // Render-side position in the current graph order (-1: not in it).
     int topoIndex = -1;
@@ -60,6 +65,9 @@ public:
     NodeRecord* owner = nullptr;
 
 protected:
+    // Writes the output processForOneConsumer() left unwritten.
+    virtual void writeOutput() {}
+
     int channelCount_;
     ChannelCountMode mode_;
 

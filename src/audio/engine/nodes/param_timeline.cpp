@@ -42,6 +42,7 @@ constexpr auto kOffsets = [] {
 
 // The same line over a quantum where it cannot leave the range.
 [[gnu::noinline]] void fillLineInRange(float* __restrict out, double first, double step) {
+#pragma GCC unroll 4
     for (std::size_t k = 0; k < kQuantumFrames; ++k) out[k] = static_cast<float>(first + step * kOffsets[k]);
 }
 

@@ -133,7 +133,8 @@ const AudioBus* RenderState::gatherInput(std::uint32_t index) {
     }
     const int channels = computedChannels(largest, node->channelCount(), node->channelCountMode());
     if (active == 1 && only->output().channels() == channels) return &only->writtenOutput();
-    AudioBus& mixed = mixScratch_;
+    AudioBus* own = t.oneConsumer[index] ? node->inputMix() : nullptr;
+    AudioBus& mixed = own ? *own : mixScratch_;
     // Many mono voices into a stereo input: sum them once, then copy the sum.
     const bool monoUpmix = largest == 1 && channels == 2;
     mixed.setChannels(monoUpmix ? 1 : channels);
@@ -142,13 +143,8 @@ const AudioBus* RenderState::gatherInput(std::uint32_t index) {
         const std::uint32_t from = t.inputs[k];
         if (t.mark[from] != epoch_) continue;
         NodeRenderer* input = t.order[from];
-        // A gain's product is added into the mix without being written first.
-        if (input->pending.pending() && input->output().channels() == mixed.channels()) {
-            input->pending.addTo(mixed);
-            input->pending = {};
-        } else {
-            mixInto(input->writtenOutput(), mixed);
-        }
+        // An output left unwritten goes into the mix without being written first.
+        if (!input->outputUnwritten || !input->addUnwrittenOutput(mixed)) mixInto(input->writtenOutput(), mixed);
     }
     if (monoUpmix) {
         mixed.setChannels(2);
