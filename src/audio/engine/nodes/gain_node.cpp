@@ -6,7 +6,11 @@ namespace norv::engine {
 
 namespace {
 constexpr float kLargest = 3.4028235e38f;
+
+PendingScale::Gains gainsOf(bool constant) {
+    return constant ? PendingScale::Gains::Constant : PendingScale::Gains::PerFrame;
 }
+}  // namespace
 
 GainRenderer::GainRenderer(double sampleRate)
     : NodeRenderer(2, ChannelCountMode::Max), gain(1.0f, -kLargest, kLargest, sampleRate) {}
@@ -18,13 +22,14 @@ void GainRenderer::process(const QuantumInfo& q, const AudioBus* input) {
         out.setChannels(1);
         return out.zero();
     }
-    PendingScale{input, values_, gain.compute(q.frame0, values_)}.writeTo(out);
+    PendingScale{input, values_, gainsOf(gain.compute(q.frame0, values_))}.writeTo(out);
 }
 
 void GainRenderer::processForOneConsumer(const QuantumInfo& q, const AudioBus* input) {
     if (!input) return process(q, input);
     output().setChannels(input->channels());
-    scale_ = {input, values_, gain.compute(q.frame0, values_)};
+    scale_ = {input, values_, PendingScale::Gains::Line};
+    if (!gain.computeLine(q.frame0, scale_.first, scale_.step)) scale_.kind = gainsOf(gain.compute(q.frame0, values_));
     outputUnwritten = true;
 }
 
