@@ -152,6 +152,21 @@ int BufferSourceRenderer::render(int from, int to, double step) {
     return to;
 }
 
+bool BufferSourceRenderer::showWholeQuantum(double step) {
+    // Frame for frame, clear of the loop, the buffer's end and the duration:
+    // what render() would copy, shown without its checks.
+    const double ahead = playhead_ + kQuantumFrames;
+    if (step != 1.0 || loop || playhead_ < 0 || ahead > static_cast<double>(buffer->length())) return false;
+    if (playhead_ != static_cast<double>(static_cast<std::int64_t>(playhead_))) return false;
+    if (duration >= 0 && elapsed_ + kQuantumFrames > duration * buffer->sampleRate()) return false;
+    AudioBus& out = output();
+    const auto p = static_cast<std::size_t>(playhead_);
+    for (int c = 0; c < out.channels(); ++c) out.show(c, buffer->getChannelData(static_cast<std::size_t>(c)) + p);
+    playhead_ = ahead;
+    elapsed_ += kQuantumFrames;
+    return true;
+}
+
 void BufferSourceRenderer::process(const QuantumInfo& q, const AudioBus*) {
     AudioBus& out = output();
     out.unshow();
@@ -172,7 +187,7 @@ void BufferSourceRenderer::process(const QuantumInfo& q, const AudioBus*) {
         begun_ = true;
     }
     const double step = playbackRate.computeAt(q0) * buffer->sampleRate() / q.sampleRate;
-    const int stoppedAt = render(from, to, step);
+    const int stoppedAt = from == 0 && to == kQuantumFrames && showWholeQuantum(step) ? to : render(from, to, step);
     out.zeroRange(stoppedAt, kQuantumFrames);
     if (stoppedAt < to || stopFrame <= qEnd) ended_ = true;
 }
