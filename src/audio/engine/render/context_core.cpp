@@ -163,7 +163,7 @@ std::unique_ptr<Topology> ContextCore::buildTopology() {
     t->activeInputs.assign(n, 0);
     t->firstActive.assign(n, 0);
     t->lastActive.assign(n, 0);
-    t->work.reserve(n);
+    t->work.assign((n + 63) / 64, 0);
     t->stack.reserve(n);
     t->retired = std::move(toRetire_);
     toRetire_.clear();

@@ -1,10 +1,12 @@
 #include "audio/engine/render/render_state.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace norv::engine {
 
@@ -90,7 +92,7 @@ void RenderState::mark(std::uint32_t index) {
     t.activeInputs[index] = 0;
     t.firstActive[index] = std::numeric_limits<std::uint32_t>::max();
     t.lastActive[index] = 0;
-    t.work.push_back(index);
+    t.work[index / 64] |= std::uint64_t{1} << (index % 64);
     t.stack.push_back(index);
 }
 
@@ -164,7 +166,6 @@ const AudioBus& RenderState::renderQuantum() {
 
     Topology& t = *topology_;
     ++epoch_;
-    t.work.clear();
     for (ScheduledSourceRenderer* s = activeHead_; s; s = s->next) {
         if (s->topoIndex >= 0) {
             markFrom(static_cast<std::uint32_t>(s->topoIndex));
@@ -176,16 +177,19 @@ const AudioBus& RenderState::renderQuantum() {
         if (t.order[index]->wantsToRun(frame_)) markFrom(index);
     markFrom(t.destination);
 
-    std::sort(t.work.begin(), t.work.end());
-    for (std::uint32_t index : t.work) {
-        if (t.idle[index]) continue;
-        const AudioBus* input = gatherInput(index);
-        // Its consumer runs later in this quantum: an input other than the
-        // shared mix is still there then.
-        if (t.oneConsumer[index] && input != &mixScratch_) {
-            t.order[index]->processForOneConsumer(q, input);
-        } else {
-            t.order[index]->process(q, input);
+    // The marked nodes in processing order, each word cleared for the next quantum.
+    for (std::size_t word = 0; word < t.work.size(); ++word) {
+        for (std::uint64_t bits = std::exchange(t.work[word], 0); bits != 0; bits &= bits - 1) {
+            const auto index = static_cast<std::uint32_t>(word * 64 + static_cast<unsigned>(std::countr_zero(bits)));
+            if (t.idle[index]) continue;
+            const AudioBus* input = gatherInput(index);
+            // Its consumer runs later in this quantum: an input other than the
+            // shared mix is still there then.
+            if (t.oneConsumer[index] && input != &mixScratch_) {
+                t.order[index]->processForOneConsumer(q, input);
+            } else {
+                t.order[index]->process(q, input);
+            }
         }
     }
 

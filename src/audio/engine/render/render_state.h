@@ -57,7 +57,8 @@ struct Topology {
     std::vector<std::uint64_t> mark;
     std::vector<std::uint32_t> activeInputs;  // per marked node: how many of its inputs are marked
     std::vector<std::uint32_t> firstActive, lastActive;  // per marked node: the places of the first and last of them
-    std::vector<std::uint32_t> work, stack;
+    std::vector<std::uint64_t> work;  // a bit per node in processing order: marked this quantum
+    std::vector<std::uint32_t> stack;
     // Nodes removed by this change, freed with the topology it replaces.
     std::vector<std::unique_ptr<Retirable>> retired;
 };
