@@ -152,11 +152,11 @@ int BufferSourceRenderer::render(int from, int to, double step) {
     return to;
 }
 
-bool BufferSourceRenderer::showWholeQuantum(double step) {
-    // Frame for frame, clear of the loop, the buffer's end and the duration:
+bool BufferSourceRenderer::showWholeQuantum() {
+    // At rate 1, clear of the loop, the buffer's end and the duration:
     // what render() would copy, shown without its checks.
     const double ahead = playhead_ + kQuantumFrames;
-    if (step != 1.0 || loop || playhead_ < 0 || ahead > static_cast<double>(buffer->length())) return false;
+    if (loop || playhead_ < 0 || ahead > static_cast<double>(buffer->length())) return false;
     if (playhead_ != static_cast<double>(static_cast<std::int64_t>(playhead_))) return false;
     if (duration >= 0 && elapsed_ + kQuantumFrames > duration * buffer->sampleRate()) return false;
     AudioBus& out = output();
@@ -187,7 +187,8 @@ void BufferSourceRenderer::process(const QuantumInfo& q, const AudioBus*) {
         begun_ = true;
     }
     const double step = playbackRate.computeAt(q0) * buffer->sampleRate() / q.sampleRate;
-    const int stoppedAt = from == 0 && to == kQuantumFrames && showWholeQuantum(step) ? to : render(from, to, step);
+    const bool whole = step == 1.0 && from == 0 && to == kQuantumFrames;
+    const int stoppedAt = whole && showWholeQuantum() ? to : render(from, to, step);
     out.zeroRange(stoppedAt, kQuantumFrames);
     if (stoppedAt < to || stopFrame <= qEnd) ended_ = true;
 }

@@ -21,8 +21,15 @@ public:
     // Until unshow(), readers of channel c see `frames` (a quantum of them,
     // kept unchanged meanwhile) in place of its storage: a source playing its
     // buffer frame for frame passes it on without a copy.
-    void show(int c, const float* frames) { shown_[c] = frames; }
-    void unshow() { shown_.fill(nullptr); }
+    void show(int c, const float* frames) {
+        shown_[c] = frames;
+        showing_ = true;
+    }
+    void unshow() {
+        if (!showing_) return;
+        shown_.fill(nullptr);
+        showing_ = false;
+    }
 
     void zero() {
         for (int c = 0; c < channels_; ++c) std::memset(data_[c].data(), 0, sizeof(float) * kQuantumFrames);
@@ -37,6 +44,7 @@ private:
     int channels_ = 1;
     std::array<std::array<float, kQuantumFrames>, kMaxChannels> data_;
     std::array<const float*, kMaxChannels> shown_{};
+    bool showing_ = false;
 };
 
 // Adds source into destination, up- or down-mixing between their channel
