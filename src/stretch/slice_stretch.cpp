@@ -73,11 +73,22 @@ std::optional<StretchRequest> requestFor(int sliceIdx, double playingBpm) {
     return voiceRequest(*frames, *ratio, slice->reverse);
 }
 
+void prepareVoiceStretch(int sliceIdx, double playingBpm) {
+    if (const std::optional<StretchRequest> request = requestFor(sliceIdx, playingBpm))
+        beginStretch(state.audioBuffer, *request);
+}
+
+// The slice's own frames through the effects, as the sound layer keeps them.
+std::shared_ptr<engine::AudioBuffer> unstretchedBuffer(int sliceIdx) {
+    const SliceRef slice = sliceAt(state, sliceIdx);
+    return slice ? applyEffectsToSlice(state.audioBuffer, sliceIdx, *slice, state.effects) : nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playingBpm) {
     const std::optional<StretchRequest> request = requestFor(sliceIdx, playingBpm);
-    if (!request) return applyEffectsToSlice(sliceIdx);
+    if (!request) return unstretchedBuffer(sliceIdx);
     auto frames = findStretchedFrames(state.audioBuffer, *request);
     if (!frames) {
         // As the slice is, at once: never later than without stretching. The
@@ -88,7 +99,7 @@ std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playi
                 if (auto current = sample.lock()) beginStretch(current, request);
             },
             Qt::QueuedConnection);
-        return applyEffectsToSlice(sliceIdx);
+        return unstretchedBuffer(sliceIdx);
     }
     auto& byKey = processedStretches();
     std::erase_if(byKey, [](const auto& entry) { return entry.second.from.expired(); });
@@ -102,16 +113,16 @@ std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playi
 
 void prepareStretchedSlices() {
     if (!state.audioBuffer) return;
-    auto prepare = [](int sliceIdx, double bpm) {
-        if (const std::optional<StretchRequest> request = requestFor(sliceIdx, bpm))
-            beginStretch(state.audioBuffer, *request);
-    };
-    for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) prepare(i, state.bpm);
-    for (const MultiTempoSlot& slot : state.multiTempoSlices) prepare(slot.sliceIdx, slot.bpm);
+    for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) prepareVoiceStretch(i, state.bpm);
+    prepareMultiTempoStretches();
     for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) {
         if (const std::optional<StretchRequest> voice = requestFor(i, state.bpm))
             beginStretch(state.audioBuffer, loopExportStretch(voice->frames, voice->ratio, voice->reverse));
     }
+}
+
+void prepareMultiTempoStretches() {
+    for (const MultiTempoSlot& slot : state.multiTempoSlices) prepareVoiceStretch(slot.sliceIdx, slot.bpm);
 }
 
 bool stretchesUnderWay() { return !underWay().empty(); }
