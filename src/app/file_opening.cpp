@@ -47,7 +47,7 @@ void openFiles(const QStringList& paths, double windowWidth) {
         worker->deleteLater();
         if (!read->bytes) return reportOpenFailure(path, read->error);
         if (!read->project) return loadAudioFromArrayBuffer(std::move(*read->bytes), fileNameFromPath(path), windowWidth);
-        loadProjectFromBlob(std::move(*read->bytes));
+        loadProjectFromBlob(std::move(*read->bytes), fileNameFromPath(path));
     });
     worker->start();
 }
