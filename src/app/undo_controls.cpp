@@ -92,7 +92,7 @@ void installUndo(QWidget* window, UndoButtons buttons) {
             window->setWindowTitle(windowTitleFor(projectName(), hasUnsavedChanges()));
     };
     setHistoryHooks(std::move(hooks));
-    clearHistory();
+    keepHistoryOf(state);
 }
 
 }  // namespace norv
