@@ -152,6 +152,7 @@ std::unique_ptr<Topology> ContextCore::buildTopology() {
     t->outputSlots.reserve(connections);
     t->selfRunning.reserve(n);
     t->idle.reserve(n);
+    t->oneConsumer.reserve(n);
     for (std::uint32_t i : ready) {
         const NodeRecord& r = *records_[i];
         t->inputsBegin.push_back(static_cast<std::uint32_t>(t->inputs.size()));
