@@ -25,7 +25,7 @@ void playSliceSampler(SoundTarget& target, int sliceIdx, int midiNote, std::opti
     if (!slice || !slice->enabled) return;
 
     stopSliceSampler(target, midiNote);
-    auto buffer = sliceVoiceBuffer(sliceIdx, state.bpm);
+    auto buffer = sliceVoiceBuffer(sliceIdx, state.bpm, voiceBufferDelivery(target));
     if (!buffer) return;  // the slice covers no frames: no voice
     const double now = target.context().currentTime();  // after the effects, as for a slice voice
     const double start = when && std::isfinite(*when) ? std::max(*when, now) : now;

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "model/state.h"
+#include "audio/engine/audio_context.h"
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
 
@@ -24,6 +25,8 @@ SoundTarget::SoundTarget(std::shared_ptr<engine::BaseAudioContext> context,
       preview_(&ownPreview_) {}
 
 SoundTarget::~SoundTarget() = default;
+
+bool SoundTarget::playsInRealTime() { return dynamic_cast<engine::AudioContext*>(&context()) != nullptr; }
 
 engine::BaseAudioContext& SoundTarget::context() { return context_ ? *context_ : initAudioContext(); }
 

@@ -43,7 +43,7 @@ void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOv
     const double level = volumeOverride.value_or(slice->volume);
 
     stopSlice(target, sliceIdx);
-    auto buffer = sliceVoiceBuffer(sliceIdx, playingBpm.value_or(state.bpm));
+    auto buffer = sliceVoiceBuffer(sliceIdx, playingBpm.value_or(state.bpm), voiceBufferDelivery(target));
     if (!buffer) return;  // the slice covers no frames: no voice
     // Read after the effects, which may take longer than a period: the
     // envelope is laid out from the frame the voice can really start at.

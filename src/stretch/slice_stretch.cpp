@@ -75,9 +75,9 @@ std::optional<StretchRequest> requestFor(int sliceIdx, double playingBpm) {
 
 }  // namespace
 
-std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playingBpm) {
+std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playingBpm, Delivery delivery) {
     const std::optional<StretchRequest> request = requestFor(sliceIdx, playingBpm);
-    if (!request) return applyEffectsToSlice(sliceIdx);
+    if (!request) return applyEffectsToSlice(sliceIdx, delivery);
     auto frames = findStretchedFrames(state.audioBuffer, *request);
     if (!frames) {
         // As the slice is, at once: never later than without stretching. The
@@ -88,7 +88,7 @@ std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playi
                 if (auto current = sample.lock()) beginStretch(current, request);
             },
             Qt::QueuedConnection);
-        return applyEffectsToSlice(sliceIdx);
+        return applyEffectsToSlice(sliceIdx, delivery);
     }
     auto& byKey = processedStretches();
     std::erase_if(byKey, [](const auto& entry) { return entry.second.from.expired(); });

@@ -6,6 +6,8 @@
 // Everything here is called on the window's thread.
 #include <memory>
 
+#include "audio/effects/slice_effects.h"
+
 namespace norv {
 
 namespace engine {
@@ -16,9 +18,10 @@ class AudioBuffer;
 // when the project stretches it there (stretchRatio) and its stretched frames
 // are ready, those frames through the effect chain (kept per slice and
 // factor while frames and effects stay as they were); otherwise
-// applyEffectsToSlice's, and the stretch is begun so that a later start finds
-// it. Null as applyEffectsToSlice gives it.
-std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playingBpm);
+// applyEffectsToSlice's (delivered as asked), and the stretch is begun so
+// that a later start finds it. Null as applyEffectsToSlice gives it.
+std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playingBpm,
+                                                      Delivery delivery = Delivery::Whole);
 
 // Begins, off the window's thread, the stretch of every slice at the
 // sequencer's tempo and of every multi-tempo slot's slice at the slot's own,

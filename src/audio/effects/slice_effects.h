@@ -25,7 +25,17 @@ struct Effects;
 // nothing changed returns the very same buffer and any change is heard from
 // the next start. The buffer is shared by the cache and every voice playing it:
 // read it, never write into it.
-std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(int sliceIdx);
+//
+// A voice that starts at once on the output asks for its buffer WhilePlaying:
+// a result not in the cache then comes back as soon as its first frames are
+// computed, and a worker fills the rest ahead of the play head (see
+// voice_buffer_filler.h). A render asks for it Whole: complete at once.
+enum class Delivery { Whole, WhilePlaying };
+std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(int sliceIdx, Delivery delivery = Delivery::Whole);
+
+// Frames a start computes itself before its voice plays: a few periods of
+// sound even at the highest rates, a fraction of a millisecond of work.
+inline constexpr std::size_t kFramesBeforeStart = 8192;
 
 // Frames from elsewhere (a slice stretched to the tempo) through the effect
 // chain with `effects`, as applyEffectsToSlice's result but not cached; null
