@@ -34,11 +34,16 @@ void play(AudioBufferSourceNode& source, const Voice& v) {
     source.start(0, v.offset);
 }
 
+std::shared_ptr<AudioBufferSourceNode> sourceOf(OfflineAudioContext& context, std::shared_ptr<AudioBuffer> buffer) {
+    auto source = context.createBufferSource();
+    source->setBuffer(std::move(buffer));
+    source->connect(context.destination());
+    return source;
+}
+
 std::vector<float> renderWhole(const Voice& v) {
     OfflineAudioContext context(1, kOut, kRate);
-    auto source = context.createBufferSource();
-    source->setBuffer(countingBuffer(kFrames));
-    source->connect(context.destination());
+    auto source = sourceOf(context, countingBuffer(kFrames));
     play(*source, v);
     return channelOf(*context.startRendering());
 }
@@ -47,9 +52,7 @@ std::vector<float> renderWhole(const Voice& v) {
 // (`margin` beyond them), as a writer that barely keeps ahead would.
 std::vector<float> renderFilling(const Voice& v, const std::shared_ptr<AudioBuffer>& buffer, double margin) {
     OfflineAudioContext context(1, kOut, kRate);
-    auto source = context.createBufferSource();
-    source->setBuffer(buffer);
-    source->connect(context.destination());
+    auto source = sourceOf(context, buffer);
     play(*source, v);
     for (std::size_t q = 0; q * kQuantumFrames < kOut; ++q) {
         const double reach = v.offset * kRate + static_cast<double>((q + 1) * kQuantumFrames) * v.rate + margin;
@@ -96,9 +99,7 @@ TEST(FillingBuffer, AWriterFallingBehindGivesSilenceThenTheFramesAtTheirOwnTime)
     auto buffer = fillingCountingBuffer();
     buffer->publishReadable(300);
     OfflineAudioContext context(1, kOut, kRate);
-    auto source = context.createBufferSource();
-    source->setBuffer(buffer);
-    source->connect(context.destination());
+    auto source = sourceOf(context, buffer);
     source->start(0);
     context.suspend(frameTime(512), [&] { buffer->publishReadable(kFrames); });
     const std::vector<float> out = channelOf(*context.startRendering());
@@ -115,9 +116,7 @@ TEST(FillingBuffer, AShotSourceEndsOnTimeEvenWhenItsLastFramesNeverCame) {
     auto buffer = fillingCountingBuffer();
     buffer->publishReadable(100);
     OfflineAudioContext context(1, kOut, kRate);
-    auto source = context.createBufferSource();
-    source->setBuffer(buffer);
-    source->connect(context.destination());
+    auto source = sourceOf(context, buffer);
     bool ended = false;
     source->setOnEnded([&] { ended = true; });
     source->start(0);
