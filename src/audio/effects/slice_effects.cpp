@@ -5,7 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "model/state.h"
+#include "model/effects_settings.h"
+#include "model/slice.h"
 #include "audio/engine/audio_buffer.h"
 #include "audio/effects/effect_chain.h"
 #include "audio/effects/scratch.h"
@@ -119,27 +120,27 @@ std::shared_ptr<engine::AudioBuffer> processSlice(const std::shared_ptr<engine::
 
 }  // namespace
 
-std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(int sliceIdx, Delivery delivery) {
-    const std::shared_ptr<engine::AudioBuffer>& sample = state.audioBuffer;
-    const SliceRef slice = sliceAt(state, sliceIdx);
-    if (!sample || !slice) return nullptr;
-    const std::optional<FrameRange> frames = sliceFramesOf(slice->start, slice->end, *sample);
+std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(const std::shared_ptr<engine::AudioBuffer>& sample,
+                                                         int sliceIdx, const Slice& slice, const Effects& effects,
+                                                         Delivery delivery) {
+    if (!sample) return nullptr;
+    const std::optional<FrameRange> frames = sliceFramesOf(slice.start, slice.end, *sample);
     if (!frames) return nullptr;
 
     SliceEffectsCache& c = cache();
     if (!isCachedSample(c, sample)) c = SliceEffectsCache{sample, {}, {}, 0};
     auto hit = c.byPosition.find(sliceIdx);
-    if (hit != c.byPosition.end() && hit->second.frames == *frames && hit->second.reverse == slice->reverse &&
-        hit->second.effects == state.effects) {
+    if (hit != c.byPosition.end() && hit->second.frames == *frames && hit->second.reverse == slice.reverse &&
+        hit->second.effects == effects) {
         c.touch(hit->second);
         // A render cannot wait for a buffer still being filled: it gets the
         // same samples whole.
         if (delivery == Delivery::WhilePlaying || hit->second.processed->filled()) return hit->second.processed;
-        return processSlice(sample, *frames, slice->reverse, state.effects, Delivery::Whole);
+        return processSlice(sample, *frames, slice.reverse, effects, Delivery::Whole);
     }
 
-    auto processed = processSlice(sample, *frames, slice->reverse, state.effects, delivery);
-    c.store(sliceIdx, CachedSlice{*frames, slice->reverse, state.effects, processed, {}});
+    auto processed = processSlice(sample, *frames, slice.reverse, effects, delivery);
+    c.store(sliceIdx, CachedSlice{*frames, slice.reverse, effects, processed, {}});
     return processed;
 }
 
