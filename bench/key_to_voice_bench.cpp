@@ -6,7 +6,8 @@
 // same slice pressed again unchanged). Between presses the note-off and the
 // event loop run untimed, and the clock moves on. The "stretch" cases have
 // the slice follow the tempo (96 to 120 BPM): not_ready presses before its
-// stretch is done (it plays as it is, and the stretch begins), ready after,
+// stretch is done (with the effects on it plays as it is; bypassed, it is
+// stretched as it plays; the whole stretch begins), ready after,
 // with the effects computed afresh over the stretched frames. The "minute"
 // cases press a 60 s slice: the voice starts from its first frames while a
 // worker computes the rest (waited for between presses, untimed).
@@ -100,6 +101,7 @@ void KeyToVoice_effects_on(benchmark::State& bench) { keyToVoice(bench, true, fa
 void KeyToVoice_effects_on_cached(benchmark::State& bench) { keyToVoice(bench, true, true); }
 void KeyToVoice_stretch_not_ready(benchmark::State& bench) { keyToVoice(bench, true, false, Stretch::NotReady); }
 void KeyToVoice_stretch_ready(benchmark::State& bench) { keyToVoice(bench, true, false, Stretch::Ready); }
+void KeyToVoice_off_stretch_not_ready(benchmark::State& bench) { keyToVoice(bench, false, false, Stretch::NotReady); }
 void KeyToVoice_minute(benchmark::State& bench) { keyToMinuteVoice(bench, true); }
 void KeyToVoice_minute_no_reverb(benchmark::State& bench) { keyToMinuteVoice(bench, false); }
 
@@ -111,6 +113,10 @@ BENCHMARK(KeyToVoice_effects_on)->Name("KeyToVoice/effects_on")->Unit(benchmark:
 // few microseconds) would otherwise make these cases run for minutes.
 BENCHMARK(KeyToVoice_stretch_not_ready)
     ->Name("KeyToVoice/effects_on_stretch_not_ready")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+BENCHMARK(KeyToVoice_off_stretch_not_ready)
+    ->Name("KeyToVoice/effects_off_stretch_not_ready")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
 BENCHMARK(KeyToVoice_stretch_ready)

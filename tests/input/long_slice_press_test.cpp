@@ -19,6 +19,7 @@
 #include "audio/output_stage.h"
 #include "audio/voice.h"
 #include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "model/state.h"
 #include "support/loop_watchdog.h"
 #include "support/wait_until.h"
@@ -60,7 +61,7 @@ protected:
         options.silentSampleRate = kRate;
         auto context = std::make_shared<engine::AudioContext>(options);
         context->resume();
-        installOutputContext(context);
+        installOutputContext(context, state.effects);
 
         auto sample = engine::AudioBuffer::create(1, static_cast<std::size_t>(kSeconds * kRate), kRate);
         float* data = sample->getChannelData(0);

@@ -29,6 +29,9 @@ public:
     void produce(std::span<float> out);
 
     std::size_t length() const { return length_; }
+    // Whether measure() reads the whole input (the compressor or the reverb
+    // runs); otherwise the input is read once, first to last, block by block.
+    bool measuresWholeInput() const { return compress_ || reverb_.has_value(); }
     std::size_t produced() const { return produced_; }
 
 private:

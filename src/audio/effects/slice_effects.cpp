@@ -89,20 +89,6 @@ ChainInBlocks::Reader sliceReader(std::shared_ptr<engine::AudioBuffer> sample, F
     };
 }
 
-// The chain's first frames at once, the rest by the worker.
-std::shared_ptr<engine::AudioBuffer> processWhilePlaying(std::unique_ptr<ChainInBlocks> chain, double sampleRate) {
-    chain->measure();
-    const std::size_t length = chain->length();
-    const std::size_t first = std::min(length, kFramesBeforeStart);
-    auto out = first == length ? engine::AudioBuffer::create(1, length, sampleRate)
-                               : engine::AudioBuffer::createFilling(1, length, sampleRate);
-    chain->produce(std::span<float>(out->getChannelData(0), first));
-    if (first == length) return out;
-    out->publishReadable(first);
-    fillWhilePlaying(out, std::move(chain));
-    return out;
-}
-
 std::shared_ptr<engine::AudioBuffer> processSlice(const std::shared_ptr<engine::AudioBuffer>& sample,
                                                   FrameRange frames, bool reverse, const Effects& effects,
                                                   Delivery delivery) {
@@ -110,7 +96,7 @@ std::shared_ptr<engine::AudioBuffer> processSlice(const std::shared_ptr<engine::
         const auto length = static_cast<std::size_t>(frames.length());
         auto chain = std::make_unique<ChainInBlocks>(length, sliceReader(sample, frames, reverse), effects,
                                                      sample->sampleRate());
-        return processWhilePlaying(std::move(chain), sample->sampleRate());
+        return deliverWhilePlaying(std::move(chain), sample->sampleRate());
     }
     thread_local std::vector<double> work;
     work.resize(static_cast<std::size_t>(frames.length()));
@@ -142,6 +128,19 @@ std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(const std::shared_ptr<e
     auto processed = processSlice(sample, *frames, slice.reverse, effects, delivery);
     c.store(sliceIdx, CachedSlice{*frames, slice.reverse, effects, processed, {}});
     return processed;
+}
+
+std::shared_ptr<engine::AudioBuffer> deliverWhilePlaying(std::unique_ptr<ChainInBlocks> chain, double sampleRate) {
+    chain->measure();
+    const std::size_t length = chain->length();
+    const std::size_t first = std::min(length, kFramesBeforeStart);
+    auto out = first == length ? engine::AudioBuffer::create(1, length, sampleRate)
+                               : engine::AudioBuffer::createFilling(1, length, sampleRate);
+    chain->produce(std::span<float>(out->getChannelData(0), first));
+    if (first == length) return out;
+    out->publishReadable(first);
+    fillWhilePlaying(out, std::move(chain));
+    return out;
 }
 
 std::shared_ptr<engine::AudioBuffer> applyEffectsToFrames(std::span<const float> frames, const Effects& effects,

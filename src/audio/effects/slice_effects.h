@@ -11,6 +11,7 @@ class AudioBuffer;
 }
 struct Effects;
 struct Slice;
+class ChainInBlocks;
 
 // The frames `slice` covers in `sample`, from its first channel only (frames
 // outside the sample read as 0), last to first for a reversed slice, run
@@ -37,7 +38,11 @@ std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(const std::shared_ptr<e
 
 // Frames a start computes itself before its voice plays: a few periods of
 // sound even at the highest rates, a fraction of a millisecond of work.
-inline constexpr std::size_t kFramesBeforeStart = 8192;
+inline constexpr std::size_t kFramesBeforeStart = 4096;
+
+// A chain not yet measured, delivered WhilePlaying: its first frames computed
+// now (measure() included), the rest by the worker.
+std::shared_ptr<engine::AudioBuffer> deliverWhilePlaying(std::unique_ptr<ChainInBlocks> chain, double sampleRate);
 
 // Frames from elsewhere (a slice stretched to the tempo) through the effect
 // chain with `effects`, as applyEffectsToSlice's result but not cached; null

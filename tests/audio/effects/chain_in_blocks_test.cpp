@@ -124,6 +124,9 @@ TEST_F(SliceWhilePlaying, AFilledVoiceBufferHoldsTheWholeBuffersSamples) {
     std::copy(x.begin(), x.end(), sample->getChannelData(0));
     state.audioBuffer = sample;
     state.effects = allEffectsOn();
+    auto delivered = [](Delivery delivery) {
+        return applyEffectsToSlice(state.audioBuffer, 0, *state.slices[0], state.effects, delivery);
+    };
     for (const bool reverse : {false, true}) {
         invalidateSliceEffectsCache();
         auto slice = std::make_shared<Slice>();
@@ -132,17 +135,17 @@ TEST_F(SliceWhilePlaying, AFilledVoiceBufferHoldsTheWholeBuffersSamples) {
         slice->reverse = reverse;
         state.slices = {slice};
 
-        auto playing = applyEffectsToSlice(0, Delivery::WhilePlaying);
+        auto playing = delivered(Delivery::WhilePlaying);
         ASSERT_TRUE(playing);
         EXPECT_GE(playing->readableFrames(), kFramesBeforeStart) << "a start computes its first frames itself";
-        auto whole = applyEffectsToSlice(0, Delivery::Whole);
+        auto whole = delivered(Delivery::Whole);
         ASSERT_TRUE(whole->filled());
         waitForVoiceBuffersFilled();
         ASSERT_TRUE(playing->filled());
         ASSERT_EQ(playing->length(), whole->length());
         EXPECT_EQ(0, std::memcmp(playing->getChannelData(0), whole->getChannelData(0), whole->length() * sizeof(float)))
             << (reverse ? "reversed" : "forwards");
-        EXPECT_EQ(applyEffectsToSlice(0, Delivery::WhilePlaying), playing) << "kept in the cache";
+        EXPECT_EQ(delivered(Delivery::WhilePlaying), playing) << "kept in the cache";
     }
 }
 
@@ -150,7 +153,7 @@ TEST_F(SliceWhilePlaying, ASliceShorterThanTheFirstFramesComesWhole) {
     state.audioBuffer = makeStereoSample();
     state.effects = allEffectsOn();
     addSliceInFrames(10, 90);
-    auto buffer = applyEffectsToSlice(0, Delivery::WhilePlaying);
+    auto buffer = applyEffectsToSlice(state.audioBuffer, 0, *state.slices[0], state.effects, Delivery::WhilePlaying);
     ASSERT_TRUE(buffer);
     EXPECT_TRUE(buffer->filled());
 }
