@@ -10,6 +10,7 @@
 #include "audio/effects/chain_in_blocks.h"
 #include "audio/effects/effect_chain.h"
 #include "audio/effects/voice_buffer_filler.h"
+#include "audio/engine/engine_log.h"
 #include "effects_fixture.h"
 
 namespace norv::test {
@@ -29,6 +30,10 @@ std::vector<double> loudBursts(std::size_t length) {
     return x;
 }
 
+ChainInBlocks::Reader readerOf(const std::vector<double>& x) {
+    return [&x](std::size_t at, std::span<double> out) { std::memcpy(out.data(), x.data() + at, out.size_bytes()); };
+}
+
 std::vector<float> wholeChain(std::vector<double> x, const Effects& effects) {
     runEffectChain(x, effects, kChainRate);
     return {x.begin(), x.end()};
@@ -36,10 +41,7 @@ std::vector<float> wholeChain(std::vector<double> x, const Effects& effects) {
 
 std::vector<float> chainInBlocks(const std::vector<double>& x, const Effects& effects, std::size_t first,
                                  std::size_t block) {
-    ChainInBlocks chain(
-        x.size(),
-        [&x](std::size_t at, std::span<double> out) { std::memcpy(out.data(), x.data() + at, out.size_bytes()); },
-        effects, kChainRate);
+    ChainInBlocks chain(x.size(), readerOf(x), effects, kChainRate);
     chain.measure();
     std::vector<float> out(x.size());
     std::size_t at = 0;
@@ -156,6 +158,28 @@ TEST_F(SliceWhilePlaying, ASliceShorterThanTheFirstFramesComesWhole) {
     auto buffer = applyEffectsToSlice(state.audioBuffer, 0, *state.slices[0], state.effects, Delivery::WhilePlaying);
     ASSERT_TRUE(buffer);
     EXPECT_TRUE(buffer->filled());
+}
+
+
+// A source that reached frames before the worker did is told of once, off
+// the real-time thread, when the worker is done with the buffer.
+TEST(VoiceBufferFiller, FramesPlayedAsSilenceAreLoggedOnceWhenTheBufferIsDone) {
+    std::vector<std::string> logged;
+    engine::setLogHandler([&logged](const std::string& message) { logged.push_back(message); });
+    const std::vector<double> x = loudBursts(100000);
+    for (const std::size_t missed : {std::size_t{0}, std::size_t{384}}) {
+        logged.clear();
+        auto chain = std::make_unique<ChainInBlocks>(x.size(), readerOf(x), allEffectsOn(), kChainRate);
+        chain->measure();
+        auto buffer = engine::AudioBuffer::createFilling(1, x.size(), kChainRate);
+        if (missed > 0) buffer->noteFramesMissed(missed);
+        fillWhilePlaying(buffer, std::move(chain));
+        waitForVoiceBuffersFilled();
+        EXPECT_TRUE(buffer->filled());
+        ASSERT_EQ(logged.size(), missed > 0 ? 1u : 0u);
+        if (missed > 0) EXPECT_NE(logged.front().find("384 frames"), std::string::npos) << logged.front();
+    }
+    engine::setLogHandler({});
 }
 
 }  // namespace
