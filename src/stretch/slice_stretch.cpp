@@ -95,7 +95,8 @@ std::shared_ptr<engine::AudioBuffer> stretchWhilePlaying(const StretchRequest& r
     const engine::AudioBuffer& sample = *state.audioBuffer;
     const double rate = sample.sampleRate();
     struct Source {
-        std::vector<float> input;
+        std::shared_ptr<engine::AudioBuffer> sample;  // read in place when the slice lies inside it forwards
+        std::vector<float> copy;                      // the frames otherwise
         std::optional<BlockStretcher> stretcher;
     };
     auto source = std::make_shared<Source>();
@@ -106,14 +107,23 @@ std::shared_ptr<engine::AudioBuffer> stretchWhilePlaying(const StretchRequest& r
         const float* frames = stretcher.frames(0).data() + first;
         std::copy(frames, frames + out.size(), out.begin());
     };
-    const auto length = static_cast<std::size_t>(std::llround(static_cast<double>(request.frames.length()) * request.ratio));
+    const auto sliceFrames = static_cast<double>(request.frames.length());
+    const auto length = static_cast<std::size_t>(std::llround(sliceFrames * request.ratio));  // as the stretch holds it
     auto chain = std::make_unique<ChainInBlocks>(length, read, state.effects, rate);
     if (chain->measuresWholeInput()) return nullptr;
 
-    std::vector<double> work(static_cast<std::size_t>(request.frames.length()));
-    readSliceFrames(sample, 0, request.frames, request.reverse, work);
-    source->input.assign(work.begin(), work.end());
-    const std::span<const float> channels[] = {source->input};
+    const FrameRange frames = request.frames;
+    std::span<const float> input;
+    if (!request.reverse && frames.first >= 0 && frames.end <= static_cast<std::int64_t>(sample.length())) {
+        source->sample = state.audioBuffer;
+        input = {sample.getChannelData(0) + frames.first, static_cast<std::size_t>(frames.length())};
+    } else {
+        std::vector<double> work(static_cast<std::size_t>(frames.length()));
+        readSliceFrames(sample, 0, frames, request.reverse, work);
+        source->copy.assign(work.begin(), work.end());
+        input = source->copy;
+    }
+    const std::span<const float> channels[] = {input};
     source->stretcher.emplace(channels, rate, request.ratio, request.quality);
     return deliverWhilePlaying(std::move(chain), rate);
 }

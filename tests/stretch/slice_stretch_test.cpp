@@ -108,6 +108,7 @@ TEST_F(StretchedVoices, AStartOnTheOutputBeforeTheStretchIsReadyPlaysStretchedWh
         const char* name;
         Effects effects;
         bool stretched;
+        bool reverse = false;
     };
     Effects overdriven;
     overdriven.overdrive = {50, 70, true};
@@ -117,12 +118,14 @@ TEST_F(StretchedVoices, AStartOnTheOutputBeforeTheStretchIsReadyPlaysStretchedWh
     Effects echoing;
     echoing.reverb = {ReverbMode::Short, 30, true};
     const Case cases[] = {{"no effects", Effects{}, true},
+                          {"no effects, reversed", Effects{}, true, true},
                           {"overdrive and decimator", overdriven, true},
                           {"with the compressor", compressed, false},
                           {"with the reverb", echoing, false}};
-    addSlice(0.1, 0.9);
+    const SliceRef slice = addSlice(0.1, 0.9);
     stretchFrom(96, 120);
     for (const Case& c : cases) {
+        slice->reverse = c.reverse;
         invalidateSliceStretches();
         invalidateSliceEffectsCache();
         state.effects = c.effects;
@@ -137,6 +140,7 @@ TEST_F(StretchedVoices, AStartOnTheOutputBeforeTheStretchIsReadyPlaysStretchedWh
         ASSERT_TRUE(buffer->filled());
         std::vector<float> frames(38400);
         std::copy_n(state.audioBuffer->getChannelData(0) + 4800, frames.size(), frames.begin());
+        if (c.reverse) std::reverse(frames.begin(), frames.end());
         const auto whole = applyEffectsToFrames(timeStretch(frames, kRate, 0.8, StretchQuality::Fast), c.effects, kRate);
         EXPECT_TRUE(std::equal(buffer->getChannelData(0), buffer->getChannelData(0) + buffer->length(),
                                whole->getChannelData(0)))
