@@ -20,6 +20,7 @@
 #include "audio/voice.h"
 #include "audio/voices.h"
 #include "playing/slice_playing.h"
+#include "stretch/slice_stretch.h"
 #include "model/state.h"
 #include "support/loop_watchdog.h"
 #include "support/wait_until.h"
@@ -38,6 +39,7 @@ constexpr auto kLongestWallGap = 250ms;
 struct Rack {
     const char* name;
     Effects effects;
+    bool stretched = false;  // following the tempo, 96 to 120 BPM, its stretch not ready
 };
 
 Effects rack(bool compressor) {
@@ -81,6 +83,9 @@ protected:
     void TearDown() override {
         stopAllSound();
         waitForVoiceBuffersFilled();
+        waitUntil([] { return !stretchesUnderWay(); }, 60s);
+        state.stretchToTempo = false;
+        invalidateSliceStretches();
         state.playingSources.clear();
         state.slices.clear();
         state.audioBuffer.reset();
@@ -102,6 +107,12 @@ protected:
 
 TEST_P(LongSlicePress, PressingKeepsTheLoopTurningAndTheVoiceNeverOutrunsItsEffects) {
     state.effects = GetParam().effects;
+    if (GetParam().stretched) {
+        state.stretchToTempo = true;
+        state.sourceBpm = 96;
+        setTempo(state, 120);
+    }
+    const double heardFor = GetParam().stretched ? 0.8 * kSeconds : kSeconds;
     // The first voice of a run builds the output's graph; that is not
     // what is measured here.
     playSlice(1);
@@ -116,7 +127,7 @@ TEST_P(LongSlicePress, PressingKeepsTheLoopTurningAndTheVoiceNeverOutrunsItsEffe
 
     const auto buffer = state.playingSources.at(VoiceKey{0})->source->buffer();
     ASSERT_TRUE(buffer);
-    EXPECT_EQ(buffer->length(), static_cast<std::size_t>(kSeconds * kRate));
+    EXPECT_EQ(buffer->length(), static_cast<std::size_t>(heardFor * kRate));
     waitForVoiceBuffersFilled();
     EXPECT_TRUE(buffer->filled());
     pumpEvents(100ms);  // the output plays on over frames the worker published
@@ -124,10 +135,12 @@ TEST_P(LongSlicePress, PressingKeepsTheLoopTurningAndTheVoiceNeverOutrunsItsEffe
 }
 
 // The compressor measures the level of the whole slice first (a pass over
-// its frames, a few milliseconds for a minute).
+// its frames, a few milliseconds for a minute). A stretched slice is
+// stretched as it plays.
 INSTANTIATE_TEST_SUITE_P(Racks, LongSlicePress,
                          ::testing::Values(Rack{"OverdriveAndDecimator", rack(false)},
-                                           Rack{"CompressorOverdriveAndDecimator", rack(true)}),
+                                           Rack{"CompressorOverdriveAndDecimator", rack(true)},
+                                           Rack{"StretchedOverdriveAndDecimator", rack(false), true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
