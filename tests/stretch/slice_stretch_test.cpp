@@ -129,7 +129,7 @@ TEST_F(StretchedVoices, AStartOnTheOutputBeforeTheStretchIsReadyPlaysStretchedWh
         invalidateSliceStretches();
         invalidateSliceEffectsCache();
         state.effects = c.effects;
-        auto buffer = sliceVoiceBuffer(0, state.bpm, Delivery::WhilePlaying);
+        auto buffer = sliceVoiceBuffer(0, currentSceneOf(state).bpm, Delivery::WhilePlaying);
         ASSERT_TRUE(buffer) << c.name;
         if (!c.stretched) {
             EXPECT_EQ(buffer->length(), 38400u) << c.name << ": the slice as it is";
@@ -159,7 +159,7 @@ TEST_F(StretchedVoices, AReadyStretchThroughTheEffectsWhilePlayingGivesTheWholeB
     state.effects.reverb = {ReverbMode::Long, 30, true};
     prepareStretchedSlices();
     waitForStretches();
-    auto buffer = sliceVoiceBuffer(0, state.bpm, Delivery::WhilePlaying);
+    auto buffer = sliceVoiceBuffer(0, currentSceneOf(state).bpm, Delivery::WhilePlaying);
     ASSERT_TRUE(buffer);
     ASSERT_EQ(buffer->length(), 30720u);
     waitForVoiceBuffersFilled();
@@ -168,7 +168,7 @@ TEST_F(StretchedVoices, AReadyStretchThroughTheEffectsWhilePlayingGivesTheWholeB
     const auto whole = applyEffectsToFrames(timeStretch(frames, kRate, 0.8, StretchQuality::Fast), state.effects, kRate);
     EXPECT_TRUE(std::equal(buffer->getChannelData(0), buffer->getChannelData(0) + buffer->length(),
                            whole->getChannelData(0)));
-    EXPECT_EQ(sliceVoiceBuffer(0, state.bpm, Delivery::WhilePlaying), buffer) << "kept for the next start";
+    EXPECT_EQ(sliceVoiceBuffer(0, currentSceneOf(state).bpm, Delivery::WhilePlaying), buffer) << "kept for the next start";
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ private:
     // Renders frames [from, to) of the quantum; returns the frame where
     // playback ran out (== to when it did not).
     int render(int from, int to, double step);
+    // At rate 1: shows a whole quantum of buffer frames when render() would
+    // copy them as they are; false, and nothing done, otherwise.
+    bool showWholeQuantum();
     void loopBounds(double& start, double& end) const;
     void wrapIntoLoop(double offsetFrame, double loopStartFrame, double loopEndFrame);
     bool readsUnreadable(int frames, double step) const;
