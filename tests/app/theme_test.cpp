@@ -8,6 +8,7 @@
 #include "model/state.h"
 #include "recording/record_button_look.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -120,6 +121,29 @@ TEST_F(ThemeTest, OtherWindowsShowTheThemeInForce) {
     QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
     EXPECT_EQ(boxColour(seenAfter), tokenColor(Theme::Dark, Token::Bg3)) << "on screen during the switch";
     EXPECT_EQ(editorBackground(*window), QColor("#141414"));
+}
+
+// A drop-down's list, opened after a switch, is drawn in the new theme:
+// the one in a styled column and the reverb pedal's, whose rack keeps its
+// own colours and takes no sheet on a switch.
+TEST_F(ThemeTest, DropDownListsOpenedAfterASwitchShowTheNewTheme) {
+    start();
+    for (const char* name : {"detectorSelect", "reverbMode"}) {
+        SCOPED_TRACE(name);
+        auto* selector = window->findChild<QComboBox*>(name);
+        ASSERT_NE(selector, nullptr);
+        for (Theme theme : {Theme::Light, Theme::Dark}) {
+            SCOPED_TRACE(themeName(theme).toStdString());
+            QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+            QApplication::processEvents();
+            QTest::mouseClick(selector, Qt::LeftButton);
+            QAbstractItemView* list = selector->view();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+            const QImage shown = list->grab().toImage();
+            EXPECT_EQ(shown.pixelColor(0, shown.height() / 2), tokenColor(theme, Token::Stroke1)) << "border";
+            selector->hidePopup();
+        }
+    }
 }
 
 TEST_F(ThemeTest, UnknownStoredValueReadsAsDark) {
