@@ -85,8 +85,12 @@ void restyle(const QString& sheet) {
         qApp->setStyleSheet(sheet);
         return;
     }
+    // Both themes lay out alike: what the new sheet restyles keeps its size,
+    // so the relayout it asks for is dropped (after any asked for before).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (QWidget* window : windows)
         if (onScreen(window)) bringWindowUpToDate(window);
+    QCoreApplication::removePostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 }  // namespace norv

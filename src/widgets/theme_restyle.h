@@ -11,6 +11,9 @@
 // one (a view in the background) as it shows, so that nobody waits for the
 // restyle of what they do not see. The window itself then takes its colours
 // from the application palette alone.
+//
+// The sheets of both themes differ in colours alone: a switch keeps every
+// size, and lays nothing out again.
 #include <QString>
 
 class QWidget;
