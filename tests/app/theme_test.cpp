@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -121,6 +122,17 @@ TEST_F(ThemeTest, OtherWindowsShowTheThemeInForce) {
     QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
     EXPECT_EQ(boxColour(seenAfter), tokenColor(Theme::Dark, Token::Bg3)) << "on screen during the switch";
     EXPECT_EQ(editorBackground(*window), QColor("#141414"));
+
+    // A dialog of the main window, as a question to the user is.
+    QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+    QDialog dialog(window.get());
+    QWidget box(&dialog);
+    box.setProperty("role", "box");
+    box.setAttribute(Qt::WA_StyledBackground);
+    EXPECT_EQ(boxColour(dialog), tokenColor(Theme::Light, Token::Bg3)) << "a dialog of the window";
+    dialog.hide();
+    QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+    EXPECT_EQ(boxColour(dialog), tokenColor(Theme::Dark, Token::Bg3)) << "the dialog shown again";
 }
 
 // A drop-down's list, opened after a switch, is drawn in the new theme:
