@@ -79,6 +79,8 @@ ShownAfterSwitch* showFilter() {
 void markThemeRegion(QWidget* region) {
     showFilter();
     region->setProperty(kThemeRegion, true);
+    // Styled at once, not as it first shows: its sizes may be asked before.
+    if (!sheetInForce.isEmpty()) bringUpToDate(region);
 }
 
 void restyle(const QString& sheet) {

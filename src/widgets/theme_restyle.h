@@ -22,7 +22,8 @@ namespace norv {
 
 void restyle(const QString& sheet);
 
-// Makes `region` (a part of a window) take the sheet in force as its own.
+// Makes `region` (a part of a window) take the sheet in force as its own,
+// now and after every switch.
 void markThemeRegion(QWidget* region);
 
 }  // namespace norv

@@ -158,6 +158,16 @@ TEST_F(ThemeTest, DropDownListsOpenedAfterASwitchShowTheNewTheme) {
     }
 }
 
+// The reverb pedal's drop-down, which takes no theme sheet, is lettered as
+// the styled ones are.
+TEST_F(ThemeTest, ReverbModeIsLetteredAsTheOtherDropDowns) {
+    start();
+    const QFont styled = window->findChild<QComboBox*>("detectorSelect")->font();
+    const QFont reverb = window->findChild<QComboBox*>("reverbMode")->font();
+    EXPECT_EQ(reverb.pixelSize(), styled.pixelSize());
+    EXPECT_EQ(reverb.family(), styled.family());
+}
+
 TEST_F(ThemeTest, UnknownStoredValueReadsAsDark) {
     QSettings(kSettingsOrganisation, kSettingsApplication).setValue(kThemeKey, "sepia");
     start();

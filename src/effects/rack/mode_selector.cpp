@@ -12,7 +12,7 @@
 namespace norv {
 namespace {
 
-constexpr int kTextPx = 11;
+constexpr int kTextPx = 12;
 constexpr int kPadLeft = 5;
 constexpr int kArrowArea = 11;  // right of the text
 constexpr int kHeight = 22;
