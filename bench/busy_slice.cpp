@@ -17,7 +17,7 @@ void useSilentOutput() {
     options.silentSampleRate = kRate;
     auto context = std::make_shared<engine::AudioContext>(options);
     context->resume();
-    installOutputContext(context);
+    installOutputContext(context, state.effects);
 }
 
 void loadBusySlice(bool effectsOn) {
@@ -41,7 +41,7 @@ void loadBusySlice(bool effectsOn) {
     } else {
         state.effects.bypass = true;
     }
-    updateReverbMix();
+    updateReverbMix(state.effects);
     invalidateSliceEffectsCache();
 }
 

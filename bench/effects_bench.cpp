@@ -4,6 +4,7 @@
 
 #include "busy_slice.h"
 #include "audio/effects/slice_effects.h"
+#include "model/state.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ void EffectChain_slice_first(benchmark::State& bench) {
     loadBusySlice();
     for (auto _ : bench) {
         norv::invalidateSliceEffectsCache();
-        benchmark::DoNotOptimize(norv::applyEffectsToSlice(0));
+        benchmark::DoNotOptimize(norv::applyEffectsToSlice(norv::state.audioBuffer, 0, *norv::state.slices[0], norv::state.effects));
     }
     clearBusySlice();
 }
@@ -21,8 +22,8 @@ BENCHMARK(EffectChain_slice_first)->Name("EffectChain/slice_first")->Unit(benchm
 
 void EffectChain_slice_repeat(benchmark::State& bench) {
     loadBusySlice();
-    benchmark::DoNotOptimize(norv::applyEffectsToSlice(0));
-    for (auto _ : bench) benchmark::DoNotOptimize(norv::applyEffectsToSlice(0));
+    benchmark::DoNotOptimize(norv::applyEffectsToSlice(norv::state.audioBuffer, 0, *norv::state.slices[0], norv::state.effects));
+    for (auto _ : bench) benchmark::DoNotOptimize(norv::applyEffectsToSlice(norv::state.audioBuffer, 0, *norv::state.slices[0], norv::state.effects));
     clearBusySlice();
 }
 BENCHMARK(EffectChain_slice_repeat)->Name("EffectChain/slice_repeat")->Unit(benchmark::kMicrosecond);

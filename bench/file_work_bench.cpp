@@ -95,14 +95,14 @@ struct Folder {
 };
 
 void projectSaveFlow(benchmark::State& bench) {
-    installOutputContext(std::make_shared<engine::OfflineAudioContext>(1, 128, kRate));
+    installOutputContext(std::make_shared<engine::OfflineAudioContext>(1, 128, kRate), state.effects);
     useProject(1800, 64);
     Folder folder;
     measureFlow(bench, [] { saveProject(); });
 }
 
 void projectLoadFlow(benchmark::State& bench) {
-    installOutputContext(std::make_shared<engine::OfflineAudioContext>(1, 128, kRate));
+    installOutputContext(std::make_shared<engine::OfflineAudioContext>(1, 128, kRate), state.effects);
     useProject(1800, 64);
     Folder folder;
     WorkProgress progress;
@@ -112,7 +112,7 @@ void projectLoadFlow(benchmark::State& bench) {
 }
 
 void sliceExportFlow(benchmark::State& bench) {
-    installOutputContext(std::make_shared<engine::OfflineAudioContext>(1, 128, kRate));
+    installOutputContext(std::make_shared<engine::OfflineAudioContext>(1, 128, kRate), state.effects);
     useProject(600, 2000);
     state.effects.overdrive = {60, 50, true};
     state.effects.reverb = {ReverbMode::Long, 30, true};

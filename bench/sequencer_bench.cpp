@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "audio/engine/audio_buffer.h"
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "busy_slice.h"
 #include "model/changes.h"
 #include "model/state.h"

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "busy_slice.h"
 #include "audio/effects/slice_effects.h"
 

@@ -8,9 +8,10 @@
 #include <random>
 
 #include "model/changes.h"
-#include "model/state.h"
 #include "audio/engine/audio_context.h"
 #include "audio/output_meter.h"
+#include "audio/sound_target.h"
+#include "audio/voice.h"
 #include "audio/engine/nodes/convolver_node.h"
 #include "audio/engine/nodes/gain_node.h"
 
@@ -54,9 +55,14 @@ void followEvents(engine::AudioContext* realTime) {
     });
 }
 
-// Sets the stage's two send gains by the send law from state.effects.
-void applyReverbSends(const OutputStage& stage) {
-    const ReverbSends sends = reverbSendGains(state.effects);
+// The sends of the program's stage: the ones last handed to it.
+ReverbSends& programSends() {
+    static ReverbSends sends;
+    return sends;
+}
+
+// Sets the stage's two send gains.
+void applyReverbSends(const OutputStage& stage, const ReverbSends& sends) {
     stage.reverbWetGainNode->gain().setValue(static_cast<float>(sends.wet));
     stage.reverbDryGainNode->gain().setValue(static_cast<float>(sends.dry));
 }
@@ -68,6 +74,27 @@ void setContext(std::shared_ptr<engine::BaseAudioContext> context) {
         realTime->setOnOutputDeviceChange([](const engine::OutputDeviceState&) { announce(Change::AudioDevice); });
     followEvents(realTime);
     announce(Change::AudioDevice);
+}
+
+// The stage's nodes, its sends set to `sends`.
+OutputStage buildOutputStage(engine::BaseAudioContext& context, const ReverbSends& sends) {
+    auto convolver = context.createConvolver();
+    auto wet = context.createGain();
+    auto dry = context.createGain();
+    convolver->setBuffer(makeReverbImpulse(context.sampleRate()));  // normalisation stays on
+
+    dry->connect(context.destination());
+    wet->connect(convolver);
+    convolver->connect(context.destination());
+
+    auto tap = context.createGain();
+    tap->gain().setValue(1);
+    dry->connect(tap);
+    convolver->connect(tap);
+
+    OutputStage stage{dry, wet, convolver, tap};
+    applyReverbSends(stage, sends);
+    return stage;
 }
 
 }  // namespace
@@ -92,27 +119,11 @@ void initReverbNodes() {
     if (stage.reverbConvolverNode) return;
     engine::BaseAudioContext& context = initAudioContext();
     if (stage.reverbConvolverNode) return;  // a first initAudioContext builds the stage itself
-    stage = makeOutputStage(context);
+    stage = buildOutputStage(context, programSends());
 }
 
-OutputStage makeOutputStage(engine::BaseAudioContext& context) {
-    auto convolver = context.createConvolver();
-    auto wet = context.createGain();
-    auto dry = context.createGain();
-    convolver->setBuffer(makeReverbImpulse(context.sampleRate()));  // normalisation stays on
-
-    dry->connect(context.destination());
-    wet->connect(convolver);
-    convolver->connect(context.destination());
-
-    auto tap = context.createGain();
-    tap->gain().setValue(1);
-    dry->connect(tap);
-    convolver->connect(tap);
-
-    OutputStage stage{dry, wet, convolver, tap};
-    applyReverbSends(stage);
-    return stage;
+OutputStage makeOutputStage(engine::BaseAudioContext& context, const Effects& effects) {
+    return buildOutputStage(context, reverbSendGains(effects));
 }
 
 std::string audioStatusText() {
@@ -128,9 +139,10 @@ ReverbSends reverbSendGains(const Effects& effects) {
     return {mix / 100, (100 - mix) / 100};
 }
 
-void updateReverbMix() {
+void updateReverbMix(const Effects& effects) {
+    programSends() = reverbSendGains(effects);
     const OutputStage& stage = outputStage();
-    if (stage.reverbConvolverNode) applyReverbSends(stage);
+    if (stage.reverbConvolverNode) applyReverbSends(stage, programSends());
 }
 
 std::shared_ptr<engine::JackClientHost> outputJackHost() {
@@ -167,9 +179,10 @@ std::shared_ptr<engine::AudioBuffer> makeReverbImpulse(double sampleRate) {
     return impulse;
 }
 
-void installOutputContext(std::shared_ptr<engine::BaseAudioContext> context) {
-    state.playingSources.clear();
-    state.fullAudioSource.reset();
+void installOutputContext(std::shared_ptr<engine::BaseAudioContext> context, const Effects& effects) {
+    SoundTarget::live().voices().clear();
+    SoundTarget::live().preview().reset();
+    programSends() = reverbSendGains(effects);
     outputStage() = OutputStage{};
     setContext(std::move(context));
     initReverbNodes();

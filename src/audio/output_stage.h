@@ -22,9 +22,9 @@ class GainNode;
 class JackClientHost;
 }  // namespace norv::engine
 
-namespace norv {
+#include "model/effects_settings.h"
 
-struct Effects;
+namespace norv {
 
 // The four nodes of the output stage: all null until initReverbNodes has run,
 // then kept for the life of the program.
@@ -44,13 +44,14 @@ engine::BaseAudioContext& initAudioContext();
 // Builds the output stage on the output context; does nothing when it exists.
 void initReverbNodes();
 
-// Builds an output stage on `context`, its sends set from state.effects: the
+// Builds an output stage on `context`, its sends set from `effects`: the
 // program's own, or one for a render on a context of its own.
-OutputStage makeOutputStage(engine::BaseAudioContext& context);
+OutputStage makeOutputStage(engine::BaseAudioContext& context, const Effects& effects);
 
-// Sets the two send gains from state.effects as immediate values (see
-// reverbSendGains). Does nothing before the stage exists.
-void updateReverbMix();
+// Sets the two send gains of the program's stage from `effects` as immediate
+// values (see reverbSendGains). Before the stage exists, it is built with
+// them.
+void updateReverbMix(const Effects& effects);
 
 // Where the output goes, for the status line: "Audio: JACK" (the server the
 // device plays to: "PipeWire", "PulseAudio", "JACK", "ALSA"), "Audio: no output — retrying" while the silent device runs the
@@ -87,11 +88,12 @@ ReverbSends reverbSendGains(const Effects& effects);
 // envelope falling from 1 as e^(-3 i / L): a new impulse at every call.
 std::shared_ptr<engine::AudioBuffer> makeReverbImpulse(double sampleRate);
 
-// Makes `context` the output context, with a fresh output stage on it, and
-// forgets every voice and the preview of the previous one. For tests and
-// offline tools: the program itself only ever uses initAudioContext. A
-// real-time context has its events delivered on this thread like the
-// program's own; an offline context delivers them while it renders.
-void installOutputContext(std::shared_ptr<engine::BaseAudioContext> context);
+// Makes `context` the output context, with a fresh output stage on it whose
+// sends follow `effects`, and forgets every voice and the preview of the
+// live target. For tests and offline tools: the program itself only ever
+// uses initAudioContext. A real-time context has its events delivered on this
+// thread like the program's own; an offline context delivers them while it
+// renders.
+void installOutputContext(std::shared_ptr<engine::BaseAudioContext> context, const Effects& effects);
 
 }  // namespace norv

@@ -8,22 +8,18 @@
 #include "audio/engine/nodes/gain_node.h"
 #include "audio/sound_target.h"
 #include "audio/voice.h"
-#include "audio/voice_chain.h"
 #include "audio/voices.h"
 
 namespace norv {
 
-void PlacedHits::place(SoundTarget& target, int sliceIdx, std::span<const double> times) {
+void PlacedHits::place(SoundTarget& target, int sliceIdx, const VoiceSound& sound, std::span<const double> times) {
     const double now = target.context().currentTime();
     // A hit whose cut has come, or that is never cut and has begun, needs nothing more.
     std::erase_if(hits_, [now](const Hit& hit) { return hit.start <= now && hit.cutAt.value_or(now) <= now; });
     const VoiceKey key{sliceIdx};
     for (std::size_t i = 0; i < times.size(); ++i) {
-        auto before = target.voices().find(key);
-        const std::shared_ptr<Voice> previous = before != target.voices().end() ? before->second : nullptr;
-        playSlice(target, sliceIdx, std::nullopt, times[i]);
+        startSliceVoice(target, sliceIdx, sound, times[i]);
         auto registered = target.voices().find(key);
-        if (registered == target.voices().end() || registered->second == previous) return;  // nothing plays
         Hit hit{sliceIdx, registered->second, std::max(times[i], now), std::nullopt, {}, std::nullopt};
         if (i + 1 < times.size()) {
             // Out of the registry, so that placing the next hit does not fade

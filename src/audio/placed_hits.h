@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/engine/nodes/param_timeline.h"
+#include "audio/voice_chain.h"
 
 namespace norv {
 
@@ -18,9 +19,9 @@ struct Voice;
 
 class PlacedHits {
 public:
-    // Plays slice `sliceIdx` at each of `times` (ascending, seconds on the
-    // target's clock). Nothing happens for a slice that plays nothing.
-    void place(SoundTarget& target, int sliceIdx, std::span<const double> times);
+    // Plays `sound` as slice `sliceIdx`'s voice at each of `times`
+    // (ascending, seconds on the target's clock).
+    void place(SoundTarget& target, int sliceIdx, const VoiceSound& sound, std::span<const double> times);
     // The hits that have not begun by now are never heard; the registry
     // forgets them. A hit that has begun plays on as if the hit after it had
     // never been placed, as the slice's voice.

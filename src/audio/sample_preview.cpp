@@ -1,13 +1,11 @@
 // The whole-sample preview: every channel of the sample, unprocessed, at the
-// master volume, straight to the target's destination (not through the
+// level it is given, straight to the target's destination (not through the
 // reverb bus, so the record tap never hears it).
 #include <chrono>
 #include <cmath>
 
-#include "model/state.h"
+#include "audio/engine/audio_buffer.h"
 #include "audio/engine/base_audio_context.h"
-#include "audio/master_volume.h"
-#include "audio/voice_chain.h"
 #include "audio/voices.h"
 
 namespace norv {
@@ -27,24 +25,22 @@ void stopPreviewIn(std::shared_ptr<FullAudioPreview>& slot) {
 
 }  // namespace
 
-void playFullAudio() { playFullAudio(SoundTarget::live()); }
-
-void playFullAudio(SoundTarget& target) {
-    if (!state.audioBuffer) return;
+void startFullAudio(SoundTarget& target, std::shared_ptr<engine::AudioBuffer> sample, double level) {
     std::shared_ptr<FullAudioPreview>& slot = target.preview();
     stopPreviewIn(slot);
     engine::BaseAudioContext& context = target.context();
 
     auto preview = std::make_shared<FullAudioPreview>(
         FullAudioPreview{context.createBufferSource(), context.createGain(), newVoiceToken()});
-    preview->source->setBuffer(state.audioBuffer);
-    preview->gainNode->gain().setValue(static_cast<float>(masterVolume()));
+    const double duration = sample->duration();
+    preview->source->setBuffer(std::move(sample));
+    preview->gainNode->gain().setValue(static_cast<float>(level));
     preview->source->connect(preview->gainNode);
     preview->gainNode->connect(context.destination());
     preview->source->start();
     slot = preview;
 
-    const auto delay = std::chrono::milliseconds(std::llround(state.audioBuffer->duration() * 1000 + kStopAfterEndMs));
+    const auto delay = std::chrono::milliseconds(std::llround(duration * 1000 + kStopAfterEndMs));
     target.later(delay, [&slot, token = preview->token] {
         if (slot && slot->token == token) stopPreviewIn(slot);
     });

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "model/state.h"
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
 
@@ -14,7 +13,13 @@ SoundTarget& SoundTarget::live() {
     return target;
 }
 
-SoundTarget::SoundTarget() : voices_(&state.playingSources), preview_(&state.fullAudioSource) {}
+void SoundTarget::registerLiveInto(Voices& voices, std::shared_ptr<FullAudioPreview>& preview) {
+    SoundTarget& target = live();
+    target.voices_ = &voices;
+    target.preview_ = &preview;
+}
+
+SoundTarget::SoundTarget() : voices_(&ownVoices_), preview_(&ownPreview_) {}
 
 SoundTarget::SoundTarget(std::shared_ptr<engine::BaseAudioContext> context,
                          std::vector<std::shared_ptr<engine::AudioNode>> voiceInputs)

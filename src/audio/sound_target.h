@@ -3,8 +3,8 @@
 // and the registry of the voices and the preview sounding there.
 //
 // The live target is the program's output: the output context (opened on
-// first use), the two sends of its output stage, and the record's
-// state.playingSources and state.fullAudioSource. It is what every voice
+// first use), the two sends of its output stage, and the registry it is
+// given (the run-time record's, see registerLiveInto). It is what every voice
 // operation plays into unless it is given another target. A render makes a
 // target of its own on its own context, with its own registry, so nothing it
 // starts or stops reaches the live voices.
@@ -33,6 +33,9 @@ public:
     // The program's output. Taking it opens nothing: the output context is
     // opened by the first call of context().
     static SoundTarget& live();
+    // Makes the live target register its voices and its preview in these
+    // from now on (until then it keeps a registry of its own).
+    static void registerLiveInto(Voices& voices, std::shared_ptr<FullAudioPreview>& preview);
 
     // A target of its own on `context`: every voice's panner feeds each of
     // `voiceInputs` (the sends of an output stage built on that context, or

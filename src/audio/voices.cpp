@@ -5,11 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "model/state.h"
 #include "audio/engine/base_audio_context.h"
-#include "audio/master_volume.h"
-#include "audio/voice_chain.h"
-#include "stretch/slice_stretch.h"
 
 namespace norv {
 
@@ -30,30 +26,12 @@ void scheduleCleanUp(SoundTarget& target, int sliceIdx, std::uint64_t token, dou
 
 }  // namespace
 
-void playSlice(int sliceIdx, std::optional<double> volumeOverride, std::optional<double> when,
-               std::optional<double> playingBpm) {
-    playSlice(SoundTarget::live(), sliceIdx, volumeOverride, when, playingBpm);
-}
-
-void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOverride, std::optional<double> when,
-               std::optional<double> playingBpm) {
-    if (!state.audioBuffer) return;
-    const SliceRef slice = sliceAt(state, sliceIdx);
-    if (!slice || !slice->enabled) return;
-    const double level = volumeOverride.value_or(slice->volume);
-
+void startSliceVoice(SoundTarget& target, int sliceIdx, VoiceSound sound, std::optional<double> when) {
     stopSlice(target, sliceIdx);
-    auto buffer = sliceVoiceBuffer(sliceIdx, playingBpm.value_or(state.bpm));
-    if (!buffer) return;  // the slice covers no frames: no voice
-    // Read after the effects, which may take longer than a period: the
-    // envelope is laid out from the frame the voice can really start at.
     const double now = target.context().currentTime();
     const double start = when && std::isfinite(*when) ? std::max(*when, now) : now;
-
-    const bool loop = slice->mode == SliceMode::Loop;
-    const VoiceEnvelope envelope{level * masterVolume(), fadeInSeconds(*slice), fadeOutSeconds(*slice)};
-    const StartedVoice started =
-        startVoice(target, VoiceKey{sliceIdx}, {std::move(buffer), slice->pitch, slice->pan, envelope, loop}, start);
+    const bool loop = sound.loop;
+    const StartedVoice started = startVoice(target, VoiceKey{sliceIdx}, std::move(sound), start);
     if (loop) return;  // sounds until stopped
 
     started.voice.token = newVoiceToken();
@@ -72,19 +50,6 @@ void stopAllSound(SoundTarget& target) {
     for (const auto& [key, voice] : target.voices()) keys.push_back(key);
     for (const VoiceKey& key : keys) fadeOutVoice(target, key);
     stopFullAudio(target);
-}
-
-void updatePlayingSliceAudio(int sliceIdx) {
-    if (!state.playingSources.contains(VoiceKey{sliceIdx})) return;
-    const SliceRef slice = sliceAt(state, sliceIdx);
-    if (!slice) return;
-    const SliceBounds present{slice->start, slice->end};
-    const SliceBounds& seen = slicePrevValues.try_emplace(sliceIdx, present).first->second;
-    if (present.start != seen.start || present.end != seen.end) {
-        stopSlice(sliceIdx);
-        playSlice(sliceIdx);
-    }
-    slicePrevValues[sliceIdx] = present;
 }
 
 }  // namespace norv

@@ -1,7 +1,6 @@
 #include "input/note_dispatcher.h"
 
-#include "audio/sampler_voices.h"
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "model/changes.h"
 #include "model/state.h"
 

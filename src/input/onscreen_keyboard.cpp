@@ -7,7 +7,7 @@
 
 #include <QPointer>
 
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "input/key_layout.h"
 #include "model/note_names.h"
 #include "model/state.h"

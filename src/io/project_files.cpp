@@ -62,7 +62,7 @@ void finishLoad(LoadOutcome outcome) {
         edit("Load project", [&] {
             adoptLoadedProject(state, std::move(*outcome.project));
             announce(Change::Effects);
-            updateReverbMix();
+            updateReverbMix(state.effects);
             announce(Change::SampleReplaced);
             announce(Change::Pattern);
             announce(Change::Scene);

@@ -7,7 +7,7 @@
 
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "model/state.h"
 
 namespace norv {

@@ -73,11 +73,17 @@ std::optional<StretchRequest> requestFor(int sliceIdx, double playingBpm) {
     return voiceRequest(*frames, *ratio, slice->reverse);
 }
 
+// The slice's own frames through the effects, as the sound layer keeps them.
+std::shared_ptr<engine::AudioBuffer> unstretchedBuffer(int sliceIdx) {
+    const SliceRef slice = sliceAt(state, sliceIdx);
+    return slice ? applyEffectsToSlice(state.audioBuffer, sliceIdx, *slice, state.effects) : nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playingBpm) {
     const std::optional<StretchRequest> request = requestFor(sliceIdx, playingBpm);
-    if (!request) return applyEffectsToSlice(sliceIdx);
+    if (!request) return unstretchedBuffer(sliceIdx);
     auto frames = findStretchedFrames(state.audioBuffer, *request);
     if (!frames) {
         // As the slice is, at once: never later than without stretching. The
@@ -88,7 +94,7 @@ std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playi
                 if (auto current = sample.lock()) beginStretch(current, request);
             },
             Qt::QueuedConnection);
-        return applyEffectsToSlice(sliceIdx);
+        return unstretchedBuffer(sliceIdx);
     }
     auto& byKey = processedStretches();
     std::erase_if(byKey, [](const auto& entry) { return entry.second.from.expired(); });

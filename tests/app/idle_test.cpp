@@ -13,7 +13,7 @@
 
 #include "audio/engine/audio_buffer.h"
 #include "audio/engine/device/silent_device.h"
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "audio/waveform_cache.h"
 #include "model/changes.h"
 #include "model/state.h"

@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "audio/engine/audio_buffer.h"
-#include "audio/master_volume.h"
+#include "playing/master_volume.h"
 #include "editor/slice_list/slice_entry.h"
 #include "editor/slice_list/slice_entry_arrow.h"
 #include "editor/slice_list/slice_slider_row.h"

@@ -7,7 +7,7 @@
 #include "widgets/value_slider.h"
 #include "app/window_fixture.h"
 #include "audio/engine/offline_audio_context.h"
-#include "audio/master_volume.h"
+#include "playing/master_volume.h"
 #include "model/state.h"
 #include "audio/output_stage.h"
 
@@ -18,7 +18,7 @@ class MasterVolumeWindow : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 128, 48000));
+        installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 128, 48000), state.effects);
     }
     void TearDown() override {
         WindowTest::TearDown();

@@ -52,25 +52,25 @@ TEST_F(OutputStageTest, SendGainsFollowTheEffectsAndGiveTheDrySoundBackWhenOff) 
     EXPECT_EQ(wet(), 0.0f);
 
     state.effects.reverb.mix = 50;
-    updateReverbMix();
+    updateReverbMix(state.effects);
     EXPECT_EQ(dry(), 0.5f);
     EXPECT_EQ(wet(), 0.5f);
 
     state.effects.reverb.enabled = false;  // the reverb lamp switched off
-    updateReverbMix();
+    updateReverbMix(state.effects);
     EXPECT_EQ(dry(), 1.0f);
     EXPECT_EQ(wet(), 0.0f);
 
     state.effects.reverb.enabled = true;
     state.effects.bypass = true;
-    updateReverbMix();
+    updateReverbMix(state.effects);
     state.effects.reverb.mix = 30;  // the Mix knob moved under bypass
-    updateReverbMix();
+    updateReverbMix(state.effects);
     EXPECT_EQ(dry(), 1.0f);
     EXPECT_EQ(wet(), 0.0f);
 
     state.effects.bypass = false;
-    updateReverbMix();
+    updateReverbMix(state.effects);
     EXPECT_FLOAT_EQ(dry(), 0.7f);
     EXPECT_FLOAT_EQ(wet(), 0.3f);
 }
@@ -98,7 +98,7 @@ TEST_F(OutputStageTest, WetSendIsConvolvedWithTheNormalisedImpulse) {
     SetUp();
     addSlice(0, 64)->pan = 0;
     state.effects.reverb.mix = 50;
-    updateReverbMix();
+    updateReverbMix(state.effects);
     playSlice(0);
     const auto mixed = render();
 

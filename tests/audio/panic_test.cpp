@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/sampler_voices.h"
+#include "playing/slice_playing.h"
 #include "voice_fixture.h"
 
 namespace norv::test {

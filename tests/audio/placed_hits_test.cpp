@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(PlacedHitsTest, EachHitCutsTheOneBeforeAsItBegins) {
-    hits.place(SoundTarget::live(), 0, kHits);
+    placeSliceHits(hits, SoundTarget::live(), 0, kHits);
     const auto out = render();
     expectFrames(out.left, [&](std::size_t n) {
         return hit(n, kHits[0], cutAt(kHits[0], kHits[1])) + hit(n, kHits[1], cutAt(kHits[1], kHits[2])) +
@@ -48,7 +48,7 @@ TEST_F(PlacedHitsTest, EachHitCutsTheOneBeforeAsItBegins) {
 }
 
 TEST_F(PlacedHitsTest, SilencedBetweenTheHitsTheFirstPlaysWholeAndTheOthersNever) {
-    hits.place(SoundTarget::live(), 0, kHits);
+    placeSliceHits(hits, SoundTarget::live(), 0, kHits);
     bool registered = false;
     at(0.3125, [&] {
         hits.silenceNotBegun(SoundTarget::live());

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "audio/sampler_voices.h"
+#include "playing/slice_playing.h"
 #include "voice_fixture.h"
 
 namespace norv::test {

@@ -7,10 +7,9 @@
 #include "model/state.h"
 #include "audio/engine/nodes/audio_buffer_source_node.h"
 #include "audio/engine/offline_audio_context.h"
-#include "audio/master_volume.h"
+#include "playing/master_volume.h"
 #include "audio/output_stage.h"
-#include "audio/sampler_voices.h"
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "audio/effects/slice_effects.h"
 #include "support/envelope.h"
 
@@ -31,7 +30,7 @@ protected:
         state.audioBuffer = sample;
         invalidateSliceEffectsCache();
         offline = std::make_shared<engine::OfflineAudioContext>(2, 4096, kRate);
-        installOutputContext(offline);
+        installOutputContext(offline, state.effects);
         auto slice = std::make_shared<Slice>();
         slice->end = 0.5;
         slice->pan = -1;

@@ -3,7 +3,7 @@
 // target's voices and preview sound on untouched.
 #include <gtest/gtest.h>
 
-#include "audio/sampler_voices.h"
+#include "playing/slice_playing.h"
 #include "audio/sound_target.h"
 #include "voice_fixture.h"
 
@@ -29,7 +29,7 @@ TEST_F(SoundTargetTest, SliceVoicesRenderIntoTheirOwnStageAtTheirTimesWhileTheLi
     playSlice(0);
     const auto liveLoop = state.playingSources.at(VoiceKey{0});
 
-    const OutputStage stage = makeOutputStage(*render2s);
+    const OutputStage stage = makeOutputStage(*render2s, state.effects);
     SoundTarget staged(render2s, {stage.reverbDryGainNode, stage.reverbWetGainNode});
     playSlice(staged, 0, std::nullopt, 0.25);  // the live voice of slice 0 is not stopped
     playSlice(staged, 1, 0.5, 0.5);

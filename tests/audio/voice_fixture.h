@@ -11,9 +11,9 @@
 
 #include "model/state.h"
 #include "audio/engine/offline_audio_context.h"
-#include "audio/master_volume.h"
+#include "playing/master_volume.h"
 #include "audio/output_stage.h"
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "audio/effects/slice_effects.h"
 #include "support/envelope.h"
 
@@ -55,7 +55,7 @@ protected:
     // A fresh stereo offline output of `frames` frames.
     void useOfflineOutput(std::size_t frames) {
         offline = std::make_shared<engine::OfflineAudioContext>(2, frames, kRate);
-        installOutputContext(offline);
+        installOutputContext(offline, state.effects);
     }
 
     // A slice over sample frames [first, end), panned hard left so that the

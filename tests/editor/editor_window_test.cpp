@@ -22,7 +22,7 @@
 #include "editor/sample_import.h"
 #include "model/changes.h"
 #include "editor_window_fixture.h"
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "audio/effects/slice_effects.h"
 #include "io/file_filters.h"
 

@@ -13,6 +13,7 @@
 #include "audio/engine/audio_context.h"
 #include "audio/output_meter.h"
 #include "audio/output_stage.h"
+#include "model/state.h"
 #include "editor/waveform/output_meter_view.h"
 #include "support/accessible_actions.h"
 #include "support/wait_until.h"
@@ -79,7 +80,7 @@ protected:
         options.backend = engine::AudioContextOptions::Backend::Silent;
         context = std::make_shared<engine::AudioContext>(options);
         context->resume();
-        installOutputContext(context);
+        installOutputContext(context, state.effects);
         start();
         meter = window->findChild<OutputMeterView*>("outputMeter");
         light = window->findChild<ClipLight*>("clipLight");

@@ -15,6 +15,7 @@
 #include "audio/effects/effect_chain.h"
 #include "audio/effects/slice_effects.h"
 #include "rack_fixture.h"
+#include "support/slice_through_effects.h"
 
 using namespace norv;
 using norv::test::RackTest;
@@ -90,7 +91,7 @@ TEST_F(RackRenderTest, SettingsMadeOnTheRackReachTheRenderedSlice) {
     expected.reverb = {ReverbMode::Long, 25, true};
     ASSERT_EQ(state.effects, expected);
 
-    auto slice = applyEffectsToSlice(0);
+    auto slice = norv::test::recordSliceThroughEffects(0);
     ASSERT_NE(slice, nullptr);
     const auto heard = renderOffline(slice);
     const auto direct = chainOverRawFrames(*state.audioBuffer, expected);
@@ -100,5 +101,5 @@ TEST_F(RackRenderTest, SettingsMadeOnTheRackReachTheRenderedSlice) {
 
     // With the bypass on, the raw frames play.
     click(control("bypassFootswitch"));
-    EXPECT_EQ(renderOffline(applyEffectsToSlice(0)), chainOverRawFrames(*state.audioBuffer, Effects{}));
+    EXPECT_EQ(renderOffline(norv::test::recordSliceThroughEffects(0)), chainOverRawFrames(*state.audioBuffer, Effects{}));
 }

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "audio/engine/offline_audio_context.h"
-#include "audio/master_volume.h"
+#include "playing/master_volume.h"
 #include "audio/output_stage.h"
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "audio/effects/slice_effects.h"
 #include "rack_fixture.h"
 #include "support/accessible_actions.h"
@@ -48,7 +48,7 @@ protected:
         slice->pan = -1;  // the left output carries the voice unscaled by the panner
         state.slices.push_back(slice);
         offline = std::make_shared<engine::OfflineAudioContext>(2, static_cast<std::size_t>(kRate), kRate);
-        installOutputContext(offline);
+        installOutputContext(offline, state.effects);
     }
     void TearDown() override {
         invalidateSliceEffectsCache();

@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "audio/master_volume.h"
-#include "audio/voices.h"
+#include "playing/master_volume.h"
+#include "playing/slice_playing.h"
 #include "editor/editor_actions.h"
 #include "editor/editor_window_fixture.h"
 #include "effects/rack/effects_rack.h"

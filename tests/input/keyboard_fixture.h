@@ -12,7 +12,7 @@
 #include "audio/engine/audio_buffer.h"
 #include "audio/engine/offline_audio_context.h"
 #include "audio/output_stage.h"
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "audio/effects/slice_effects.h"
 #include "input/computer_keys.h"
 #include "input/onscreen_keyboard.h"
@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         start();
-        installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 2 * kRate, kRate));
+        installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 2 * kRate, kRate), state.effects);
         auto sample = engine::AudioBuffer::create(1, static_cast<std::size_t>(kRate), kRate);
         for (std::size_t i = 0; i < sample->length(); ++i) sample->getChannelData(0)[i] = 0.5f;
         state.audioBuffer = sample;

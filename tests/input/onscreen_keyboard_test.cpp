@@ -2,7 +2,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "audio/master_volume.h"
+#include "playing/master_volume.h"
 #include "input/midi_mode.h"
 #include "input/onscreen_keyboard.h"
 #include "keyboard_fixture.h"

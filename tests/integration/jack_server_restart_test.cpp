@@ -4,6 +4,7 @@
 // clean end. Each test runs a JACK server of its own, handled by PID.
 #include "audio/engine/audio_context.h"
 #include "audio/output_stage.h"
+#include "model/state.h"
 #include "input/midi/midi_input.h"
 #include "input/midi/midi_status_panel.h"
 #include "integration/private_jack_server_fixture.h"
@@ -71,7 +72,7 @@ protected:
         options.retryInterval = 200ms;
         options.probeTimeLimit = 1000ms;
         context = std::make_shared<engine::AudioContext>(options);
-        installOutputContext(context);
+        installOutputContext(context, state.effects);
         context->resume();
         initMIDI();
     }

@@ -11,8 +11,8 @@
 #include <numbers>
 
 #include "audio/engine/audio_buffer.h"
-#include "audio/master_volume.h"
-#include "audio/voices.h"
+#include "playing/master_volume.h"
+#include "playing/slice_playing.h"
 #include "audio/effects/slice_effects.h"
 #include "model/state.h"
 #include "sequencer/export/loop_export.h"

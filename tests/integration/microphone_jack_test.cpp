@@ -17,7 +17,7 @@
 #include <numbers>
 #include <thread>
 
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "integration/jack_thread_allocations_fixture.h"
 #include "integration/voices_jack_fixture.h"
 #include "recording/microphone_recorder.h"

@@ -5,7 +5,7 @@
 #include "model/state.h"
 #include "audio/engine/audio_buffer.h"
 #include "audio/engine/nodes/audio_buffer_source_node.h"
-#include "audio/master_volume.h"
+#include "playing/master_volume.h"
 #include "audio/voices.h"
 #include "audio/effects/slice_effects.h"
 #include "input/note_dispatcher.h"

@@ -23,7 +23,7 @@
 #include "support/lost_stretch.h"
 #include "support/slice_over.h"
 #include "support/wait_until.h"
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 
 namespace norv::test {
 namespace {

@@ -17,6 +17,7 @@
 #include "app/window_fixture.h"
 #include "audio/engine/audio_context.h"
 #include "audio/output_stage.h"
+#include "model/state.h"
 #include "integration/private_jack_server_fixture.h"
 #include "support/private_sound_server.h"
 
@@ -74,7 +75,7 @@ protected:
         context = std::make_shared<engine::AudioContext>(options);
         ASSERT_TRUE(context->outputDevice().real) << context->outputDevice().description;
         context->resume();
-        installOutputContext(context);
+        installOutputContext(context, state.effects);
     }
 
     void TearDown() override {

@@ -16,7 +16,7 @@
 #include <numbers>
 #include <vector>
 
-#include "audio/master_volume.h"
+#include "playing/master_volume.h"
 #include "audio/effects/slice_effects.h"
 #include "integration/pulse_protocol_fixture.h"
 #include "model/state.h"

@@ -12,7 +12,7 @@
 #include "audio/engine/offline_audio_context.h"
 #include "audio/output_stage.h"
 #include "audio/sound_target.h"
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "integration/voices_jack_fixture.h"
 #include "support/envelope.h"
 #include "support/whole_take.h"
@@ -53,7 +53,7 @@ protected:
     // until 0.48 s, and slice 0, the live voice's position, from 0.6 s on.
     std::array<std::vector<float>, 2> renderOffline() {
         auto context = std::make_shared<engine::OfflineAudioContext>(2, output.frames(1), state.audioBuffer->sampleRate());
-        const OutputStage stage = makeOutputStage(*context);
+        const OutputStage stage = makeOutputStage(*context, state.effects);
         SoundTarget target(context, {stage.reverbDryGainNode, stage.reverbWetGainNode});
         playSlice(target, 1, std::nullopt, 0.1);
         playSlice(target, 2, std::nullopt, 0.2);

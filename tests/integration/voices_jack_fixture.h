@@ -9,7 +9,7 @@
 
 #include "model/state.h"
 #include "audio/engine/audio_buffer.h"
-#include "audio/master_volume.h"
+#include "playing/master_volume.h"
 #include "audio/effects/slice_effects.h"
 #include "support/jack_output.h"
 #include "support/slice_over.h"

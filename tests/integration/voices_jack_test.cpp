@@ -10,13 +10,14 @@
 #include <utility>
 
 #include "audio/output_stage.h"
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "audio/effects/slice_effects.h"
 #include "effects/rack/effects_rack.h"
 #include "integration/voices_jack_fixture.h"
 #include "support/captured_sound.h"
 #include "support/envelope.h"
 #include "support/whole_take.h"
+#include "support/slice_through_effects.h"
 
 namespace norv::test {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(VoiceOnJack, ReverbOffOrBypassAfterTheLargestMixGivesTheFullDryLevel) {
         SCOPED_TRACE(name);
         state.effects = Effects{};
         state.effects.reverb.mix = 50;
-        updateReverbMix();
+        updateReverbMix(state.effects);
         switchOff();
         TAKE_WHOLE_OR_SKIP([&] { return recordPlayedFor(0.3, 0.3); });
 
@@ -135,7 +136,7 @@ TEST_F(VoiceOnJack, SliceStartedAtOnceKeepsItsWholeEnvelopeWhileItsEffectsAreCom
         });
     });
 
-    const auto material = applyEffectsToSlice(0);
+    const auto material = norv::test::recordSliceThroughEffects(0);
     const float* processed = material->getChannelData(0);
     const double level = 0.8 * 0.5 * std::cos(std::numbers::pi / 4);
     const double length = kContent / kPitch;

@@ -154,7 +154,7 @@ TEST_F(BrokenArchive, EachIsRefusedWithItsNoticeAndChangesNothing) {
     // Something set away from its start value everywhere, the send included.
     state.effects.reverb.mix = 30;
     state.bpm = 133;
-    updateReverbMix();
+    updateReverbMix(state.effects);
     std::vector<Change> announced;
     const Subscription subscription =
         subscribe({Change::SampleReplaced, Change::SlicesReplaced, Change::Pattern, Change::Scene, Change::Effects},

@@ -244,7 +244,7 @@ TEST_F(ProjectArchive, LoadAnnouncesWhatChangedAndSetsTheReverbSendAsTheBypassWo
     const ByteBuffer archive = save();
 
     resetRecord();
-    updateReverbMix();
+    updateReverbMix(state.effects);
     std::vector<Change> announced;
     const Subscription subscription =
         subscribe({Change::SampleReplaced, Change::SlicesReplaced, Change::Pattern, Change::Scene, Change::Effects,
@@ -264,7 +264,7 @@ TEST_F(ProjectArchive, LoadAnnouncesWhatChangedAndSetsTheReverbSendAsTheBypassWo
     state.effects.reverb.mix = 40;
     const ByteBuffer bypassed = save("bypassed.zip");
     state.effects = Effects{};
-    updateReverbMix();
+    updateReverbMix(state.effects);
     ASSERT_EQ(load(bypassed), "Project loaded successfully!");
     EXPECT_EQ(outputStage().reverbWetGainNode->gain().value(), 0.0f);
 }

@@ -154,7 +154,7 @@ protected:
     void SetUp() override {
         resetRecord();
         ASSERT_TRUE(dir.isValid());
-        installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 1024, kRate));
+        installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 1024, kRate), state.effects);
     }
     void TearDown() override { resetRecord(); }
 

@@ -129,7 +129,7 @@ TEST_F(SliceExport, EffectsAsTheRackStandsAreApplied) {
     exportSlice(0);
     ASSERT_TRUE(waitForBackgroundWork());
 
-    std::vector<double> expected = applyEffects({0.9f * 0.8, -0.3f * 0.8, 0.6f * 0.8, 0.1f * 0.8});
+    std::vector<double> expected = applyEffects({0.9f * 0.8, -0.3f * 0.8, 0.6f * 0.8, 0.1f * 0.8}, state.effects, state.audioBuffer->sampleRate());
     std::vector<std::int16_t> pcm;
     for (double x : expected) pcm.push_back(pcm16FromSample(x));
     EXPECT_EQ(pcmOf(path("fx.wav")), pcm);
@@ -157,7 +157,7 @@ TEST_F(SliceExport, AReversedSliceIsWrittenLastFrameFirstBeforeTheEffects) {
     std::vector<double> reversed;
     for (int i = 69; i >= 10; --i) reversed.push_back(values[i] * 0.8);
     std::vector<std::int16_t> expected;
-    for (double x : applyEffects(reversed)) expected.push_back(pcm16FromSample(x));
+    for (double x : applyEffects(reversed, state.effects, state.audioBuffer->sampleRate())) expected.push_back(pcm16FromSample(x));
     EXPECT_EQ(pcmOf(path("one.wav")), expected);
     EXPECT_EQ(pcmOf(path("ramp_slice_0.wav")), expected);
     std::vector<std::int16_t> forwards = pcmOf(path("ramp_slice_1.wav"));

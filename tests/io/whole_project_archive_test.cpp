@@ -17,6 +17,7 @@
 #include "sequencer/scenes/pattern_editing.h"
 #include "sequencer/scenes/scenes.h"
 #include "zip_bytes_fixture.h"
+#include "support/slice_through_effects.h"
 
 namespace norv::test {
 namespace {
@@ -226,7 +227,7 @@ TEST_F(WholeProjectArchive, TheOtherChannelsChangeNothingASlicePlaysOrExports) {
         EXPECT_EQ(load(archive), "Project loaded successfully!");
         EXPECT_EQ(state.audioBuffer->numberOfChannels(), channels);
         invalidateSliceEffectsCache();
-        const auto played = applyEffectsToSlice(1);
+        const auto played = norv::test::recordSliceThroughEffects(1);
         EXPECT_NE(played, nullptr);
         EXPECT_EQ(played->numberOfChannels(), 1u);
         const std::vector<float> frames(played->getChannelData(0), played->getChannelData(0) + played->length());

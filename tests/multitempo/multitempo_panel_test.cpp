@@ -41,7 +41,7 @@ protected:
         state = State{};
         applyTheme(Theme::Dark);
         // The players' clock: an output that never renders, so time stands still.
-        installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 48000, 48000));
+        installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 48000, 48000), state.effects);
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);

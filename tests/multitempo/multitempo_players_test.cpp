@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio/engine/offline_audio_context.h"
-#include "audio/master_volume.h"
+#include "playing/master_volume.h"
 #include "audio/output_stage.h"
 #include "audio/effects/slice_effects.h"
 #include "model/state.h"
@@ -194,7 +194,7 @@ protected:
         for (std::size_t i = 0; i < sample->length(); ++i) sample->getChannelData(0)[i] = kSampleValue;
         state.audioBuffer = sample;
         offline = std::make_shared<engine::OfflineAudioContext>(2, static_cast<std::size_t>(2 * kRate), kRate);
-        installOutputContext(offline);
+        installOutputContext(offline, state.effects);
     }
 
     // A 100 ms slice panned hard left, so the left channel carries it unscaled by the panner.

@@ -53,7 +53,7 @@ protected:
         state.multiTempoSlices = {MultiTempoSlot{0, 150, 80, true, std::nullopt},
                                   MultiTempoSlot{1, 100, 100, true, std::nullopt}};
         offline = std::make_shared<engine::OfflineAudioContext>(2, static_cast<std::size_t>(2 * kRate), kRate);
-        installOutputContext(offline);
+        installOutputContext(offline, state.effects);
     }
     void TearDown() override { clearRecord(); }
 

@@ -103,7 +103,7 @@ protected:
     void SetUp() override {
         state = State{};
         // An output that plays to no sound system: there are no inputs either.
-        installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 48000, 48000));
+        installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 48000, 48000), state.effects);
         controls = makeRecordingControls();
         button.reset(controls.button);
         select.reset(controls.select);

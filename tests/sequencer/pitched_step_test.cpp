@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "audio/engine/offline_audio_context.h"
-#include "audio/master_volume.h"
+#include "playing/master_volume.h"
 #include "audio/output_stage.h"
 #include "audio/effects/slice_effects.h"
 #include "model/state.h"
@@ -31,7 +31,7 @@ protected:
         invalidateSliceEffectsCache();
         setMasterVolume(1);
         offline = std::make_shared<engine::OfflineAudioContext>(2, static_cast<std::size_t>(kRate), kRate);
-        installOutputContext(offline);
+        installOutputContext(offline, state.effects);
     }
     void TearDown() override {
         stopSequencer();

@@ -118,7 +118,7 @@ TEST_F(ControlsTest, ClearAsksFirstAndEmptiesTheShownRowsOnlyOnYes) {
 TEST_F(ControlsTest, ClearEmptiesTheSceneItAskedAboutWhenACycleEndChangedSceneMeanwhile) {
     engine::AudioContextOptions silent;  // an output whose clock runs
     silent.backend = engine::AudioContextOptions::Backend::Silent;
-    installOutputContext(std::make_shared<engine::AudioContext>(silent));
+    installOutputContext(std::make_shared<engine::AudioContext>(silent), state.effects);
     loadSlices(1);
     steps()->setCurrentIndex(steps()->findData(8));
     clearTempoField();

@@ -3,7 +3,7 @@
 // stretched to the tempo it is played at.
 #include "stretch_fixture.h"
 
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 
 #include <algorithm>
 

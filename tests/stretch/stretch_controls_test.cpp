@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "model/changes.h"
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "stretch/stretch_controls.h"
 
 namespace norv::test {

@@ -33,7 +33,7 @@ protected:
             sample->getChannelData(0)[i] =
                 static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440 * static_cast<double>(i) / kRate));
         state.audioBuffer = sample;
-        installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 4096, kRate));
+        installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 4096, kRate), state.effects);
         invalidateSliceEffectsCache();
         invalidateSliceStretches();
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "audio/output_stage.h"
+#include "model/state.h"
 #include "support/captured_sound.h"
 #include "support/wait_until.h"
 
@@ -24,7 +25,7 @@ void JackOutputCapture::open(const std::string& name, double captureSeconds) {
     capture = std::make_unique<JackCapture>(name + "-rec-" + std::to_string(getpid()), 2, frames(captureSeconds));
     ASSERT_TRUE(capture->ok()) << capture->error();
     ASSERT_EQ(capture->connectFrom(options.clientName), 2);
-    installOutputContext(context);
+    installOutputContext(context, state.effects);
     context->resume();
 }
 

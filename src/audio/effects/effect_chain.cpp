@@ -1,6 +1,5 @@
 #include "audio/effects/effect_chain.h"
 
-#include "audio/engine/audio_buffer.h"
 #include "audio/effects/effect_stages.h"
 
 namespace norv {
@@ -26,8 +25,8 @@ void runEffectChain(std::span<double> samples, const Effects& effects, double sa
         applyReverbInPlace(samples, effects.reverb.mode, effects.reverb.mix, sampleRate);
 }
 
-std::vector<double> applyEffects(std::vector<double> samples) {
-    if (state.audioBuffer) runEffectChain(samples, state.effects, state.audioBuffer->sampleRate());
+std::vector<double> applyEffects(std::vector<double> samples, const Effects& effects, double sampleRate) {
+    runEffectChain(samples, effects, sampleRate);
     return samples;
 }
 

@@ -5,16 +5,15 @@
 #include <span>
 #include <vector>
 
-#include "model/state.h"
+#include "model/effects_settings.h"
 
 namespace norv {
 
 // Runs the chain over samples in place. sampleRate times the reverb's echoes.
 void runEffectChain(std::span<double> samples, const Effects& effects, double sampleRate);
 
-// The chain with state.effects at the sample's rate, for exported audio. The
-// bypass returns the input untouched. Needs a loaded sample; without one there is
-// no rate to time the echoes and the input comes back untouched.
-std::vector<double> applyEffects(std::vector<double> samples);
+// The chain over a copy of samples, as exported audio hears it. The bypass
+// returns the input untouched.
+std::vector<double> applyEffects(std::vector<double> samples, const Effects& effects, double sampleRate);
 
 }  // namespace norv

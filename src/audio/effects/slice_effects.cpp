@@ -4,7 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "model/state.h"
+#include "model/effects_settings.h"
+#include "model/slice.h"
 #include "audio/engine/audio_buffer.h"
 #include "audio/effects/effect_chain.h"
 #include "audio/effects/scratch.h"
@@ -84,24 +85,23 @@ std::shared_ptr<engine::AudioBuffer> processSlice(const engine::AudioBuffer& sam
 
 }  // namespace
 
-std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(int sliceIdx) {
-    const std::shared_ptr<engine::AudioBuffer>& sample = state.audioBuffer;
-    const SliceRef slice = sliceAt(state, sliceIdx);
-    if (!sample || !slice) return nullptr;
-    const std::optional<FrameRange> frames = sliceFramesOf(slice->start, slice->end, *sample);
+std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(const std::shared_ptr<engine::AudioBuffer>& sample,
+                                                         int sliceIdx, const Slice& slice, const Effects& effects) {
+    if (!sample) return nullptr;
+    const std::optional<FrameRange> frames = sliceFramesOf(slice.start, slice.end, *sample);
     if (!frames) return nullptr;
 
     SliceEffectsCache& c = cache();
     if (!isCachedSample(c, sample)) c = SliceEffectsCache{sample, {}, {}, 0};
     auto hit = c.byPosition.find(sliceIdx);
-    if (hit != c.byPosition.end() && hit->second.frames == *frames && hit->second.reverse == slice->reverse &&
-        hit->second.effects == state.effects) {
+    if (hit != c.byPosition.end() && hit->second.frames == *frames && hit->second.reverse == slice.reverse &&
+        hit->second.effects == effects) {
         c.touch(hit->second);
         return hit->second.processed;
     }
 
-    auto processed = processSlice(*sample, *frames, slice->reverse, state.effects);
-    c.store(sliceIdx, CachedSlice{*frames, slice->reverse, state.effects, processed, {}});
+    auto processed = processSlice(*sample, *frames, slice.reverse, effects);
+    c.store(sliceIdx, CachedSlice{*frames, slice.reverse, effects, processed, {}});
     return processed;
 }
 

@@ -10,22 +10,23 @@ namespace engine {
 class AudioBuffer;
 }
 struct Effects;
+struct Slice;
 
-// The frames of the slice at position sliceIdx, from the sample's first channel
-// only (frames outside the sample read as 0), last to first for a reversed
-// slice, run through the effect chain with state.effects, as a one-channel
-// buffer of 32-bit floats at the sample's rate.
+// The frames `slice` covers in `sample`, from its first channel only (frames
+// outside the sample read as 0), last to first for a reversed slice, run
+// through the effect chain with `effects`, as a one-channel buffer of 32-bit
+// floats at the sample's rate.
 //
 // Returns null when the slice covers no frames (see sliceFrameRange), and also
-// when no sample is loaded or no slice stands at sliceIdx: the caller then
-// starts no voice.
+// when no sample is given: the caller then starts no voice.
 //
-// The result is cached per slice position, keyed on the sample buffer, the
-// frames the slice covers, its direction and every effect setting, so a repeat start with
-// nothing changed returns the very same buffer and any change is heard from
-// the next start. The buffer is shared by the cache and every voice playing it:
-// read it, never write into it.
-std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(int sliceIdx);
+// The result is cached per slice position `sliceIdx`, keyed on the sample
+// buffer, the frames the slice covers, its direction and every effect
+// setting, so a repeat start with nothing changed returns the very same
+// buffer and any change is heard from the next start. The buffer is shared by
+// the cache and every voice playing it: read it, never write into it.
+std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(const std::shared_ptr<engine::AudioBuffer>& sample,
+                                                         int sliceIdx, const Slice& slice, const Effects& effects);
 
 // Frames from elsewhere (a slice stretched to the tempo) through the effect
 // chain with `effects`, as applyEffectsToSlice's result but not cached; null
@@ -40,7 +41,7 @@ inline constexpr std::size_t kSliceEffectsCacheBytes = std::size_t(64) << 20;
 
 // Drops every cached result, freeing what no voice still plays. Call it when
 // the slice list is emptied or replaced (Clear, detection, deleting the
-// sample). Replacing state.audioBuffer needs no call for correctness; code that
+// sample). Handing another sample buffer needs no call for correctness; code that
 // writes into the samples of the current buffer in place must call this.
 void invalidateSliceEffectsCache();
 

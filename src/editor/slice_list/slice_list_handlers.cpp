@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "editor/editor_actions.h"
 #include "io/slice_export.h"
 

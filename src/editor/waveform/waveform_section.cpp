@@ -15,8 +15,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "audio/master_volume.h"
-#include "audio/voices.h"
+#include "playing/master_volume.h"
+#include "playing/slice_playing.h"
 #include "editor/double_tap.h"
 #include "editor/editing_wheel.h"
 #include "editor/editor_actions.h"

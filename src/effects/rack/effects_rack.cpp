@@ -242,7 +242,7 @@ void knobChanged(KnobId id, double controlValue) {
     const KnobSpec& spec = knobSpec(id);
     edit(std::string("Change ") + spec.accessibleName, [&] {
         writeKnobSetting(state.effects, id, controlValue);
-        if (id == KnobId::ReverbMix) updateReverbMix();
+        if (id == KnobId::ReverbMix) updateReverbMix(state.effects);
     }, {EditScope::None, spec.name});
     showKnobValue(spec, controlValue);
 }
@@ -268,7 +268,7 @@ void toggleEffect(const std::string& effectName, const QString& ledId) {
     bool flipped = false;
     edit("Switch " + effectName, [&] {
         flipped = flipEffect(state.effects, effectName);
-        if (flipped && effectName == "reverb") updateReverbMix();
+        if (flipped && effectName == "reverb") updateReverbMix(state.effects);
     }, {EditScope::None});
     if (!flipped) return;
     for (std::size_t i = 0; i < effectPedals().size(); ++i)
@@ -283,7 +283,7 @@ void updateEffectsPedalLEDs() {
 void applyBypassChange(bool bypass) {
     state.effects.bypass = bypass;
     setRackDimmed(bypass);
-    updateReverbMix();  // bypass on: the dry sound whole; off: the send law again
+    updateReverbMix(state.effects);  // bypass on: the dry sound whole; off: the send law again
     updateEffectsPedalLEDs();
 }
 

@@ -12,7 +12,7 @@
 #include "audio/output_stage.h"
 #include "audio/placed_hits.h"
 #include "audio/sound_target.h"
-#include "audio/voices.h"
+#include "playing/slice_playing.h"
 #include "model/state.h"
 #include "input/midi/midi_input.h"
 #include "sequencer/clock/midi_clock_sync.h"
@@ -48,11 +48,11 @@ public:
 
     void playSlice(int slice, double when) override { norv::playSlice(slice, std::nullopt, when); }
     void playFlam(int slice, const std::array<double, 3>& hits) override {
-        flamHits_.place(SoundTarget::live(), slice, hits);
+        placeSliceHits(flamHits_, SoundTarget::live(), slice, hits);
     }
     void silenceFlamHitsNotBegun() override { flamHits_.silenceNotBegun(SoundTarget::live()); }
     void placeRetractableSlice(int slice, double when) override {
-        followedSteps_.place(SoundTarget::live(), slice, std::span<const double>(&when, 1));
+        placeSliceHits(followedSteps_, SoundTarget::live(), slice, std::span<const double>(&when, 1));
     }
     void retractStepsNotBegun() override {
         silenceFlamHitsNotBegun();

@@ -96,7 +96,7 @@ TEST_F(ApplyEffectsTest, UsesStateSettingsAndTheSampleRate) {
     state.effects.reverb = {ReverbMode::Short, 50, true};
     std::vector<double> in(2000, 0.0);
     in[0] = 0.8;
-    const auto out = applyEffects(in);
+    const auto out = applyEffects(in, state.effects, state.audioBuffer->sampleRate());
     ASSERT_EQ(out.size(), in.size());
     EXPECT_DOUBLE_EQ(out[1102], 0.8 * 0.25 * 0.5);  // echo 1102 frames later at 44100 Hz
     EXPECT_EQ(out[1101], 0.0);
@@ -107,5 +107,5 @@ TEST_F(ApplyEffectsTest, BypassReturnsTheInputUntouched) {
     state.effects = allEffectsOn();
     state.effects.bypass = true;
     const auto in = testSignal();
-    EXPECT_EQ(applyEffects(in), in);
+    EXPECT_EQ(applyEffects(in, state.effects, state.audioBuffer->sampleRate()), in);
 }

@@ -12,6 +12,8 @@
 #include "audio/effects/effect_chain.h"
 #include "audio/effects/slice_frames.h"
 #include "effects_fixture.h"
+#include "stretch/slice_stretch.h"
+#include "support/slice_through_effects.h"
 
 using namespace norv;
 using norv::test::allEffectsOn;
@@ -55,7 +57,7 @@ TEST_F(SliceEffectsTest, CutsTheCoveredFramesOfTheFirstChannel) {
             SCOPED_TRACE(reverse ? "reversed" : "forwards");
             state.slices.clear();
             addSliceInFrames(c.startFrame, c.endFrame)->reverse = reverse;
-            const auto buffer = applyEffectsToSlice(0);
+            const auto buffer = norv::test::recordSliceThroughEffects(0);
             if (!c.frames) {
                 EXPECT_EQ(buffer, nullptr) << c.name;
                 continue;
@@ -72,10 +74,10 @@ TEST_F(SliceEffectsTest, CutsTheCoveredFramesOfTheFirstChannel) {
 
 TEST_F(SliceEffectsTest, NoSampleOrNoSliceGivesNoBuffer) {
     addSliceInFrames(0, 10);
-    EXPECT_EQ(applyEffectsToSlice(0), nullptr);
+    EXPECT_EQ(norv::test::recordSliceThroughEffects(0), nullptr);
     state.audioBuffer = makeStereoSample();
-    EXPECT_EQ(applyEffectsToSlice(1), nullptr);
-    EXPECT_EQ(applyEffectsToSlice(-1), nullptr);
+    EXPECT_EQ(sliceVoiceBuffer(1, state.bpm), nullptr);
+    EXPECT_EQ(sliceVoiceBuffer(-1, state.bpm), nullptr);
 }
 
 TEST(SliceFrameRange, BoundsThatAreNotNumbersCoverNoFrames) {
@@ -100,7 +102,7 @@ TEST_F(SliceEffectsTest, RunsTheChainWithTheSampleRateAndStoresFloats) {
     runEffectChain(expected, state.effects, kRate);
     std::vector<float> expectedFloats(expected.begin(), expected.end());
 
-    const auto buffer = applyEffectsToSlice(0);
+    const auto buffer = norv::test::recordSliceThroughEffects(0);
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(samplesOf(*buffer), expectedFloats);
     EXPECT_NE(samplesOf(*buffer), dry);
@@ -125,7 +127,7 @@ TEST_F(SliceEffectsTest, AReversedSliceRunsTheChainOverItsFramesLastToFirst) {
         expected.push_back(static_cast<float>(0.5 * frames[i] + 0.5 * wet));
     }
 
-    const auto buffer = applyEffectsToSlice(0);
+    const auto buffer = norv::test::recordSliceThroughEffects(0);
     ASSERT_NE(buffer, nullptr);
     const auto played = samplesOf(*buffer);
     ASSERT_EQ(played.size(), expected.size());
@@ -137,7 +139,7 @@ TEST_F(SliceEffectsTest, BypassPlaysTheExactFrames) {
     state.effects = allEffectsOn();
     state.effects.bypass = true;
     addSliceInFrames(3, 60);
-    EXPECT_EQ(samplesOf(*applyEffectsToSlice(0)), leftFrames(3, 60));
+    EXPECT_EQ(samplesOf(*norv::test::recordSliceThroughEffects(0)), leftFrames(3, 60));
 }
 
 // ---- Cache
@@ -147,10 +149,10 @@ TEST_F(SliceEffectsTest, RepeatStartWithNothingChangedReturnsTheSameBuffer) {
     state.effects = allEffectsOn();
     addSliceInFrames(0, 50);
     addSliceInFrames(50, 100);
-    const auto first = applyEffectsToSlice(0);
-    const auto other = applyEffectsToSlice(1);
-    EXPECT_EQ(applyEffectsToSlice(0), first);  // another position does not evict it
-    EXPECT_EQ(applyEffectsToSlice(1), other);
+    const auto first = norv::test::recordSliceThroughEffects(0);
+    const auto other = norv::test::recordSliceThroughEffects(1);
+    EXPECT_EQ(norv::test::recordSliceThroughEffects(0), first);  // another position does not evict it
+    EXPECT_EQ(norv::test::recordSliceThroughEffects(1), other);
 }
 
 TEST_F(SliceEffectsTest, AnyChangeIsHeardFromTheNextStart) {
@@ -186,12 +188,12 @@ TEST_F(SliceEffectsTest, AnyChangeIsHeardFromTheNextStart) {
         state.effects = allEffectsOn();
         state.effects.reverb.mode = ReverbMode::Short;  // echoes 25 frames apart, inside the slice
         addSliceInFrames(10, 60);
-        const auto before = applyEffectsToSlice(0);
+        const auto before = norv::test::recordSliceThroughEffects(0);
         c.change();
-        const auto after = applyEffectsToSlice(0);
+        const auto after = norv::test::recordSliceThroughEffects(0);
 
         invalidateSliceEffectsCache();
-        const auto uncached = applyEffectsToSlice(0);
+        const auto uncached = norv::test::recordSliceThroughEffects(0);
         ASSERT_NE(after, nullptr) << c.name;
         EXPECT_NE(after, before) << c.name;
         EXPECT_NE(samplesOf(*after), samplesOf(*before)) << c.name;
@@ -202,11 +204,11 @@ TEST_F(SliceEffectsTest, AnyChangeIsHeardFromTheNextStart) {
 TEST_F(SliceEffectsTest, SampleReplacedByOneOfTheSameShapeIsNotMistakenForTheOld) {
     state.audioBuffer = makeStereoSample();
     addSliceInFrames(0, 40);
-    const auto before = applyEffectsToSlice(0);
+    const auto before = norv::test::recordSliceThroughEffects(0);
     auto louder = makeStereoSample();
     louder->getChannelData(0)[5] = 0.5f;
     state.audioBuffer = louder;  // the old buffer is freed here
-    EXPECT_EQ(samplesOf(*applyEffectsToSlice(0))[5], 0.5f);
+    EXPECT_EQ(samplesOf(*norv::test::recordSliceThroughEffects(0))[5], 0.5f);
     EXPECT_NE(samplesOf(*before)[5], 0.5f);
 }
 
@@ -230,7 +232,7 @@ TEST_F(SliceEffectsTest, TheCacheStaysWithinItsBoundDroppingTheLeastRecentlyUsed
     // Only the cache holds the results, so a result it drops is freed.
     std::vector<std::weak_ptr<engine::AudioBuffer>> results;
     for (int i = 0; i < kSlices; ++i) {
-        results.push_back(applyEffectsToSlice(i));
+        results.push_back(norv::test::recordSliceThroughEffects(i));
         ASSERT_LE(sliceEffectsCacheBytes(), kSliceEffectsCacheBytes) << i;
     }
     EXPECT_EQ(sliceEffectsCacheBytes(), room * sliceBytes);
@@ -238,8 +240,8 @@ TEST_F(SliceEffectsTest, TheCacheStaysWithinItsBoundDroppingTheLeastRecentlyUsed
     for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(!results[i].expired(), i >= oldest) << i;
 
     // Using the oldest result makes the next one the least recently used.
-    EXPECT_EQ(applyEffectsToSlice(int(oldest)), results[oldest].lock());
-    applyEffectsToSlice(0);
+    EXPECT_EQ(norv::test::recordSliceThroughEffects(int(oldest)), results[oldest].lock());
+    norv::test::recordSliceThroughEffects(0);
     EXPECT_FALSE(results[oldest].expired());
     EXPECT_TRUE(results[oldest + 1].expired());
     EXPECT_EQ(sliceEffectsCacheBytes(), room * sliceBytes);

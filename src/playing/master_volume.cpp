@@ -1,4 +1,4 @@
-#include "audio/master_volume.h"
+#include "playing/master_volume.h"
 
 #include <algorithm>
 #include <cmath>

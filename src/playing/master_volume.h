@@ -1,7 +1,7 @@
 #pragma once
 // The master volume: not a node of the graph but a number in [0, 1] held in
-// the record, which every voice reads when it starts (and the waveform
-// display when it draws).
+// the project, which every voice's level is scaled by when it starts (and the
+// waveform display reads when it draws).
 namespace norv {
 
 double masterVolume();
