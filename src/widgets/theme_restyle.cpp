@@ -52,13 +52,16 @@ void bringWindowUpToDate(QWidget* window) {
 }
 
 // A window or region shown after a switch takes the sheet in force as it
-// shows (a window's regions show before the window itself).
+// shows (a window's regions show before the window itself); a window takes
+// it as well as it is first polished, so that the sizes it takes before it
+// first shows are the styled ones.
 class ShownAfterSwitch : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        const bool shown = event->type() == QEvent::Show;
+        if ((shown || event->type() == QEvent::Polish) && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
-            if (themeRegion(widget)) bringUpToDate(widget);
+            if (shown && themeRegion(widget)) bringUpToDate(widget);
             else if (windowOfItsOwn(widget) && regionsOf(widget).isEmpty()) bringUpToDate(widget);
         }
         return false;

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QSettings>
 #include <QTest>
 
@@ -133,6 +134,21 @@ TEST_F(ThemeTest, OtherWindowsShowTheThemeInForce) {
     dialog.hide();
     QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
     EXPECT_EQ(boxColour(dialog), tokenColor(Theme::Dark, Token::Bg3)) << "the dialog shown again";
+}
+
+// A window sized before it first shows, as a message box or a tooltip is,
+// takes the sheet's paddings then, as it has them once shown.
+TEST_F(ThemeTest, AWindowSizedBeforeItFirstShowsIsSizedInTheSheet) {
+    start();
+    QWidget sized;
+    auto* column = new QVBoxLayout(&sized);
+    column->addWidget(new QPushButton("Hello"));
+    sized.adjustSize();
+    const QSize beforeShown = sized.size();
+    sized.show();
+    QApplication::processEvents();
+    sized.adjustSize();
+    EXPECT_EQ(sized.size(), beforeShown);
 }
 
 // A drop-down's list, opened after a switch, is drawn in the new theme:
