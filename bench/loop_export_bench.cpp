@@ -4,7 +4,9 @@
 // then encoded. The sample is a one-bar loop (2 s, slices half a step long)
 // or, for twoBars, two bars (slices a step long, so twice the voices sound at
 // once). The counter x_realtime is the bar's length over the CPU time one
-// export takes: how many times faster than real time it renders.
+// export takes: how many times faster than real time it renders. The
+// stretched cases stretch on several threads: theirs is over the time the
+// export lasts, and cpu_ms is the CPU time of every thread.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include "audio/engine/audio_buffer.h"
 #include "audio/effects/effect_chain.h"
 #include "io/wav_encoder.h"
+#include "process_cpu.h"
 #include "model/state.h"
 #include "sequencer/export/loop_bar.h"
 #include "sequencer/export/loop_render.h"
@@ -59,6 +62,7 @@ void exportFlamBar(benchmark::State& bench, double sampleSeconds, Stretching str
     // As after the stretches were made ahead, or by an earlier export.
     if (stretching == Stretching::Warm) renderLoop(takeLoopSnapshot(state));
     const double barSeconds = 16 * loopStepSeconds(state.bpm);
+    const double cpuBefore = bench::processCpuSeconds();
     for (auto _ : bench) {
         if (stretching == Stretching::Cold) {
             bench.PauseTiming();
@@ -73,16 +77,19 @@ void exportFlamBar(benchmark::State& bench, double sampleSeconds, Stretching str
     }
     bench.counters["x_realtime"] =
         benchmark::Counter(barSeconds * static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+    bench.counters["cpu_ms"] = (bench::processCpuSeconds() - cpuBefore) * 1000 / static_cast<double>(bench.iterations());
     state = State{};
     invalidateStretchedFrames();
 }
 BENCHMARK_CAPTURE(exportFlamBar, bar, 2.0)->Name("LoopExport/32slices")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(exportFlamBar, stretchedWarm, 2.0, Stretching::Warm)
     ->Name("LoopExport/32slices_stretched")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(exportFlamBar, stretchedCold, 2.0, Stretching::Cold)
     ->Name("LoopExport/32slices_stretched_cold")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(exportFlamBar, twoBars, 4.0)->Name("LoopExport/32slices_twoBars")->Unit(benchmark::kMillisecond);
 
 }  // namespace

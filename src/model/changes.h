@@ -17,6 +17,7 @@ enum class Change {
     Scene,              // another scene is active, queued or filled
     Effects,            // effect settings or the bypass
     Stretch,            // the sample's own tempo or the stretch switch
+    MultiTempoSlot,     // a multi-tempo slot's tempo or volume
     Theme,
     MasterVolume,
     Zoom,

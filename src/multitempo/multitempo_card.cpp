@@ -11,8 +11,9 @@
 #include <cmath>
 #include <string>
 
-#include "model/note_names.h"
+#include "model/changes.h"
 #include "model/history.h"
+#include "model/note_names.h"
 #include "model/state.h"
 #include "multitempo/multitempo_slots.h"
 #include "multitempo/multitempo_switch.h"
@@ -101,6 +102,7 @@ void MultiTempoCard::editSlot(const char* name, const char* control,
     const std::string gesture = "loop " + std::to_string(position_) + ' ' + control;
     edit(name, [this, &change] {
         if (MultiTempoSlot* slot = slotOf(position_)) change(*slot);
+        announce(Change::MultiTempoSlot);
     }, {EditScope::None, gesture});
 }
 

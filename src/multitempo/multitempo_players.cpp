@@ -9,6 +9,7 @@
 #include "audio/output_stage.h"
 #include "playing/slice_playing.h"
 #include "model/state.h"
+#include "stretch/slice_stretch.h"
 
 namespace norv {
 
@@ -36,6 +37,8 @@ void MultiTempoPlayers::play() {
     resumeAudioContext();
     passTimer_->stop();  // one chain of passes, never two
     state.multiTempoPlaying = true;
+    // The first hits are placed a pass from now: a stretch begun now can be ready for them.
+    prepareMultiTempoStretches();
     startMultiTempoSlots(state.multiTempoSlices, clock_());
     placedUntil_.reset();
     emit runningChanged(true);

@@ -27,8 +27,9 @@ public:
     explicit MultiTempoPlayers(QObject* parent = nullptr, Clock clock = {}, Player player = {});
 
     // Play: with at least one slice, every slot restarts 0.1 s from now, in
-    // phase, and a single chain of passes runs. Pressing it again while the
-    // players run restarts them the same way.
+    // phase, and a single chain of passes runs; the slots' stretches, when
+    // slices follow the tempo, are begun. Pressing it again while the players
+    // run restarts them the same way.
     void play();
     // Stop: no further hit is placed; hits already placed still sound and
     // still flash their cards.

@@ -73,6 +73,11 @@ std::optional<StretchRequest> requestFor(int sliceIdx, double playingBpm) {
     return voiceRequest(*frames, *ratio, slice->reverse);
 }
 
+void prepareVoiceStretch(int sliceIdx, double playingBpm) {
+    if (const std::optional<StretchRequest> request = requestFor(sliceIdx, playingBpm))
+        beginStretch(state.audioBuffer, *request);
+}
+
 // The slice's own frames through the effects, as the sound layer keeps them.
 std::shared_ptr<engine::AudioBuffer> unstretchedBuffer(int sliceIdx) {
     const SliceRef slice = sliceAt(state, sliceIdx);
@@ -108,16 +113,16 @@ std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playi
 
 void prepareStretchedSlices() {
     if (!state.audioBuffer) return;
-    auto prepare = [](int sliceIdx, double bpm) {
-        if (const std::optional<StretchRequest> request = requestFor(sliceIdx, bpm))
-            beginStretch(state.audioBuffer, *request);
-    };
-    for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) prepare(i, state.bpm);
-    for (const MultiTempoSlot& slot : state.multiTempoSlices) prepare(slot.sliceIdx, slot.bpm);
+    for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) prepareVoiceStretch(i, state.bpm);
+    prepareMultiTempoStretches();
     for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) {
         if (const std::optional<StretchRequest> voice = requestFor(i, state.bpm))
             beginStretch(state.audioBuffer, loopExportStretch(voice->frames, voice->ratio, voice->reverse));
     }
+}
+
+void prepareMultiTempoStretches() {
+    for (const MultiTempoSlot& slot : state.multiTempoSlices) prepareVoiceStretch(slot.sliceIdx, slot.bpm);
 }
 
 bool stretchesUnderWay() { return !underWay().empty(); }

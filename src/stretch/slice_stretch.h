@@ -26,6 +26,10 @@ std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playi
 // done or under way aside.
 void prepareStretchedSlices();
 
+// Begins, off the window's thread, the stretch of every multi-tempo slot's
+// slice at the slot's own tempo, those already done or under way aside.
+void prepareMultiTempoStretches();
+
 // Whether a stretch begun here has not yet been handed back.
 bool stretchesUnderWay();
 

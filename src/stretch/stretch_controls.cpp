@@ -75,7 +75,10 @@ QWidget* buildStretchControls() {
     prepare->setInterval(kPrepareAfterMs);
     QObject::connect(prepare, &QTimer::timeout, box, [] { prepareStretchedSlices(); });
 
-    auto present = [field, useGuess, toTempo, status, prepare] {
+    auto prepareSoon = [prepare] {
+        if (state.stretchToTempo) prepare->start();
+    };
+    auto present = [field, useGuess, toTempo, status, prepareSoon] {
         {
             const QSignalBlocker quiet(field);
             field->setValue(state.sourceBpm.value_or(kNoTempo));
@@ -91,12 +94,14 @@ QWidget* buildStretchControls() {
         toTempo->setToolTip(why.isEmpty() ? QString("Stretch every slice from the original tempo to the tempo it plays at, "
                                                     "pitch unchanged")
                                           : why);
-        if (state.stretchToTempo) prepare->start();
+        prepareSoon();
     };
     present();
     followChanges(box, {Change::Stretch, Change::Pattern, Change::SampleReplaced, Change::SlicesReplaced,
                         Change::SliceEdited},
                   [present](Change) { present(); });
+    // A multi-tempo card plays its slice at its own tempo.
+    followChanges(box, {Change::MultiTempoSlot}, [prepareSoon](Change) { prepareSoon(); });
     return box;
 }
 

@@ -1,9 +1,16 @@
 #include "stretch/stretched_frames.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <list>
 #include <map>
 #include <mutex>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 #include "audio/engine/audio_buffer.h"
@@ -72,6 +79,16 @@ StretchedFrames stretchFromSample(const engine::AudioBuffer& sample, const Stret
     return timeStretch(spans, sample.sampleRate(), request.ratio, request.quality);
 }
 
+// The cores this process may run on (a container or taskset may allow
+// fewer than the machine has).
+std::size_t usableCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 std::shared_ptr<const StretchedFrames> findStretchedFrames(const std::shared_ptr<engine::AudioBuffer>& sample,
@@ -94,6 +111,40 @@ std::shared_ptr<const StretchedFrames> stretchedFrames(const std::shared_ptr<eng
     if (!c.holds(sample)) c.reset(sample);
     c.store(request, made);
     return made;
+}
+
+std::vector<std::shared_ptr<const StretchedFrames>> stretchedFramesOf(
+    const std::shared_ptr<engine::AudioBuffer>& sample, std::span<const StretchRequest> requests) {
+    std::vector<std::shared_ptr<const StretchedFrames>> results(requests.size());
+    std::vector<std::size_t> missing;
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        if (!(results[i] = findStretchedFrames(sample, requests[i]))) missing.push_back(i);
+
+    // Each thread takes the next missing request until none is left; the
+    // first failure stops them and is thrown here.
+    std::atomic<std::size_t> next = 0;
+    std::atomic<bool> failed = false;
+    std::exception_ptr failure;
+    auto work = [&] {
+        for (std::size_t k = next++; k < missing.size() && !failed; k = next++) {
+            try {
+                results[missing[k]] = stretchedFrames(sample, requests[missing[k]]);
+            } catch (...) {
+                if (!failed.exchange(true)) failure = std::current_exception();
+            }
+        }
+    };
+    const std::size_t threads = std::min(missing.size(), usableCores());
+    std::vector<std::jthread> helpers;
+    try {
+        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads than asked: those there are do all of it.
+    }
+    work();
+    helpers.clear();  // joins them
+    if (failure) std::rethrow_exception(failure);
+    return results;
 }
 
 void invalidateStretchedFrames() {

@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -47,6 +48,12 @@ std::shared_ptr<const StretchedFrames> findStretchedFrames(const std::shared_ptr
 // it; reversed when asked), stretched and kept.
 std::shared_ptr<const StretchedFrames> stretchedFrames(const std::shared_ptr<engine::AudioBuffer>& sample,
                                                        const StretchRequest& request);
+
+// Each request's result as stretchedFrames gives it, in the same order: the
+// kept ones at once, the others made together, one at a time on each of as
+// many threads as there are cores to run on. Throws what a stretch throws.
+std::vector<std::shared_ptr<const StretchedFrames>> stretchedFramesOf(
+    const std::shared_ptr<engine::AudioBuffer>& sample, std::span<const StretchRequest> requests);
 
 // At most this many bytes are kept, the least recently used going first; a
 // result larger than that is not kept. Only one sample's results are kept.

@@ -17,7 +17,7 @@ info=$(dpkg-deb --info "$deb")
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
 [[ "$(dpkg-deb -f "$deb" Package)" == norv ]] || fail "package name"
 [[ -n "$depends" ]] || fail "no Depends"
-for lib in libqt6widgets6 libavformat qt6-qpa-plugins libzip libjack; do
+for lib in libqt6widgets6 libqt6gui6 libavformat libzip libjack; do
   [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 if grep -qE -- '-dev\b|-dev ' <<<"$depends"; then fail "Depends names a development package: $depends"; fi

@@ -6,7 +6,6 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleValueInterface>
-#include <QBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +26,7 @@
 #include "multitempo/multitempo_switch.h"
 #include "multitempo/rec_button.h"
 #include "support/scripted_dialogs.h"
+#include "support/shown_panels.h"
 #include "support/wait_until.h"
 #include "widgets/theme.h"
 
@@ -42,14 +42,8 @@ protected:
         applyTheme(Theme::Dark);
         // The players' clock: an output that never renders, so time stands still.
         installOutputContext(std::make_shared<engine::OfflineAudioContext>(2, 48000, 48000), state.effects);
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
         view = buildMultiTempoPanel();
-        layout->addWidget(view);
-        window->resize(1280, 700);
-        window->show();
-        QApplication::processEvents();
+        window = showPanels({view});
         grid = view->findChild<MultiTempoGrid*>("multiTempoGrid");
         ASSERT_TRUE(grid);
     }

@@ -2,8 +2,11 @@
 // stretched to the bar's tempo, from the hit's own frame, at the same pitch.
 #include "stretch_fixture.h"
 
+#include <algorithm>
+
 #include "sequencer/export/loop_bar.h"
 #include "sequencer/export/loop_render.h"
+#include "stretch/stretched_frames.h"
 
 namespace norv::test {
 namespace {
@@ -54,6 +57,40 @@ TEST_F(StretchedLoop, EachHitLastsItsStretchedLengthFromItsStepAtTheSamePitch) {
             EXPECT_NEAR(crossingFrequency(bar, step + 4800, step + 14400), 440, 1);
         }
     }
+}
+
+// Slices of different lengths over a stereo sample, one reversed, each hit
+// once: the export stretches those not made yet all at once, and the bar is
+// the same to the sample however many were made before, one at a time.
+TEST_F(StretchedLoop, AnExportStretchingTogetherEqualsOneFromStretchesMadeOneAtATime) {
+    auto sample = engine::AudioBuffer::create(2, static_cast<std::size_t>(kRate), kRate);
+    for (std::size_t i = 0; i < sample->length(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        sample->getChannelData(0)[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440 * t));
+        sample->getChannelData(1)[i] = static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 660 * t * (1 + t)));
+    }
+    state.audioBuffer = sample;
+    const double edges[] = {0, 0.1, 0.25, 0.3, 0.5, 0.8, 1};
+    for (std::size_t i = 0; i + 1 < std::size(edges); ++i) {
+        addSlice(edges[i], edges[i + 1])->reverse = i == 2;
+        state.slices.back()->pan = i % 2 ? -0.5 : 0.5;
+        (*state.sequencerPattern)[static_cast<int>(i)][static_cast<int>(2 * i)] = StepState::Trigger;
+    }
+    stretchFrom(96, 120);
+    const auto madeAheadEvery = [](std::size_t every) {
+        invalidateSliceStretches();
+        const LoopSnapshot snapshot = takeLoopSnapshot(state);
+        for (std::size_t i = 0; every && i < snapshot.slices.size(); i += every) {
+            const Slice& slice = snapshot.slices[i];
+            const auto frames = sliceFramesOf(slice.start, slice.end, *snapshot.sample);
+            stretchedFrames(snapshot.sample, loopExportStretch(*frames, *snapshot.stretch, slice.reverse));
+        }
+        return renderLoop(snapshot);
+    };
+    const std::vector<float> oneAtATime = madeAheadEvery(1);
+    ASSERT_GT(*std::max_element(oneAtATime.begin(), oneAtATime.end()), 0.1f);
+    EXPECT_EQ(madeAheadEvery(0), oneAtATime) << "none made ahead";
+    EXPECT_EQ(madeAheadEvery(2), oneAtATime) << "every other one made ahead";
 }
 
 }  // namespace

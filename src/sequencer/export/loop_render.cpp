@@ -40,30 +40,54 @@ bool sounds(const LoopSnapshot& snapshot, int sliceIdx) {
 // What a slice's hits play: the whole sample from the slice's start; or,
 // reversed or stretched to the bar's tempo (in the best quality), the slice's
 // frames of every channel as a buffer of their own, from its beginning. Made
-// once for all the hits of the slice; none when it covers no frames.
+// once for all the hits of the slice.
 struct SliceMaterial {
     std::shared_ptr<engine::AudioBuffer> buffer;
     double offset, content, loopStart, loopEnd;
 };
 
-std::optional<SliceMaterial> materialOf(const LoopSnapshot& snapshot, const Slice& slice) {
-    if (!slice.reverse && !snapshot.stretch)
-        return SliceMaterial{snapshot.sample, slice.start, slice.end - slice.start, slice.start, slice.end};
-    const std::optional<FrameRange> frames = sliceFramesOf(slice.start, slice.end, *snapshot.sample);
-    if (!frames) return std::nullopt;
-    std::shared_ptr<engine::AudioBuffer> buffer;
-    if (snapshot.stretch) {
-        const auto stretched =
-            stretchedFrames(snapshot.sample, loopExportStretch(*frames, *snapshot.stretch, slice.reverse));
-        buffer = engine::AudioBuffer::create(stretched->size(), stretched->front().size(),
-                                             snapshot.sample->sampleRate());
-        for (std::size_t c = 0; c < stretched->size(); ++c)
-            std::copy((*stretched)[c].begin(), (*stretched)[c].end(), buffer->getChannelData(c));
-    } else {
-        buffer = reversedFrames(*snapshot.sample, *frames);
-    }
+SliceMaterial ownMaterial(std::shared_ptr<engine::AudioBuffer> buffer) {
     const double length = buffer->duration();
     return SliceMaterial{std::move(buffer), 0, length, 0, length};
+}
+
+std::shared_ptr<engine::AudioBuffer> bufferOf(const StretchedFrames& frames, double sampleRate) {
+    auto buffer = engine::AudioBuffer::create(frames.size(), frames.front().size(), sampleRate);
+    for (std::size_t c = 0; c < frames.size(); ++c)
+        std::copy(frames[c].begin(), frames[c].end(), buffer->getChannelData(c));
+    return buffer;
+}
+
+// By slice position, the material of each slice `hits` play; none for the
+// others and for a slice that covers no frames. The stretches are made
+// together, on every core.
+std::vector<std::optional<SliceMaterial>> materialsOf(const LoopSnapshot& snapshot,
+                                                      const std::vector<LoopHit>& hits) {
+    std::vector<bool> played(snapshot.slices.size());
+    for (const LoopHit& hit : hits) played[static_cast<std::size_t>(hit.slice)] = true;
+    std::vector<std::optional<SliceMaterial>> materials(snapshot.slices.size());
+    std::vector<std::size_t> stretchedSlices;
+    std::vector<StretchRequest> stretches;
+    for (std::size_t i = 0; i < snapshot.slices.size(); ++i) {
+        if (!played[i]) continue;
+        const Slice& slice = snapshot.slices[i];
+        if (!slice.reverse && !snapshot.stretch) {
+            materials[i] = SliceMaterial{snapshot.sample, slice.start, slice.end - slice.start, slice.start, slice.end};
+            continue;
+        }
+        const std::optional<FrameRange> frames = sliceFramesOf(slice.start, slice.end, *snapshot.sample);
+        if (!frames) continue;
+        if (snapshot.stretch) {
+            stretchedSlices.push_back(i);
+            stretches.push_back(loopExportStretch(*frames, *snapshot.stretch, slice.reverse));
+        } else {
+            materials[i] = ownMaterial(reversedFrames(*snapshot.sample, *frames));
+        }
+    }
+    const auto stretched = stretchedFramesOf(snapshot.sample, stretches);
+    for (std::size_t k = 0; k < stretched.size(); ++k)
+        materials[stretchedSlices[k]] = ownMaterial(bufferOf(*stretched[k], snapshot.sample->sampleRate()));
+    return materials;
 }
 
 // Places one hit of a slice that sounds: its material at the slice's pitch
@@ -108,19 +132,17 @@ std::vector<float> renderLoop(const LoopSnapshot& snapshot) {
     // The hits of one slice share its panner: with one pan for all of them,
     // panning their sum is panning each.
     std::vector<std::shared_ptr<engine::StereoPannerNode>> panners(snapshot.slices.size());
-    // Per slice: not made yet, or made (none when the slice covers no frames).
-    std::vector<std::optional<std::optional<SliceMaterial>>> materials(snapshot.slices.size());
+    std::vector<LoopHit> hits = loopHits(snapshot);
+    std::erase_if(hits, [&snapshot](const LoopHit& hit) { return !sounds(snapshot, hit.slice); });
+    const std::vector<std::optional<SliceMaterial>> materials = materialsOf(snapshot, hits);
     std::vector<PlacedHit> placed;
-    for (const LoopHit& hit : loopHits(snapshot)) {
-        if (!sounds(snapshot, hit.slice)) continue;
+    for (const LoopHit& hit : hits) {
         const auto position = static_cast<std::size_t>(hit.slice);
-        const Slice& slice = snapshot.slices[position];
-        auto& material = materials[position];
-        if (!material) material = materialOf(snapshot, slice);
-        if (!*material) continue;  // it covers no frames
+        const std::optional<SliceMaterial>& material = materials[position];
+        if (!material) continue;  // it covers no frames
         auto& panner = panners[position];
-        if (!panner) panner = connectPanner(context, slice);
-        placed.push_back(playSliceOffline(context, snapshot, **material, hit.slice, hit.time, panner));
+        if (!panner) panner = connectPanner(context, snapshot.slices[position]);
+        placed.push_back(playSliceOffline(context, snapshot, *material, hit.slice, hit.time, panner));
     }
     for (const PlacedHit& hit : placed) startHit(hit);
     const auto rendered = context.startRendering();
