@@ -39,7 +39,6 @@ constexpr double kRate = 48000;
 
 void useProject(double seconds, int slices) {
     state = State{};
-    aliasScene(state, 0);
     state.audioBuffer = test::sineSample(seconds, kRate);
     state.waveformCache = generateWaveformCache(*state.audioBuffer, kWaveformPixelsPerLevel, 1280);
     state.sampleName = "long_set.wav";

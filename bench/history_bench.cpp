@@ -15,10 +15,9 @@ using namespace norv;
 void SliceParamEdit(benchmark::State& bench) {
     constexpr int kSlices = 2000;
     state = State{};
-    aliasScene(state, 0);
     for (int i = 0; i < kSlices; ++i) state.slices.push_back(std::make_shared<Slice>(Slice{i * 0.1, i * 0.1 + 0.08}));
-    for (int i = 0; i < kSlices; i += 2) (*state.sequencerPattern)[i][i % 16] = StepState::Trigger;
-    clearHistory();
+    for (int i = 0; i < kSlices; i += 2) (*currentPattern(state))[i][i % 16] = StepState::Trigger;
+    keepHistoryOf(state);
     int step = 0;
     for (auto _ : bench) {
         endGesture();  // each its own step, the costlier case

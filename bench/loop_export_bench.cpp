@@ -44,7 +44,7 @@ void loadFlamBar(double sampleSeconds) {
         slice->pan = (i % 5 - 2) / 2.0;
         slice->volume = 0.1;
         state.slices.push_back(slice);
-        for (int step = 0; step < kLoopSteps; ++step) (*state.sequencerPattern)[i][step] = StepState::Flame;
+        for (int step = 0; step < kLoopSteps; ++step) (*currentPattern(state))[i][step] = StepState::Flame;
     }
     state.effects.compressor = {4, 60, true};
     state.effects.overdrive = {40, 50, true};
@@ -61,7 +61,7 @@ void exportFlamBar(benchmark::State& bench, double sampleSeconds, Stretching str
     invalidateStretchedFrames();
     // As after the stretches were made ahead, or by an earlier export.
     if (stretching == Stretching::Warm) renderLoop(takeLoopSnapshot(state));
-    const double barSeconds = 16 * loopStepSeconds(state.bpm);
+    const double barSeconds = 16 * loopStepSeconds(currentSceneOf(state).bpm);
     const double cpuBefore = bench::processCpuSeconds();
     for (auto _ : bench) {
         if (stretching == Stretching::Cold) {

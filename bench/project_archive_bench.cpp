@@ -45,7 +45,7 @@ const Project& tenMinuteProject() {
             slice->pitch = std::pow(2.0, (i % 25 - 12) / 12.0);
             slice->volume = 0.05 * (i % 21);
             p.slices.push_back(slice);
-            for (int step = i % 4; step < 16; step += 4) (*p.sequencerPattern)[i][step] = StepState::Trigger;
+            for (int step = i % 4; step < 16; step += 4) (*currentPattern(p))[i][step] = StepState::Trigger;
             p.multiTempoSlices.push_back({i, 60.0 + i, 80, i % 2 == 0, std::nullopt});
         }
         p.effects.reverb.mix = 12.5;

@@ -50,7 +50,7 @@ void gridRebuild(benchmark::State& bench, bool fresh) {
     for (auto _ : bench) {
         if (fresh) {
             bench.PauseTiming();
-            state.sequencerPattern->clear();
+            currentPattern(state)->clear();
             bench.ResumeTiming();
         }
         announce(Change::SlicesReplaced);
@@ -95,7 +95,7 @@ void schedulerPass(benchmark::State& bench) {
     loadSlices(32);
     setStepCount(state, 32);
     for (int row = 0; row < 32; ++row)
-        for (int step = 0; step < 32; ++step) (*state.sequencerPattern)[row][step] = StepState::Trigger;
+        for (int step = 0; step < 32; ++step) (*currentPattern(state))[row][step] = StepState::Trigger;
     Host host;
     StepScheduler scheduler(state, host);
     scheduler.start();

@@ -4,7 +4,8 @@
 // sample), a document followed by a NUL and the sample's WAV bytes (packed
 // with those as the audio entry), a large project, a document that leaves
 // out what it may, one whose scenes and volume cannot be read, an archive of
-// a stereo sample, and an archive whose audio entry is a bomb of zeros.
+// a stereo sample, an archive whose audio entry is a bomb of zeros, and
+// deflated audio entries longer than what the decoder holds at hand.
 #include <zip.h>
 
 #include <cmath>
@@ -180,5 +181,29 @@ int main(int argc, char** argv) {
     ByteBuffer bombAudio = wav;
     bombAudio.resize(std::size_t{96} << 20, 0);
     writeDeflatedArchive(folder + "/zeros_bomb.zip", {{"audio.wav", bombAudio}, {"project.json", textBytes(sparse)}});
+
+    // Audio entries read past the bytes the decoder holds at hand (1 MiB):
+    // 4 MiB that are no audio; a WAV of 8-bit audio declaring 4 GB, refused
+    // from its header; a WAV with a chunk after its data, which the decoder
+    // reads and then goes back from.
+    const std::string words = "Not a sound, only words. ";
+    ByteBuffer noAudio(std::size_t{4} << 20);
+    for (std::size_t i = 0; i < noAudio.size(); ++i) noAudio[i] = static_cast<std::uint8_t>(words[i % words.size()]);
+    writeDeflatedArchive(folder + "/no_audio_deflated.zip", {{"audio.wav", noAudio}, {"project.json", textBytes(sparse)}});
+    ByteBuffer eightBit(wav.begin(), wav.begin() + 44);
+    const auto putLe32 = [](ByteBuffer& b, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    putLe32(eightBit, 28, static_cast<std::uint32_t>(fuzz::kRate));  // one byte a frame
+    putLe32(eightBit, 32, 1 | (8u << 16));
+    putLe32(eightBit, 40, 0xFFFFFF00u);
+    eightBit.resize(eightBit.size() + (std::size_t{4} << 20), 0x80);
+    writeDeflatedArchive(folder + "/wav8_declaring_4gb.zip", {{"audio.wav", eightBit}, {"project.json", textBytes(sparse)}});
+    ByteBuffer chunkAfterData = encodeWavFile(std::vector<float>(std::size_t{1} << 20, 0.25f),
+                                              static_cast<std::uint32_t>(fuzz::kRate));
+    const char list[] = "LIST\x04\0\0\0INFO";
+    chunkAfterData.insert(chunkAfterData.end(), list, list + 12);
+    writeDeflatedArchive(folder + "/wav_chunk_after_data.zip",
+                         {{"audio.wav", chunkAfterData}, {"project.json", textBytes(sparse)}});
     return 0;
 }

@@ -1,8 +1,5 @@
 #include "app/file_opening.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <exception>
 #include <memory>
 #include <optional>
@@ -11,6 +8,8 @@
 #include "io/file_service.h"
 #include "io/project_archive_format.h"
 #include "io/project_files.h"
+#include "io/sample_requests.h"
+#include "widgets/background_work.h"
 
 namespace norv {
 namespace {
@@ -20,6 +19,8 @@ struct ReadFile {
     QString error;
     bool project = false;
 };
+
+const WorkDescription kOpenWork{WorkKind::Import, "Opening file", true};
 
 }  // namespace
 
@@ -34,22 +35,28 @@ void openFiles(const QStringList& paths, double windowWidth) {
     if (paths.size() > 1) alert(notOpenedNotice(paths));
     const QString path = paths.front();
     auto read = std::make_shared<ReadFile>();
-    QThread* worker = QThread::create([read, path] {
-        try {
-            read->bytes = readWholeFile(path, read->error);
-            read->project = read->bytes && isProjectArchive(*read->bytes);
-        } catch (const std::exception& e) {  // out of memory, for one
-            read->bytes.reset();
-            read->error = QString::fromUtf8(e.what());
-        }
-    });
-    QObject::connect(worker, &QThread::finished, QCoreApplication::instance(), [worker, read, path, windowWidth] {
-        worker->deleteLater();
-        if (!read->bytes) return reportOpenFailure(path, read->error);
-        if (!read->project) return loadAudioFromArrayBuffer(std::move(*read->bytes), fileNameFromPath(path), windowWidth);
-        loadProjectFromBlob(std::move(*read->bytes));
-    });
-    worker->start();
+    // A request for the sample from now on: one made while the file is read is newer.
+    auto work = startBusyWork(kOpenWork);
+    claimSampleRequest(work);
+    runStep(
+        work,
+        [read, path](WorkProgress& progress) {
+            try {
+                read->bytes = readWholeFile(path, read->error, &progress);
+                read->project = read->bytes && isProjectArchive(*read->bytes);
+            } catch (const std::exception& e) {  // out of memory, for one
+                read->bytes.reset();
+                read->error = QString::fromUtf8(e.what());
+            }
+        },
+        [read, path, windowWidth, work] {
+            if (!isLatestSampleRequest(*work) || work->cancelled()) return;
+            if (!read->bytes) return reportOpenFailure(path, read->error);
+            if (!read->project)
+                return loadAudioFromArrayBuffer(std::move(*read->bytes), fileNameFromPath(path), windowWidth, {}, work);
+            // Still the newest request: the load's own work takes it over.
+            loadProjectFromBlob(std::move(*read->bytes));
+        });
 }
 
 }  // namespace norv

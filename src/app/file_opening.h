@@ -3,7 +3,9 @@
 // a project archive (a ZIP archive holding "project.json", whatever its name)
 // is loaded as "Load Project" loads it, anything else is imported as "Import"
 // imports it, each with its own notices. Over unsaved changes the user is
-// asked first. The file is read and recognised off the user-interface thread.
+// asked first. The file is read and recognised off the user-interface thread,
+// as busy work with Cancel; it is a request for the sample from the start, so
+// an import or a load asked for meanwhile is the newer one.
 #include <QStringList>
 
 namespace norv {

@@ -91,7 +91,7 @@ void installUndo(QWidget* window, UndoButtons buttons) {
             window->setWindowTitle(windowTitleFor(QString::fromStdString(state.sampleName), hasUnsavedChanges()));
     };
     setHistoryHooks(std::move(hooks));
-    clearHistory();
+    keepHistoryOf(state);
 }
 
 }  // namespace norv

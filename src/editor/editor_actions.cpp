@@ -108,7 +108,7 @@ void sliceByGrid(GridDivision division, int count, bool fromEditingSlice) {
     } else {
         const bool fromEditing = fromEditingSlice && editingSlicePosition(state);
         const double origin = fromEditing ? state.selectedSliceForEditing->start : 0;
-        edges = noteGridEdges(duration, origin, gridNoteSeconds(division, state.bpm));
+        edges = noteGridEdges(duration, origin, gridNoteSeconds(division, currentSceneOf(state).bpm));
     }
     edit("Slice by Grid", [&] {
         replaceSlices(state, slicesBetween(snappedEdges(state, std::move(edges))));

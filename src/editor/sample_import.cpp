@@ -24,8 +24,10 @@ const WorkDescription kImportWork{WorkKind::Import, "Importing audio", true};
 void decodeSampleInBackground(ByteBuffer bytes, std::function<void(DecodedSample&, bool latest)> done,
                               std::shared_ptr<BusyWork> work, std::optional<double> cacheWidth) {
     const double rate = initAudioContext().sampleRate();
-    const std::uint64_t request = newSampleRequest();
-    if (!work) work = startBusyWork(kDecodeWork);
+    if (!work) {
+        work = startBusyWork(kDecodeWork);
+        claimSampleRequest(work);
+    }
     work->progress().setFraction(std::nullopt);  // the decoder tells no progress
     auto result = std::make_shared<DecodedSample>();
     runStep(
@@ -35,19 +37,23 @@ void decodeSampleInBackground(ByteBuffer bytes, std::function<void(DecodedSample
             const ByteBuffer file = std::exchange(bytes, {});
             if (progress.cancelRequested()) return;
             try {
-                result->sample = engine::decodeAudio(file.data(), file.size(), rate, &result->report);
+                engine::MemoryInput input(file.data(), file.size(), [&progress] { return progress.cancelRequested(); });
+                result->sample = engine::decodeAudio(input, rate, &result->report);
                 if (cacheWidth && !progress.cancelRequested())
                     result->cache = generateWaveformCache(*result->sample, kWaveformPixelsPerLevel, *cacheWidth);
             } catch (const std::exception& e) {
                 result->error = e.what();
             }
         },
-        [=, done = std::move(done)] { done(*result, isLatestSampleRequest(request) && !work->cancelled()); });
+        [=, done = std::move(done)] { done(*result, isLatestSampleRequest(*work) && !work->cancelled()); });
 }
 
 void loadAudioFromArrayBuffer(ByteBuffer bytes, const QString& filename, double windowWidth,
                               std::function<void(bool)> done, std::shared_ptr<BusyWork> work) {
-    if (!work) work = startBusyWork(kImportWork);
+    if (!work) {
+        work = startBusyWork(kImportWork);
+        claimSampleRequest(work);
+    }
     auto finish = [=, done = std::move(done)](DecodedSample& result, bool latest) {
         if (!latest) {
             if (done) done(false);  // a later import was asked for, or this one cancelled: nothing here
@@ -80,12 +86,14 @@ QString importFailureNotice(const QString& filename, const QString& reason) {
 
 void importAudioFile(double windowWidth) {
     if (!mayDiscardUnsavedChanges()) return;
-    openFileViaDialog({audioFilter, allFilesFilter}, kImportWork,
-                      [windowWidth](std::optional<OpenedFile> file, std::shared_ptr<BusyWork> work) {
-                          if (file)
-                              loadAudioFromArrayBuffer(std::move(file->arrayBuffer), file->name, windowWidth, {},
-                                                       std::move(work));
-                      });
+    // The import is a request for the sample from the moment its file is read.
+    openFileViaDialog(
+        {audioFilter, allFilesFilter}, kImportWork,
+        [windowWidth](std::optional<OpenedFile> file, std::shared_ptr<BusyWork> work) {
+            if (file)
+                loadAudioFromArrayBuffer(std::move(file->arrayBuffer), file->name, windowWidth, {}, std::move(work));
+        },
+        claimSampleRequest);
 }
 
 }  // namespace norv

@@ -25,17 +25,19 @@ struct DecodedSample {
 };
 
 // Decodes audio held in memory off the user-interface thread at the output
-// context's rate, as `work` (when none, as work of its own that cannot be
-// cancelled), and builds the peak cache for a window `cacheWidth` wide when
-// given. `done` runs on the user-interface thread with the outcome; `latest`
-// is false when another decode or a project load was asked for since,
-// whichever ends first (only the sample asked for last may replace it), or when the user
-// cancelled the work.
+// context's rate, as `work` (already claimed as the request for the sample;
+// when none, as work of its own that cannot be cancelled), and builds the
+// peak cache for a window `cacheWidth` wide when given. `done` runs on the
+// user-interface thread with the outcome; `latest` is false when another
+// decode or a project load was asked for since, whichever ends first (only
+// the sample asked for last may replace it; the newer one stops this
+// decoding), or when the user cancelled the work.
 void decodeSampleInBackground(ByteBuffer bytes, std::function<void(DecodedSample&, bool latest)> done,
                               std::shared_ptr<BusyWork> work = nullptr, std::optional<double> cacheWidth = {});
 
 // Decodes a whole audio file held in memory, off the user-interface thread
-// (as `work` when given, else as an import of its own, with the busy look and
+// (as `work` when given, claimed as the request for the sample when its file
+// began to be read, else as an import of its own, with the busy look and
 // a progress bar with Cancel), at the output context's rate. On success
 // the decoded audio becomes the sample with a new peak cache and an empty
 // slice list (its peak cache built for a window `windowWidth` wide), and the

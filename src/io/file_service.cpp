@@ -207,10 +207,12 @@ void saveFilesToFolder(const QString& title, const QStringList& names, FolderFil
 }
 
 void openFileViaDialog(const std::vector<FileFilter>& filters, const WorkDescription& work,
-                       OpenedFileHandler done) {
-    dialogProvider().chooseOpenPath(filters, [work, done = std::move(done)](std::optional<QString> path) {
+                       OpenedFileHandler done, OpenStartedHandler started) {
+    dialogProvider().chooseOpenPath(filters, [work, done = std::move(done),
+                                              started = std::move(started)](std::optional<QString> path) {
         if (!path) return done(std::nullopt, nullptr);
         auto busy = startBusyWork(work);
+        if (started) started(busy);
         auto bytes = std::make_shared<std::optional<ByteBuffer>>();
         auto error = std::make_shared<QString>();
         runStep(

@@ -84,11 +84,13 @@ void saveFilesToFolder(const QString& title, const QStringList& names, FolderFil
 QString replaceFilesQuestion(int existing);
 
 // Asks for one existing file and reads it whole off the window's thread, as
-// work of the given description. `done` receives the file, or none on cancel
-// or failure, and the work, for what follows the read to go on under it.
+// work of the given description. `started`, when given, receives the work as
+// the read begins; `done` receives the file, or none on cancel or failure,
+// and the work, for what follows the read to go on under it.
 using OpenedFileHandler = std::function<void(std::optional<OpenedFile>, std::shared_ptr<BusyWork>)>;
+using OpenStartedHandler = std::function<void(const std::shared_ptr<BusyWork>&)>;
 void openFileViaDialog(const std::vector<FileFilter>& filters, const WorkDescription& work,
-                       OpenedFileHandler done);
+                       OpenedFileHandler done, OpenStartedHandler started = {});
 
 // Logs and shows a failure to read a file the user chose, as "Erro ao abrir o
 // ficheiro: " with the description.

@@ -46,9 +46,8 @@ void adoptLoadedProject(State& s, LoadedProject loaded) {
     s.waveformCache = std::move(loaded.waveformCache);
     s.scenes = std::move(scenes);
     s.currentScene = current;
-    aliasScene(s, current);
     // A running sequencer goes on from step 0 when the step count shrank under it.
-    if (s.sequencerPosition >= s.stepCount) s.sequencerPosition = 0;
+    if (s.sequencerPosition >= currentSceneOf(s).stepCount) s.sequencerPosition = 0;
     s.swingAmount = document.swingAmount;
     s.slices = std::move(slices);
     if (document.effects) s.effects = *document.effects;

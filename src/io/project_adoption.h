@@ -6,9 +6,9 @@
 namespace norv {
 
 // The sample and its name and cache, the slices (without `expanded`), the
-// current scene's pattern (alias and scene the same map) and tempo, the swing,
-// the effects when the document has them, and the multi-tempo slots (none
-// when it has none) are replaced; so are the current scene, the eight scenes
+// current scene's pattern and tempo, the swing, the effects when the
+// document has them, and the multi-tempo slots (none when it has none) are
+// replaced; so are the current scene, the eight scenes
 // and the master volume when the document holds them. Everything else stays:
 // without them the other scenes, the current scene's mute, solo and step
 // count and the master volume; always the selection, and every voice and

@@ -8,6 +8,7 @@
 #include "audio/waveform_cache.h"
 #include "io/wav_encoder.h"
 #include "io/zip_archive.h"
+#include "io/zip_entry_input.h"
 
 namespace norv {
 namespace {
@@ -31,10 +32,20 @@ ProjectDocument readDocument(const ZipReader& zip) {
     return parseProjectDocument(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-std::shared_ptr<engine::AudioBuffer> decodeSample(const ZipReader& zip, const std::string& entry, double rate) {
-    const ByteBuffer bytes = zip.read(entry, kMaxAudioEntryBytes);
+// The audio of an entry, decoded as it is inflated, once the entry has been
+// checked whole. Throws ZipError, engine::DecodeError and engine::DecodeStopped.
+std::shared_ptr<engine::AudioBuffer> decodeEntry(const ZipReader& zip, const std::string& entry, double rate,
+                                                 const ReadingControl& control, EntryShare share) {
+    ZipEntryInput input(zip, entry, kMaxAudioEntryBytes, control, share);
+    std::shared_ptr<engine::AudioBuffer> audio = engine::decodeAudio(input, rate);
+    input.finish();
+    return audio;
+}
+
+std::shared_ptr<engine::AudioBuffer> decodeSample(const ZipReader& zip, const std::string& entry, double rate,
+                                                  const ReadingControl& control, EntryShare share) {
     try {
-        return engine::decodeAudio(bytes.data(), bytes.size(), rate);
+        return decodeEntry(zip, entry, rate, control, share);
     } catch (const engine::DecodeError& e) {
         unreadable(quotedEntryName(entry) + " cannot be decoded: " + e.what());
     }
@@ -58,12 +69,12 @@ bool peaksPlausible(const WaveformLevel& peaks) {
 // it is (with the reason in `leftOut`) when they cannot be read or do not
 // match it. The archive is otherwise whole, so they never fail the load.
 std::shared_ptr<engine::AudioBuffer> withOtherChannels(const ZipReader& zip, std::shared_ptr<engine::AudioBuffer> first,
-                                                       double rate, std::vector<std::string>& leftOut) {
+                                                       double rate, std::vector<std::string>& leftOut,
+                                                       const ReadingControl& control, EntryShare share) {
     if (!zip.contains(kOtherChannelsEntry)) return first;
     std::shared_ptr<engine::AudioBuffer> others;
     try {
-        const ByteBuffer bytes = zip.read(kOtherChannelsEntry, kMaxAudioEntryBytes);
-        others = engine::decodeAudio(bytes.data(), bytes.size(), rate);
+        others = decodeEntry(zip, kOtherChannelsEntry, rate, control, share);
     } catch (const std::runtime_error& e) {  // ZipError, DecodeError
         leftOut.push_back(quotedEntryName(kOtherChannelsEntry) + " cannot be read: " + e.what() +
                           "; the sample keeps one channel");
@@ -139,15 +150,21 @@ bool isProjectArchive(std::span<const std::uint8_t> bytes) {
     }
 }
 
-LoadedProject readProjectArchive(std::span<const std::uint8_t> archive, double sampleRate, double windowWidth) {
+LoadedProject readProjectArchive(std::span<const std::uint8_t> archive, double sampleRate, double windowWidth,
+                                 const ReadingControl& control) {
     try {
         const ZipReader zip(archive);
         LoadedProject loaded;
         loaded.document = readDocument(zip);
         const std::string audioEntry = firstAudioEntry(zip);
-        loaded.sample = decodeSample(zip, audioEntry, sampleRate);
+        // The progress runs over the two audio entries, which are nearly all of the work.
+        const std::uint64_t audioBytes = zip.declaredSize(audioEntry);
+        const std::uint64_t othersBytes = zip.contains(kOtherChannelsEntry) ? zip.declaredSize(kOtherChannelsEntry) : 0;
+        const std::uint64_t total = std::max<std::uint64_t>(audioBytes + othersBytes, 1);
+        loaded.sample = decodeSample(zip, audioEntry, sampleRate, control, {0, total});
         loaded.leftOut = std::move(loaded.document.leftOut);
-        loaded.sample = withOtherChannels(zip, std::move(loaded.sample), sampleRate, loaded.leftOut);
+        loaded.sample = withOtherChannels(zip, std::move(loaded.sample), sampleRate, loaded.leftOut, control,
+                                          {audioBytes, total});
 
         loaded.waveformCache = loaded.document.waveformCache;
         if (!loaded.waveformCache || !waveformCacheFitsSample(*loaded.waveformCache, *loaded.sample))

@@ -19,6 +19,7 @@
 
 #include "io/byte_buffer.h"
 #include "io/project_document.h"
+#include "io/zip_entry_input.h"
 
 namespace norv {
 
@@ -76,9 +77,14 @@ private:
 // channel. Slice edges are taken as stored: what lies past the end
 // of the sample plays as silence. A stored cache
 // that does not fit the sample is replaced by one built at `windowWidth`.
+// The audio entries are decoded as they are inflated, into the sample's
+// frames, once their data has been checked. The reading tells `control` how
+// far it is and stops at its next piece when it asks, throwing
+// engine::DecodeStopped.
 // Throws ProjectLoadError: Kind::NoAudio when no entry begins with "audio.",
 // Kind::Unreadable for everything else, described.
-LoadedProject readProjectArchive(std::span<const std::uint8_t> archive, double sampleRate, double windowWidth);
+LoadedProject readProjectArchive(std::span<const std::uint8_t> archive, double sampleRate, double windowWidth,
+                                 const ReadingControl& control = {});
 
 // Whether the bytes are a project archive: a readable ZIP archive holding
 // "project.json". Nothing else is checked.

@@ -135,12 +135,12 @@ void writeMultiTempoSlots(JsonWriter& json, const std::vector<MultiTempoSlot>& s
 ProjectDocument projectDocumentOf(const Project& project) {
     ProjectDocument document;
     document.audioFileName = project.sampleName;
-    document.bpm = project.bpm;
+    document.bpm = currentSceneOf(project).bpm;
     document.swingAmount = project.swingAmount;
     document.slices.reserve(project.slices.size());
     for (const SliceRef& slice : project.slices)
         if (slice) document.slices.push_back(*slice);
-    if (project.sequencerPattern) document.sequencerPattern = *project.sequencerPattern;
+    if (currentPattern(project)) document.sequencerPattern = *currentPattern(project);
     document.effects = project.effects;
     document.waveformCache = project.waveformCache;  // replaced whole, never changed in place
     document.multiTempoSlices = project.multiTempoSlices;
@@ -154,9 +154,9 @@ ProjectDocument projectDocumentOf(const Project& project) {
         SceneDocument& stored = document.scenes->emplace_back();
         // The current scene's flags and step count as the grid has them.
         if (static_cast<int>(i) == project.currentScene) {
-            stored.mute = *project.sequencerMute;
-            stored.solo = *project.sequencerSolo;
-            stored.stepCount = project.stepCount;
+            stored.mute = *currentMute(project);
+            stored.solo = *currentSolo(project);
+            stored.stepCount = currentSceneOf(project).stepCount;
             continue;
         }
         stored.pattern = *scene.pattern;

@@ -94,17 +94,22 @@ void saveProject() {
 
 void loadProject() {
     if (!mayDiscardUnsavedChanges()) return;
-    openFileViaDialog({projectFilter}, kLoadWork,
-                      [](std::optional<OpenedFile> file, std::shared_ptr<BusyWork> work) {
-                          if (file) loadProjectFromBlob(std::move(file->arrayBuffer), std::move(work));
-                      });
+    // The load is a request for the sample from the moment its file is read.
+    openFileViaDialog(
+        {projectFilter}, kLoadWork,
+        [](std::optional<OpenedFile> file, std::shared_ptr<BusyWork> work) {
+            if (file) loadProjectFromBlob(std::move(file->arrayBuffer), std::move(work));
+        },
+        claimSampleRequest);
 }
 
 void loadProjectFromBlob(ByteBuffer file, std::shared_ptr<BusyWork> work) {
     const double rate = initAudioContext().sampleRate();
     const double width = mainWindowWidth();
-    const std::uint64_t request = newSampleRequest();
-    if (!work) work = startBusyWork(kLoadWork);
+    if (!work) {
+        work = startBusyWork(kLoadWork);
+        claimSampleRequest(work);
+    }
     work->progress().setFraction(std::nullopt);
     auto outcome = std::make_shared<LoadOutcome>();
     runStep(
@@ -114,7 +119,9 @@ void loadProjectFromBlob(ByteBuffer file, std::shared_ptr<BusyWork> work) {
             const ByteBuffer archive = std::exchange(bytes, {});
             if (progress.cancelRequested()) return;
             try {
-                outcome->project = readProjectArchive(archive, rate, width);
+                const ReadingControl control{[&progress] { return progress.cancelRequested(); },
+                                             [&progress](double done) { progress.setFraction(done); }};
+                outcome->project = readProjectArchive(archive, rate, width, control);
             } catch (const ProjectLoadError& e) {
                 outcome->noAudio = e.kind() == ProjectLoadError::Kind::NoAudio;
                 outcome->error = e.what();
@@ -122,9 +129,9 @@ void loadProjectFromBlob(ByteBuffer file, std::shared_ptr<BusyWork> work) {
                 outcome->error = e.what();
             }
         },
-        [outcome, request, work] {
-            // A cancelled load changes nothing and says nothing.
-            if (isLatestSampleRequest(request) && !work->cancelled()) finishLoad(std::move(*outcome));
+        [outcome, work] {
+            // A cancelled load, or one superseded, changes nothing and says nothing.
+            if (isLatestSampleRequest(*work) && !work->cancelled()) finishLoad(std::move(*outcome));
         });
 }
 

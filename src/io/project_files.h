@@ -24,8 +24,10 @@ void loadProject();
 // follow the announced changes and "Project loaded successfully!" is shown.
 // A failure changes nothing and shows "No audio file found in project" or
 // "Error loading project: " with a description. When loads or imports overlap,
-// only the one asked for last takes effect. The reading goes on under `work` when
-// given (the work that read the file), else under work of its own.
+// only the one asked for last takes effect: a newer one stops the reading.
+// The reading goes on under `work` when given (the work that read the file,
+// claimed as the request for the sample when the read began), else under
+// work of its own.
 void loadProjectFromBlob(ByteBuffer file, std::shared_ptr<BusyWork> work = nullptr);
 
 }  // namespace norv

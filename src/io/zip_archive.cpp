@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace norv {
 namespace {
@@ -137,50 +138,81 @@ bool ZipReader::contains(std::string_view name) const {
     return std::find(names_.begin(), names_.end(), name) != names_.end();
 }
 
-ByteBuffer ZipReader::read(std::string_view name, std::uint64_t limit) const {
+std::uint64_t ZipReader::declaredSize(std::string_view name) const {
     const auto it = std::find(names_.begin(), names_.end(), name);
-    if (it == names_.end()) throw ZipError("the archive holds no " + quotedEntryName(name));
-    const zip_uint64_t index = indices_[static_cast<std::size_t>(it - names_.begin())];
+    if (it == names_.end()) return 0;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const bool sized = zip_stat_index(zip_, indices_[static_cast<std::size_t>(it - names_.begin())], 0, &stat) == 0 &&
+                       (stat.valid & ZIP_STAT_SIZE);
+    return sized ? stat.size : 0;
+}
+
+ByteBuffer ZipReader::read(std::string_view name, std::uint64_t limit) const {
+    ZipEntryReader entry(*this, name, limit);
+    // The buffer grows with the data that really comes: a header may claim
+    // far more than the archive holds.
+    ByteBuffer bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size(), kReadReserve)));
+    std::vector<std::uint8_t> chunk(kReadChunk);
+    while (const std::size_t got = entry.read(chunk.data(), chunk.size()))
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    return bytes;
+}
+
+ZipEntryReader::ZipEntryReader(const ZipReader& zip, std::string_view name, std::uint64_t limit)
+    : zip_(zip.zip_), name_(name) {
+    const auto it = std::find(zip.names_.begin(), zip.names_.end(), name);
+    if (it == zip.names_.end()) throw ZipError("the archive holds no " + quotedEntryName(name));
+    index_ = zip.indices_[static_cast<std::size_t>(it - zip.names_.begin())];
 
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(zip_, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-        throw ZipError("cannot read " + quotedEntryName(name) + ": " + zip_strerror(zip_));
+    if (zip_stat_index(zip_, index_, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        fail(zip_strerror(zip_));
     if (stat.size > limit) throw ZipError(quotedEntryName(name) + " is larger than " + sizeText(limit));
     if (stat.size > kPlainlyInflatedBytes && (stat.valid & ZIP_STAT_COMP_SIZE) &&
         stat.size / kMostInflation > stat.comp_size)
         throw ZipError(quotedEntryName(name) + " inflates to more than " + std::to_string(kMostInflation) +
                        " times its compressed size");
+    size_ = stat.size;
+    rewind();
+}
 
-    zip_file_t* file = zip_fopen_index(zip_, index, 0);
-    if (!file) throw ZipError("cannot read " + quotedEntryName(name) + ": " + zip_strerror(zip_));
-    // The buffer grows with the data that really comes: a header may claim
-    // far more than the archive holds. One byte more than declared is asked
-    // for, to notice data that does not stop where it says.
-    const std::uint64_t wanted = stat.size + 1;
-    ByteBuffer bytes;
-    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kReadReserve)));
-    std::vector<std::uint8_t> chunk(kReadChunk);
+ZipEntryReader::~ZipEntryReader() {
+    if (file_) zip_fclose(file_);
+}
+
+void ZipEntryReader::fail(const std::string& why) const {
+    throw ZipError("cannot read " + quotedEntryName(name_) + ": " + why);
+}
+
+void ZipEntryReader::rewind() {
+    if (file_) zip_fclose(std::exchange(file_, nullptr));
+    position_ = 0;
+    file_ = zip_fopen_index(zip_, index_, 0);
+    if (!file_) fail(zip_strerror(zip_));
+}
+
+std::size_t ZipEntryReader::read(std::uint8_t* to, std::size_t capacity) {
+    if (!file_) fail("the entry is closed after an error");
+    // At the declared end one byte more is asked for, to notice data that
+    // does not stop where it says; the read that finds the end checks the CRC.
+    std::uint8_t beyond = 0;
+    const bool atEnd = position_ == size_;
+    const std::uint64_t room = atEnd ? 1 : std::min<std::uint64_t>(capacity, size_ - position_);
+    const zip_int64_t got = zip_fread(file_, atEnd ? &beyond : to, room);
     std::string failure;
-    while (true) {
-        const std::uint64_t room = std::min<std::uint64_t>(chunk.size(), wanted - bytes.size());
-        const zip_int64_t got = zip_fread(file, chunk.data(), room);
-        if (got < 0) {
-            failure = zip_error_strerror(zip_file_get_error(file));
-            break;
-        }
-        if (got == 0) break;  // the CRC is checked by the read that reaches the end
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
-        if (bytes.size() == wanted) {
-            failure = "more data than its declared size";
-            break;
-        }
+    if (got < 0) failure = zip_error_strerror(zip_file_get_error(file_));
+    else if (got > 0 && atEnd) failure = "more data than its declared size";
+    else if (got == 0 && !atEnd) failure = "less data than its declared size";
+    if (!failure.empty()) {
+        zip_fclose(std::exchange(file_, nullptr));
+        fail(failure);
     }
-    zip_fclose(file);
-    if (!failure.empty()) throw ZipError("cannot read " + quotedEntryName(name) + ": " + failure);
-    if (bytes.size() != stat.size)
-        throw ZipError("cannot read " + quotedEntryName(name) + ": less data than its declared size");
-    return bytes;
+    if (atEnd) return 0;
+    position_ += static_cast<std::uint64_t>(got);
+    return static_cast<std::size_t>(got);
 }
 
 }  // namespace norv

@@ -31,9 +31,15 @@ class History {
 public:
     HistoryHooks hooks;
 
+    void keep(State& record) {
+        record_ = &record;
+        clear();
+    }
+
     void edit(std::string_view name, const std::function<void()>& change, const EditOptions& options) {
-        if (depth_ > 0) return change();  // part of the edit under way
-        ProjectValue before = captureProject(state, known_ ? &current_ : nullptr, known_ ? options.scope : EditScope::All);
+        if (!record_ || depth_ > 0) return change();  // no history kept, or part of the edit under way
+        ProjectValue before =
+            captureProject(*record_, known_ ? &current_ : nullptr, known_ ? options.scope : EditScope::All);
         ++depth_;
         try {
             change();
@@ -42,7 +48,7 @@ public:
             throw;
         }
         --depth_;
-        ProjectValue after = captureProject(state, &before, options.scope);
+        ProjectValue after = captureProject(*record_, &before, options.scope);
         known_ = true;
         if (after == before) {
             current_ = std::move(after);
@@ -112,10 +118,10 @@ private:
     // Puts back the latest step of `from`; the value it replaces becomes the
     // latest of `to`, under the same name.
     bool travel(std::deque<Step>& from, std::deque<Step>& to) {
-        if (from.empty()) return false;
+        if (from.empty() || !record_) return false;
         Step step = std::move(from.back());
         from.pop_back();
-        current_.editingSlice = slicePosition(state, state.selectedSliceForEditing);
+        current_.editingSlice = slicePosition(*record_, record_->selectedSliceForEditing);
         to.push_back({step.name, std::move(current_), mark_});
         putBack(std::move(step), to.back().value);
         return true;
@@ -127,7 +133,7 @@ private:
         mark_ = step.mark;
         known_ = true;
         gesture_.clear();
-        restoreProject(state, current_);
+        restoreProject(*record_, current_);
         // Views that echo the value they show back into the record meanwhile
         // make no step of their own.
         ++depth_;
@@ -144,7 +150,7 @@ private:
         else
             announce(Change::SlicesReplaced);
         if (sample || was.scenes != now.scenes || was.currentScene != now.currentScene ||
-            was.stepCount != now.stepCount || was.bpm != now.bpm || was.swingAmount != now.swingAmount) {
+            was.swingAmount != now.swingAmount) {
             announce(Change::Scene);
             announce(Change::Pattern);
         }
@@ -184,6 +190,7 @@ private:
         return static_cast<int>(samples.size());
     }
 
+    State* record_ = nullptr;  // whose project the steps hold
     std::deque<Step> past_;    // the project before each step, oldest first
     std::deque<Step> future_;  // the project after each undone step, next redo last
     ProjectValue current_;
@@ -203,6 +210,7 @@ History& history() {
 }  // namespace
 
 void setHistoryHooks(HistoryHooks hooks) { history().hooks = std::move(hooks); }
+void keepHistoryOf(State& record) { history().keep(record); }
 
 void edit(std::string_view name, const std::function<void()>& change, const EditOptions& options) {
     history().edit(name, change, options);

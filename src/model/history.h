@@ -1,8 +1,8 @@
 #pragma once
 // The edit history and its one door. Every edit the user makes to the project
-// runs through `edit`: it takes the project as it stands, runs the change
-// (which changes the record and announces what changed, as every editor
-// operation does), takes the project again and keeps the one before as a
+// runs through `edit`: it takes the project of the record it keeps as it
+// stands, runs the change (which changes the record and announces what
+// changed, as every editor operation does), takes the project again and keeps the one before as a
 // step named for the edit. Undo and redo put a whole value back and announce
 // what it changed. A gesture (a drag, a slider held, a burst of wheel or arrow
 // steps less than 500 ms apart) is one step: its edits share a gesture key.
@@ -48,6 +48,11 @@ struct HistoryHooks {
     std::function<void()> changed;
 };
 void setHistoryHooks(HistoryHooks hooks);
+
+// The record whose project the history keeps: edits of it make steps, undo
+// and redo put values back into it. Forgets every step. Until it is given,
+// an edit just runs its change.
+void keepHistoryOf(State& record);
 
 void edit(std::string_view name, const std::function<void()>& change, const EditOptions& options = {});
 // Ends the gesture under way: the next edit is a step of its own.

@@ -84,8 +84,8 @@ bool ProjectValue::operator==(const ProjectValue& other) const {
     return sample == other.sample && peaks == other.peaks && sampleName == other.sampleName &&
            sampleFileName == other.sampleFileName &&
            std::equal(slices.begin(), slices.end(), other.slices.begin(), other.slices.end(), sameValue<Slice>) &&
-           scenes == other.scenes && currentScene == other.currentScene && stepCount == other.stepCount &&
-           bpm == other.bpm && swingAmount == other.swingAmount && effects == other.effects &&
+           scenes == other.scenes && currentScene == other.currentScene && swingAmount == other.swingAmount &&
+           effects == other.effects &&
            multiTempo == other.multiTempo && masterVolume == other.masterVolume;
 }
 
@@ -114,8 +114,6 @@ ProjectValue captureProject(const State& s, const ProjectValue* near, EditScope 
     v.slices = near && !touches(scope, EditScope::Slices) ? near->slices : captureSlices(s, near);
     v.scenes = near && !touches(scope, EditScope::Scenes) ? near->scenes : captureScenes(s, near);
     v.currentScene = s.currentScene;
-    v.stepCount = s.stepCount;
-    v.bpm = s.bpm;
     v.swingAmount = s.swingAmount;
     v.effects = s.effects;
     v.multiTempo.reserve(s.multiTempoSlices.size());
@@ -147,9 +145,6 @@ void restoreProject(State& s, const ProjectValue& value) {
                             std::make_shared<FlagMap>(unflat(*scene.mute)), std::make_shared<FlagMap>(unflat(*scene.solo)),
                             scene.stepCount, scene.bpm});
     s.currentScene = value.currentScene;
-    aliasScene(s, s.currentScene);
-    s.stepCount = value.stepCount;
-    s.bpm = value.bpm;
     s.swingAmount = value.swingAmount;
     s.effects = value.effects;
 

@@ -57,8 +57,6 @@ struct ProjectValue {
     std::vector<std::shared_ptr<const Slice>> slices;
     std::vector<SceneValue> scenes;
     int currentScene = 0;
-    int stepCount = 16;
-    double bpm = 120;
     double swingAmount = 0;
     Effects effects;
     std::vector<MultiTempoSetting> multiTempo;
@@ -92,8 +90,8 @@ inline bool touches(EditScope scope, EditScope part) {
 // `near` share its records; parts outside it are taken from `near` as they are.
 ProjectValue captureProject(const State& s, const ProjectValue* near = nullptr, EditScope scope = EditScope::All);
 
-// Puts a value back into the record: new slice records, the scene maps
-// aliased again, the editing slice at the value's position and the highlight
+// Puts a value back into the record: new slice records and scene maps, the
+// editing slice at the value's position and the highlight
 // while its position exists; a drag under way ends. Announces nothing.
 void restoreProject(State& s, const ProjectValue& value);
 

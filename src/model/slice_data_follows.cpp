@@ -40,7 +40,7 @@ void rekey(Map& map, const PositionMove& move) {
     map = std::move(rekeyed);
 }
 
-// Each map once, however many scenes or aliases share it.
+// Each map once, however many scenes share it.
 template <typename Map>
 void rekeyOnce(const std::shared_ptr<Map>& map, std::set<const void*>& done, const PositionMove& move) {
     if (map && done.insert(map.get()).second) rekey(*map, move);
@@ -56,9 +56,6 @@ void moveSliceDataWithSlices(State& s, const std::vector<SliceRef>& before) {
         rekeyOnce(scene.mute, done, move);
         rekeyOnce(scene.solo, done, move);
     }
-    rekeyOnce(s.sequencerPattern, done, move);
-    rekeyOnce(s.sequencerMute, done, move);
-    rekeyOnce(s.sequencerSolo, done, move);
 
     std::vector<MultiTempoSlot> slots;
     for (MultiTempoSlot& slot : s.multiTempoSlices) {

@@ -26,23 +26,15 @@ const std::string& sliceColor(int position) {
     return State::colors[((position % n) + n) % n];
 }
 
-void aliasScene(State& s, int sceneIndex) {
-    Scene& scene = s.scenes.at(sceneIndex);
-    s.sequencerPattern = scene.pattern;
-    s.sequencerMute = scene.mute;
-    s.sequencerSolo = scene.solo;
-    s.stepCount = scene.stepCount;
-    s.bpm = scene.bpm;
-}
+Scene& currentSceneOf(Project& p) { return p.scenes.at(p.currentScene); }
+const Scene& currentSceneOf(const Project& p) { return p.scenes.at(p.currentScene); }
+std::shared_ptr<PatternMap>& currentPattern(Project& p) { return currentSceneOf(p).pattern; }
+const std::shared_ptr<PatternMap>& currentPattern(const Project& p) { return currentSceneOf(p).pattern; }
+std::shared_ptr<FlagMap>& currentMute(Project& p) { return currentSceneOf(p).mute; }
+const std::shared_ptr<FlagMap>& currentMute(const Project& p) { return currentSceneOf(p).mute; }
+std::shared_ptr<FlagMap>& currentSolo(Project& p) { return currentSceneOf(p).solo; }
+const std::shared_ptr<FlagMap>& currentSolo(const Project& p) { return currentSceneOf(p).solo; }
 
-void setTempo(State& s, double bpm) {
-    s.bpm = bpm;
-    s.scenes.at(s.currentScene).bpm = bpm;
-}
-
-void replaceCurrentPattern(State& s, PatternMap pattern) {
-    s.sequencerPattern = std::make_shared<PatternMap>(std::move(pattern));
-    s.scenes.at(s.currentScene).pattern = s.sequencerPattern;
-}
+void setTempo(Project& p, double bpm) { currentSceneOf(p).bpm = bpm; }
 
 }  // namespace norv

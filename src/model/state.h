@@ -42,14 +42,10 @@ struct Project {
 
     std::vector<SliceRef> slices;
 
-    // Sequencer and scenes. The three maps alias the current scene's own maps.
+    // Sequencer and scenes: the scene at currentScene is the one the grid
+    // shows and the sequencer plays (its pattern, flags, step count, tempo).
     std::vector<Scene> scenes = std::vector<Scene>(8);
     int currentScene = 0;
-    std::shared_ptr<PatternMap> sequencerPattern = std::make_shared<PatternMap>();
-    std::shared_ptr<FlagMap> sequencerMute = std::make_shared<FlagMap>();
-    std::shared_ptr<FlagMap> sequencerSolo = std::make_shared<FlagMap>();
-    int stepCount = 16;
-    double bpm = 120;
     double swingAmount = 0;
 
     Effects effects;
@@ -132,15 +128,17 @@ SliceRef sliceAt(const State& s, int position);
 // The colour a slice position is drawn in: entry (position mod 8) of colors.
 const std::string& sliceColor(int position);
 
-// Puts the scene's maps into the three aliases and copies its step count and
-// tempo (the part of loading a scene that belongs to the record).
-void aliasScene(State& s, int sceneIndex);
+// The current scene, and its pattern and flags.
+Scene& currentSceneOf(Project& p);
+const Scene& currentSceneOf(const Project& p);
+std::shared_ptr<PatternMap>& currentPattern(Project& p);
+const std::shared_ptr<PatternMap>& currentPattern(const Project& p);
+std::shared_ptr<FlagMap>& currentMute(Project& p);
+const std::shared_ptr<FlagMap>& currentMute(const Project& p);
+std::shared_ptr<FlagMap>& currentSolo(Project& p);
+const std::shared_ptr<FlagMap>& currentSolo(const Project& p);
 
-// The tempo of the sequencer and of the current scene.
-void setTempo(State& s, double bpm);
-
-// Replaces the current pattern; the new map becomes the current scene's own
-// pattern as well, so the alias and the scene never part.
-void replaceCurrentPattern(State& s, PatternMap pattern);
+// The tempo of the sequencer: the current scene's.
+void setTempo(Project& p, double bpm);
 
 }  // namespace norv

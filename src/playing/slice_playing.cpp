@@ -43,8 +43,8 @@ void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOv
     // The voice it has fades from before the effects run, which may take
     // longer than a period; the new one starts from the frame it really can.
     stopSlice(target, sliceIdx);
-    std::optional<VoiceSound> sound =
-        sliceSound(sliceIdx, *slice, volumeOverride.value_or(slice->volume), playingBpm.value_or(state.bpm));
+    const double level = volumeOverride.value_or(slice->volume);
+    std::optional<VoiceSound> sound = sliceSound(sliceIdx, *slice, level, playingBpm.value_or(currentSceneOf(state).bpm));
     if (sound) startSliceVoice(target, sliceIdx, std::move(*sound), when);
 }
 
@@ -52,7 +52,7 @@ void placeSliceHits(PlacedHits& hits, SoundTarget& target, int sliceIdx, std::sp
     const SliceRef slice = playableSlice(sliceIdx);
     if (!slice) return;
     stopSlice(target, sliceIdx);
-    if (const std::optional<VoiceSound> sound = sliceSound(sliceIdx, *slice, slice->volume, state.bpm))
+    if (const std::optional<VoiceSound> sound = sliceSound(sliceIdx, *slice, slice->volume, currentSceneOf(state).bpm))
         hits.place(target, sliceIdx, *sound, times);
 }
 
@@ -64,7 +64,7 @@ void playSliceSampler(SoundTarget& target, int sliceIdx, int midiNote, std::opti
     const SliceRef slice = playableSlice(sliceIdx);
     if (!slice) return;
     stopSliceSampler(target, midiNote);
-    std::optional<VoiceSound> sound = sliceSound(sliceIdx, *slice, slice->volume, state.bpm);
+    std::optional<VoiceSound> sound = sliceSound(sliceIdx, *slice, slice->volume, currentSceneOf(state).bpm);
     if (!sound) return;
     sound->playbackRate = samplerPitchFactor(slice->pitch, midiNote);
     startSamplerVoice(target, midiNote, std::move(*sound), when);

@@ -13,6 +13,7 @@
 #include "io/capture_wav.h"
 #include "io/file_service.h"
 #include "io/log.h"
+#include "io/sample_requests.h"
 #include "recording/recording_texts.h"
 
 namespace norv {
@@ -40,6 +41,7 @@ void decodeRecording(ByteBuffer wav, double windowWidth, std::shared_ptr<BusyWor
 
 void adoptRecording(std::shared_ptr<CaptureFile> capture, std::uint32_t sampleRate, double windowWidth) {
     auto work = startBusyWork(kDecodeWork);
+    claimSampleRequest(work);  // at the stop: a later import or recording decides
     auto wav = std::make_shared<std::optional<ByteBuffer>>();
     auto error = std::make_shared<std::string>();
     runStep(

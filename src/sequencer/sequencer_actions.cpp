@@ -24,8 +24,6 @@ void showCurrentScene() {
     announce(Change::Pattern);
 }
 
-void saveCurrentScene() { storeCurrentScene(state); }
-
 void updateSceneButtons() { announce(Change::Scene); }
 
 void queueScene(int sceneIdx) {
@@ -42,7 +40,6 @@ void copyScene(int sceneIdx) {
 
 void pressSceneButton(int sceneIdx, bool copy) {
     edit(copy ? "Copy scene" : "Change scene", [&] {
-        saveCurrentScene();
         if (copy)
             copyScene(sceneIdx);
         else
@@ -58,7 +55,6 @@ void startScenePlayback() {
     }
     state.scenePlaybackQueue = filled;
     state.scenePlaybackIndex = 0;
-    saveCurrentScene();
     loadScene(filled.front());
     startSequencer();
 }
@@ -72,7 +68,6 @@ void clearSequencer() {
     if (state.isSequencerPlaying) stopSequencer();
     edit("Clear scene", [scene] {
         clearShownRows(state, scene);
-        saveCurrentScene();
         initSequencerGrid();
         updateSceneButtons();
     });

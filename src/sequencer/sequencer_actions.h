@@ -18,11 +18,10 @@ void initSequencerGrid();
 // Scenes (queueScene is in sequencer_hooks.h).
 void loadScene(int sceneIdx);   // makes a scene current at once
 void showCurrentScene();        // has every view follow the current scene
-void saveCurrentScene();        // stores the current maps and values into it
 void updateSceneButtons();      // has the scene buttons repainted
 void copyScene(int sceneIdx);   // the current scene onto another, deep
-// A click on a scene button: the current scene is stored, then the scene is
-// queued, or with `copy` (Shift held) the current scene is copied onto it.
+// A click on a scene button: the scene is queued, or with `copy` (Shift
+// held) the current scene is copied onto it.
 void pressSceneButton(int sceneIdx, bool copy);
 // Plays every filled scene one cycle each, in order, over and over; without a
 // filled scene shows "No filled scenes to play".

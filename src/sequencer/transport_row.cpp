@@ -108,14 +108,14 @@ void TransportRow::refresh() {
     const SequencerTransport& run = SequencerTransport::instance();
     const bool following = run.following();
     tempo_->setReadOnly(following);
-    const double bpm = following ? run.followedBpm().value_or(state.bpm) : state.bpm;
+    const double bpm = following ? run.followedBpm().value_or(currentSceneOf(state).bpm) : currentSceneOf(state).bpm;
     tempo_->showTempo(static_cast<int>(std::lround(bpm)), sceneLoaded || following);
     const int swing = static_cast<int>(std::lround(state.swingAmount));
     if (swing_->value() != swing) {
         const QSignalBlocker quiet(swing_);
         swing_->setValue(swing);
     }
-    const int index = steps_->findData(state.stepCount);
+    const int index = steps_->findData(currentSceneOf(state).stepCount);
     if (index >= 0 && index != steps_->currentIndex()) {
         const QSignalBlocker quiet(steps_);
         steps_->setCurrentIndex(index);

@@ -113,10 +113,10 @@ std::shared_ptr<engine::AudioBuffer> sliceVoiceBuffer(int sliceIdx, double playi
 
 void prepareStretchedSlices() {
     if (!state.audioBuffer) return;
-    for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) prepareVoiceStretch(i, state.bpm);
+    for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) prepareVoiceStretch(i, currentSceneOf(state).bpm);
     prepareMultiTempoStretches();
     for (int i = 0; i < static_cast<int>(state.slices.size()); ++i) {
-        if (const std::optional<StretchRequest> voice = requestFor(i, state.bpm))
+        if (const std::optional<StretchRequest> voice = requestFor(i, currentSceneOf(state).bpm))
             beginStretch(state.audioBuffer, loopExportStretch(voice->frames, voice->ratio, voice->reverse));
     }
 }

@@ -29,7 +29,7 @@ void setStretchToTempo(bool on) {
 }
 
 std::string stretchStatusText() {
-    const StretchPlan plan = stretchPlan(state, state.bpm);
+    const StretchPlan plan = stretchPlan(state, currentSceneOf(state).bpm);
     switch (plan.use) {
         case StretchUse::Off: return {};
         case StretchUse::NoSourceTempo: return "Set the original tempo to stretch";

@@ -13,11 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/file_opening.h"
 #include "app/window_fixture.h"
 #include "audio/engine/audio_buffer.h"
+#include "editor/sample_import.h"
 #include "editor/waveform/waveform_section.h"
 #include "io/project_archive_format.h"
 #include "io/zip_archive.h"
@@ -116,6 +118,21 @@ TEST_F(FileOpeningTest, AProjectIsKnownByItsContentWhateverItsName) {
     EXPECT_EQ(durationShown(), "2.00");
     EXPECT_EQ(state.slices.size(), 2u);
     EXPECT_EQ(controls().find<QSpinBox>("bpmInput")->value(), 97);
+}
+
+// The file named is a request for the sample from the moment it is named:
+// an import asked for while it is still being read is the newer one.
+TEST_F(FileOpeningTest, AnImportAskedForWhileTheFileIsReadIsTheNewer) {
+    startWith({});
+    const QString project = writeFile("session.zip", projectArchive());
+    std::optional<bool> imported;
+    openFiles({project}, window->width());
+    loadAudioFromArrayBuffer(hitsWav(), "hits.wav", window->width(), [&](bool ok) { imported = ok; });
+    ASSERT_TRUE(waitUntil([&] { return imported && !anyWorkRunning(); }));
+    pumpEvents(std::chrono::milliseconds(100));
+    EXPECT_TRUE(*imported);
+    EXPECT_EQ(controls().fileName->text(), "hits.wav");
+    EXPECT_FALSE(noticeShown("Project loaded successfully!"));
 }
 
 TEST_F(FileOpeningTest, FailuresShowTheUsualNoticesAndTheProgramGoesOn) {

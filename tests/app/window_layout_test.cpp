@@ -158,13 +158,13 @@ TEST_F(WindowLayoutTest, FiveEqualPedalColumns) {
     }
 }
 
-TEST_F(WindowLayoutTest, StartUpLeavesSceneZeroAliasedAndNothingBuilt) {
+TEST_F(WindowLayoutTest, StartUpLeavesSceneZeroCurrentAndNothingBuilt) {
     start();
-    EXPECT_EQ(state.sequencerPattern, state.scenes[0].pattern);
-    EXPECT_EQ(state.sequencerMute, state.scenes[0].mute);
-    EXPECT_EQ(state.sequencerSolo, state.scenes[0].solo);
-    EXPECT_EQ(state.stepCount, 16);
-    EXPECT_EQ(state.bpm, 120);
+    EXPECT_EQ(currentPattern(state), state.scenes[0].pattern);
+    EXPECT_EQ(currentMute(state), state.scenes[0].mute);
+    EXPECT_EQ(currentSolo(state), state.scenes[0].solo);
+    EXPECT_EQ(currentSceneOf(state).stepCount, 16);
+    EXPECT_EQ(currentSceneOf(state).bpm, 120);
     EXPECT_TRUE(state.slices.empty());
 }
 

@@ -23,7 +23,7 @@ protected:
 }  // namespace
 
 TEST_F(SliceByGrid, SixteenthsAt120BpmGive32SlicesOfAnEighthOfASecond) {
-    state.bpm = 120;
+    currentSceneOf(state).bpm = 120;
     sliceByGrid(GridDivision::Sixteenth, 16, false);
     ASSERT_EQ(state.slices.size(), 32u);
     for (int k = 0; k < 32; ++k) {
@@ -53,7 +53,7 @@ TEST_F(SliceByGrid, ACountGivesEqualSlicesCoveringTheSample) {
 }
 
 TEST_F(SliceByGrid, ANoteGridStartsAtTheEditingSliceWhenAskedAndEndsWithTheRest) {
-    state.bpm = 120;
+    currentSceneOf(state).bpm = 120;
     state.slices = {makeSlice(1.3, 1.5)};
     state.selectedSliceForEditing = state.slices[0];
     sliceByGrid(GridDivision::Quarter, 16, true);  // quarters of 0.5 s from 1.3 s

@@ -87,10 +87,10 @@ TEST_F(GridWindowTest, GuessTempoAsksAndSetsTheTempoOnlyWhenAccepted) {
     QTest::mouseClick(guessButton(), Qt::LeftButton);
     ASSERT_EQ(dialogs->questions.size(), 1u);
     EXPECT_EQ(dialogs->questions[0], "Set the tempo to 120.0 BPM?");
-    EXPECT_EQ(state.bpm, 90);
+    EXPECT_EQ(currentSceneOf(state).bpm, 90);
 
     QTest::mouseClick(guessButton(), Qt::LeftButton);
-    EXPECT_EQ(state.bpm, 120);
+    EXPECT_EQ(currentSceneOf(state).bpm, 120);
     EXPECT_EQ(state.scenes[state.currentScene].bpm, 120);
     EXPECT_EQ(controls().find<QSpinBox>("bpmInput")->text(), "120");
 }

@@ -17,12 +17,11 @@ namespace {
 // which is past the end of the list.
 State stateWithPositionKeyedData() {
     State s = stateWithSample(10, {{1, 2}, {3, 4}, {5, 6}});
-    aliasScene(s, 0);
-    (*s.sequencerPattern)[0][0] = StepState::Trigger;
-    (*s.sequencerPattern)[2][3] = StepState::Flame;
-    (*s.sequencerPattern)[5][1] = StepState::Trigger;
-    (*s.sequencerMute)[1] = true;
-    (*s.sequencerSolo)[2] = true;
+    (*currentPattern(s))[0][0] = StepState::Trigger;
+    (*currentPattern(s))[2][3] = StepState::Flame;
+    (*currentPattern(s))[5][1] = StepState::Trigger;
+    (*currentMute(s))[1] = true;
+    (*currentSolo(s))[2] = true;
     s.multiTempoSlices.resize(3);
     for (int p = 0; p < 3; ++p) s.multiTempoSlices[p].sliceIdx = p;
     s.multiTempoSlices[0].bpm = 90;
@@ -32,7 +31,7 @@ State stateWithPositionKeyedData() {
     s.waveformCache = std::make_shared<WaveformCache>();
     s.zoom = 2.5;
     s.effects.bypass = true;
-    s.bpm = 97;
+    currentSceneOf(s).bpm = 97;
     return s;
 }
 
@@ -47,7 +46,7 @@ void expectPositionKeyedDataKept(const State& s) {
     EXPECT_EQ(s.multiTempoSlices[2].volume, 40);
     EXPECT_EQ(s.zoom, 2.5);
     EXPECT_TRUE(s.effects.bypass);
-    EXPECT_EQ(s.bpm, 97);
+    EXPECT_EQ(currentSceneOf(s).bpm, 97);
     // The editing slice is kept and matches nothing now.
     ASSERT_TRUE(s.selectedSliceForEditing);
     EXPECT_FALSE(slicePosition(s, s.selectedSliceForEditing));
@@ -98,5 +97,5 @@ TEST(SampleResets, NewSlicesTakeOverTheRowsOfTheirPositions) {
     EXPECT_EQ(s.selectedSlice, 1);
     expectPositionKeyedDataKept(s);
     // Row 0's steps now belong to the first new slice; row 2's wait for a third.
-    EXPECT_EQ(stepAt(*s.sequencerPattern, 0, 0), StepState::Trigger);
+    EXPECT_EQ(stepAt(*currentPattern(s), 0, 0), StepState::Trigger);
 }

@@ -24,15 +24,15 @@ protected:
         slices = state.slices;
         makeSceneCurrent(state, 0);
         for (int p = 0; p < 3; ++p) {
-            (*state.sequencerPattern)[p][p] = StepState::Trigger;
+            (*currentPattern(state))[p][p] = StepState::Trigger;
             (*state.scenes[2].pattern)[p][p + 4] = StepState::Flame;
             MultiTempoSlot slot;
             slot.sliceIdx = p;
             slot.bpm = 100 + p;
             state.multiTempoSlices.push_back(slot);
         }
-        (*state.sequencerMute)[0] = true;
-        (*state.sequencerSolo)[2] = true;
+        (*currentMute(state))[0] = true;
+        (*currentSolo(state))[2] = true;
         (*state.scenes[2].mute)[2] = true;
     }
     void TearDown() override { state = State{}; }
@@ -41,11 +41,11 @@ protected:
     void expectDataOf(int original, int position) {
         SCOPED_TRACE("slice " + std::to_string(original) + " at " + std::to_string(position));
         ASSERT_EQ(state.slices.at(position), slices[original]);
-        EXPECT_EQ(stepAt(*state.sequencerPattern, position, original), StepState::Trigger);
+        EXPECT_EQ(stepAt(*currentPattern(state), position, original), StepState::Trigger);
         EXPECT_EQ(stepAt(*state.scenes[0].pattern, position, original), StepState::Trigger);
         EXPECT_EQ(stepAt(*state.scenes[2].pattern, position, original + 4), StepState::Flame);
-        EXPECT_EQ(flagAt(*state.sequencerMute, position), original == 0);
-        EXPECT_EQ(flagAt(*state.sequencerSolo, position), original == 2);
+        EXPECT_EQ(flagAt(*currentMute(state), position), original == 0);
+        EXPECT_EQ(flagAt(*currentSolo(state), position), original == 2);
         EXPECT_EQ(flagAt(*state.scenes[2].mute, position), original == 2);
         const MultiTempoSlot* slot = multiTempoSlotAt(position);
         ASSERT_TRUE(slot);
@@ -54,10 +54,10 @@ protected:
 
     void expectNoDataAt(int position) {
         SCOPED_TRACE("new slice at " + std::to_string(position));
-        EXPECT_FALSE(state.sequencerPattern->contains(position));
+        EXPECT_FALSE(currentPattern(state)->contains(position));
         EXPECT_FALSE(state.scenes[2].pattern->contains(position));
-        EXPECT_FALSE(flagAt(*state.sequencerMute, position));
-        EXPECT_FALSE(flagAt(*state.sequencerSolo, position));
+        EXPECT_FALSE(flagAt(*currentMute(state), position));
+        EXPECT_FALSE(flagAt(*currentSolo(state), position));
         EXPECT_FALSE(multiTempoSlotAt(position));
     }
 
@@ -91,29 +91,29 @@ TEST_F(SliceDataFollows, ADeletedSliceTakesItsDataAndTheLaterOnesMoveUp) {
     ASSERT_EQ(state.slices.size(), 2u);
     expectDataOf(0, 0);
     expectDataOf(2, 1);
-    EXPECT_FALSE(state.sequencerPattern->contains(2));
+    EXPECT_FALSE(currentPattern(state)->contains(2));
     EXPECT_FALSE(state.scenes[2].pattern->contains(2));
     ASSERT_EQ(state.multiTempoSlices.size(), 2u);
     EXPECT_EQ(state.scenes[2].stepCount, 24);
 }
 
-TEST_F(SliceDataFollows, TheCurrentSceneAndItsAliasesMoveOnceWhenTheyAreTheSameMaps) {
-    ASSERT_EQ(state.sequencerPattern, state.scenes[0].pattern);
+TEST_F(SliceDataFollows, TheCurrentScenesMapsMoveOnce) {
+    ASSERT_EQ(currentPattern(state), state.scenes[0].pattern);
     removeSlice(0);
     expectDataOf(1, 0);
     expectDataOf(2, 1);
 }
 
 TEST_F(SliceDataFollows, RowsPastTheListKeepTheirDistanceFromItsEnd) {
-    (*state.sequencerPattern)[4][9] = StepState::Trigger;  // waits for a fifth slice
+    (*currentPattern(state))[4][9] = StepState::Trigger;  // waits for a fifth slice
     removeSlice(0);
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 3, 9), StepState::Trigger);
-    EXPECT_FALSE(state.sequencerPattern->contains(4));
+    EXPECT_EQ(stepAt(*currentPattern(state), 3, 9), StepState::Trigger);
+    EXPECT_FALSE(currentPattern(state)->contains(4));
 }
 
 TEST_F(SliceDataFollows, ReplacingTheWholeListLeavesTheDataWithThePositions) {
     clearAllSlices();
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 2, 2), StepState::Trigger);
-    EXPECT_TRUE(flagAt(*state.sequencerMute, 0));
+    EXPECT_EQ(stepAt(*currentPattern(state), 2, 2), StepState::Trigger);
+    EXPECT_TRUE(flagAt(*currentMute(state), 0));
     EXPECT_EQ(state.multiTempoSlices.size(), 3u);
 }

@@ -48,5 +48,5 @@ TEST_F(EditorWindowTest, ADoubleClickBetweenSlicesLeavesEachSliceItsData) {
         ASSERT_NE(slot, state.multiTempoSlices.end());
         EXPECT_EQ(slot->bpm, 100.0 + original);
     }
-    for (int step = 0; step < 16; ++step) EXPECT_EQ(stepAt(*state.sequencerPattern, 1, step), StepState::Empty);
+    for (int step = 0; step < 16; ++step) EXPECT_EQ(stepAt(*currentPattern(state), 1, step), StepState::Empty);
 }

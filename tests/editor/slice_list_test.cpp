@@ -254,7 +254,7 @@ TEST_F(SliceList, LooksInBothThemes) {
 TEST_F(SliceList, DeleteRemovesTheSliceWithoutAQuestion) {
     ScopedScriptedDialogs dialogs;  // any question would fail the test
     makeSlices(3);
-    (*state.sequencerPattern)[1][0] = StepState::Trigger;
+    (*currentPattern(state))[1][0] = StepState::Trigger;
     const SliceRef former1 = state.slices[1];
     state.selectedSlice = 2;
     unfolded(0);
@@ -265,8 +265,8 @@ TEST_F(SliceList, DeleteRemovesTheSliceWithoutAQuestion) {
     ASSERT_EQ(state.slices.size(), 2u);
     EXPECT_EQ(state.slices[0], former1);
     EXPECT_FALSE(state.selectedSlice);
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 0, 0), StepState::Trigger);  // the row moved up with its slice
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 1, 0), StepState::Empty);
+    EXPECT_EQ(stepAt(*currentPattern(state), 0, 0), StepState::Trigger);  // the row moved up with its slice
+    EXPECT_EQ(stepAt(*currentPattern(state), 1, 0), StepState::Empty);
     ASSERT_EQ(sliceEntries().size(), 2u);
     EXPECT_EQ(entry(0)->nameLabel()->text(), "Slice 0");
     EXPECT_EQ(entry(1)->nameLabel()->text(), "Slice 1");

@@ -176,10 +176,10 @@ TEST(SliceParams, DeleteTakesTheSlicesDataAndMovesTheLaterSlicesData) {
     State s = stateWithSample(4, {{0, 1}, {1, 2}, {2, 3}});
     const SliceRef former1 = s.slices[1];
     const SliceRef former2 = s.slices[2];
-    (*s.sequencerPattern)[0][0] = StepState::Trigger;
-    (*s.sequencerPattern)[1][1] = StepState::Trigger;
-    (*s.sequencerPattern)[2][2] = StepState::Flame;
-    (*s.sequencerMute)[2] = true;
+    (*currentPattern(s))[0][0] = StepState::Trigger;
+    (*currentPattern(s))[1][1] = StepState::Trigger;
+    (*currentPattern(s))[2][2] = StepState::Flame;
+    (*currentMute(s))[2] = true;
     s.multiTempoSlices = {MultiTempoSlot{.sliceIdx = 0, .bpm = 60}, MultiTempoSlot{.sliceIdx = 1, .bpm = 90},
                           MultiTempoSlot{.sliceIdx = 2, .bpm = 150}};
     s.selectedSlice = 2;
@@ -193,11 +193,11 @@ TEST(SliceParams, DeleteTakesTheSlicesDataAndMovesTheLaterSlicesData) {
     EXPECT_EQ(s.slices[1], former2);
     EXPECT_FALSE(s.selectedSlice);
     // Rows, flags and slots move up with their slices; those of slice 0 go.
-    EXPECT_EQ(stepAt(*s.sequencerPattern, 0, 1), StepState::Trigger);
-    EXPECT_EQ(stepAt(*s.sequencerPattern, 1, 2), StepState::Flame);
-    EXPECT_EQ(stepAt(*s.sequencerPattern, 0, 0), StepState::Empty);
-    EXPECT_TRUE(flagAt(*s.sequencerMute, 1));
-    EXPECT_FALSE(flagAt(*s.sequencerMute, 2));
+    EXPECT_EQ(stepAt(*currentPattern(s), 0, 1), StepState::Trigger);
+    EXPECT_EQ(stepAt(*currentPattern(s), 1, 2), StepState::Flame);
+    EXPECT_EQ(stepAt(*currentPattern(s), 0, 0), StepState::Empty);
+    EXPECT_TRUE(flagAt(*currentMute(s), 1));
+    EXPECT_FALSE(flagAt(*currentMute(s), 2));
     ASSERT_EQ(s.multiTempoSlices.size(), 2u);
     EXPECT_EQ(s.multiTempoSlices[0].sliceIdx, 0);
     EXPECT_EQ(s.multiTempoSlices[0].bpm, 90);

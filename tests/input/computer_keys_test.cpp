@@ -192,7 +192,7 @@ TEST_F(ComputerKeysTest, WhatIsTypedIntoTheTempoFieldIsText) {
     QTest::keyClicks(bpm, "130");
     EXPECT_TRUE(queuedScenes.empty());
     EXPECT_EQ(bpm->cleanText(), "130");
-    EXPECT_EQ(state.bpm, 130);
+    EXPECT_EQ(currentSceneOf(state).bpm, 130);
 
     QTest::keyClicks(bpm, "as ");
     EXPECT_TRUE(state.playingSources.empty());

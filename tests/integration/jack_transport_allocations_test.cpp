@@ -56,7 +56,7 @@ TEST(JackTransportAllocations, TenThousandPeriodsOfFollowingAndOfBeingMasterAllo
     state.slices = {slice};
     invalidateSliceEffectsCache();
     loadScene(0);
-    for (int step = 0; step < 16; step += 2) (*state.sequencerPattern)[0][step] = StepState::Trigger;
+    for (int step = 0; step < 16; step += 2) (*currentPattern(state))[0][step] = StepState::Trigger;
     state.swingAmount = 40;
 
     SyncChoice::instance().setSource(SyncSource::JackTransport);

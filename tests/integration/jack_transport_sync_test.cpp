@@ -81,7 +81,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(output.open("norv-transport", 1));
         loadClickSlice();
         loadScene(0);
-        for (int step = 0; step < 16; ++step) (*state.sequencerPattern)[0][step] = StepState::Trigger;
+        for (int step = 0; step < 16; ++step) (*currentPattern(state))[0][step] = StepState::Trigger;
     }
     void TearDown() override {
         stopSequencer();

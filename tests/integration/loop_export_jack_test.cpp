@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         state = State{};
         makeSceneCurrent(state, 0);
-        state.bpm = kBpm;
+        currentSceneOf(state).bpm = kBpm;
         state.sampleName = "live.wav";
 
         const double rate = output.rate;
@@ -53,7 +53,7 @@ protected:
         state.slices.push_back(sliceOver(0.25, 0.75, SliceMode::Loop, 0.8));
         for (int i = 0; i < kExportSlices; ++i) {
             state.slices.push_back(sliceOver(1 + i * 0.125, 1 + (i + 1) * 0.125, SliceMode::Shot, 0.05));
-            for (int step = 0; step < 16; ++step) (*state.sequencerPattern)[i + 1][step] = StepState::Flame;
+            for (int step = 0; step < 16; ++step) (*currentPattern(state))[i + 1][step] = StepState::Flame;
         }
         setMasterVolume(0.5);
         invalidateSliceEffectsCache();

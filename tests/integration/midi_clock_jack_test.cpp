@@ -74,7 +74,7 @@ protected:
         if (HasFatalFailure()) return;
         loadClickSlices(output.rate, {0});
         loadScene(0);
-        for (int step = 0; step < 16; ++step) (*state.sequencerPattern)[0][step] = StepState::Trigger;
+        for (int step = 0; step < 16; ++step) (*currentPattern(state))[0][step] = StepState::Trigger;
     }
 
     // The server's frame times of the captured onsets.

@@ -143,7 +143,7 @@ TEST_P(RhythmOnJack, EveryOnsetOfEightCyclesLiesOnTheGridEvenWithTheInterfaceHel
         [&] {
             applyTempoText(state, "240");
             state.swingAmount = swing;
-            for (int step : pattern) (*state.sequencerPattern)[0][step] = StepState::Trigger;
+            for (int step : pattern) (*currentPattern(state))[0][step] = StepState::Trigger;
         },
         [&](const Recording& rec) -> std::string {
             const std::vector<std::size_t> heard = onsets(rec.left);
@@ -176,7 +176,7 @@ TEST_F(SequencerOnJack, StretchedToTheTempoTheOnsetsStayOnTheGridAndTheClicksSho
             applyTempoText(state, "240");
             state.sourceBpm = 180;
             state.stretchToTempo = true;
-            for (int step = 0; step < 16; step += 2) (*state.sequencerPattern)[0][step] = StepState::Trigger;
+            for (int step = 0; step < 16; step += 2) (*currentPattern(state))[0][step] = StepState::Trigger;
             prepareStretchedSlices();
             while (stretchesUnderWay()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         },
@@ -260,7 +260,7 @@ TEST_F(SequencerOnJack, FlamHitsComeAThirdOfAStepApart) {
     playAndJudge(
         4 * 2.0 + 0.2, {0},
         [] {
-            for (int step : {0, 4, 8, 12}) (*state.sequencerPattern)[0][step] = StepState::Flame;
+            for (int step : {0, 4, 8, 12}) (*currentPattern(state))[0][step] = StepState::Flame;
         },
         [&](const Recording& rec) -> std::string {
             const std::vector<std::size_t> heard = onsets(rec.left);
@@ -293,7 +293,7 @@ TEST_F(SequencerOnJack, StopBetweenTheHitsOfAFlamSilencesTheHitsNotBegunAndTheFi
         invalidateSliceEffectsCache();
         loadScene(0);
         applyTempoText(state, "40");
-        (*state.sequencerPattern)[0][0] = StepState::Flame;
+        (*currentPattern(state))[0][0] = StepState::Flame;
         output.capture->start();
         startSequencer();
         for (int polls = 0; onsets(output.capture->channel(0)).empty(); ++polls) {

@@ -36,7 +36,7 @@ protected:
         auto slice = std::make_shared<Slice>();
         slice->end = 0.2;
         state.slices = {slice};
-        (*state.sequencerPattern)[0][3] = StepState::Trigger;
+        (*currentPattern(state))[0][3] = StepState::Trigger;
         state.multiTempoSlices = {{0, 90, 50, true, std::nullopt}};
         const ByteBuffer saved = save();
         wav = storedEntry(saved, "audio.wav");
@@ -153,7 +153,7 @@ TEST_F(BrokenArchive, EachIsRefusedWithItsNoticeAndChangesNothing) {
 
     // Something set away from its start value everywhere, the send included.
     state.effects.reverb.mix = 30;
-    state.bpm = 133;
+    currentSceneOf(state).bpm = 133;
     updateReverbMix(state.effects);
     std::vector<Change> announced;
     const Subscription subscription =
@@ -216,7 +216,7 @@ TEST_F(BrokenArchive, WhatTheFormatAllowsLoads) {
     } cases[] = {
         {"bpm huge", withDocument([](Json& d) { d["bpm"] = 1e300; }),
          [] {
-             EXPECT_EQ(state.bpm, 300);
+             EXPECT_EQ(currentSceneOf(state).bpm, 300);
              EXPECT_EQ(state.scenes[0].bpm, 300);
          }},
         {"swing negative", withDocument([](Json& d) { d["swingAmount"] = -1; }),
@@ -276,8 +276,8 @@ TEST_F(BrokenArchive, WhatTheFormatAllowsLoads) {
              d["sequencerPattern"]["70"]["400"] = "flame";
          }),
          [&] {
-             EXPECT_EQ(stepAt(*state.sequencerPattern, 0, 32), StepState::Trigger);
-             EXPECT_EQ(stepAt(*state.sequencerPattern, 70, 400), StepState::Flame);
+             EXPECT_EQ(stepAt(*currentPattern(state), 0, 32), StepState::Trigger);
+             EXPECT_EQ(stepAt(*currentPattern(state), 70, 400), StepState::Flame);
              const Json saved = Json::parse(storedEntryText(save("again.zip"), "project.json"));
              EXPECT_EQ(saved["sequencerPattern"]["0"]["32"], "trigger");
              EXPECT_EQ(saved["sequencerPattern"]["70"]["400"], "flame");

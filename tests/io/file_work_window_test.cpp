@@ -72,7 +72,6 @@ protected:
     }
     void TearDown() override {
         state = State{};
-        aliasScene(state, 0);
         WindowTest::TearDown();
     }
 
@@ -137,8 +136,8 @@ TEST_F(FileWorkWindow, AfterALoadTheScenesAndTheVolumeShowTheLoadedProject) {
     loaded.audioBuffer = makeSample(1);
     loaded.sampleName = "scenes.wav";
     loaded.currentScene = 2;
-    loaded.scenes[2].stepCount = loaded.stepCount = 24;
-    loaded.scenes[2].bpm = loaded.bpm = 133;
+    loaded.scenes[2].stepCount = 24;
+    loaded.scenes[2].bpm = 133;
     *loaded.scenes[5].pattern = {{0, {{3, StepState::Trigger}}}};
     loaded.scenes[6].stepCount = 8;
     loaded.masterVolume = 0.333;
@@ -276,7 +275,6 @@ TEST_F(LongWork, LoadingATenMinuteProjectKeepsTheLoopTurning) {
     useLongSample(1);
     Project project = state;
     state = State{};
-    aliasScene(state, 0);
     dialogs->openPaths.push_back(writeArchive(project, "long.zip"));
     dialogs->yesNoAnswers.push_back(true);
     clickAndMeasure(controls().loadBtn);
@@ -293,7 +291,6 @@ TEST_F(LongWork, LoadingAProjectOf2000SlicesKeepsTheLoopTurning) {
     const auto entriesShown = [list] { return list->findChildren<SliceEntry*>(Qt::FindDirectChildrenOnly).size(); };
     Project project = state;
     state = State{};
-    aliasScene(state, 0);
     announce(Change::SampleReplaced);
     ASSERT_EQ(entriesShown(), 0);
     dialogs->openPaths.push_back(writeArchive(project, "many.zip"));

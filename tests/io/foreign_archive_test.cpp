@@ -3,10 +3,12 @@
 // or with a peak cache that does not fit the sample.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <nlohmann/json.hpp>
 
+#include "audio/engine/decoding/decoder.h"
 #include "io/project_archive_format.h"
 #include "io/project_document.h"
 #include "io/wav_encoder.h"
@@ -40,6 +42,30 @@ TEST_F(ForeignArchive, DeflatedRepackLoadsTheSameProject) {
     ASSERT_EQ(load(repacked), "Project loaded successfully!");
     EXPECT_EQ(snapshotOf(state).slices, fromStored.slices);
     EXPECT_EQ(projectDocumentText(projectDocumentOf(state)), document);
+}
+
+// A deflated WAV file longer than what the decoder holds at hand, with
+// chunks after its data: the decoder reads past the audio to them and goes
+// back, and the entry is inflated again from its start. The sample is the
+// same as that file decoded from memory.
+TEST_F(ForeignArchive, ADeflatedWavReadBackAndForthLoadsAsFromMemory) {
+    std::vector<float> ramp(800000);  // 1.6 MB of audio
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>((i % 1000) / 1000.0 - 0.5);
+    ByteBuffer longWav = encodeWavFile(ramp, static_cast<std::uint32_t>(kRate));
+    const char list[] = "LIST\x04\0\0\0INFO";
+    longWav.insert(longWav.end(), list, list + 12);
+    const auto fromMemory = engine::decodeAudio(longWav.data(), longWav.size(), kRate);
+    ASSERT_EQ(fromMemory->length(), ramp.size());
+
+    for (const std::int32_t method : {ZIP_CM_DEFLATE, ZIP_CM_STORE}) {
+        SCOPED_TRACE(method);
+        resetRecord();
+        ASSERT_EQ(load(otherToolZip({{"audio.wav", longWav}, {"project.json", bytesOf(document)}}, method)),
+                  "Project loaded successfully!");
+        ASSERT_EQ(state.audioBuffer->length(), ramp.size());
+        EXPECT_TRUE(std::equal(fromMemory->getChannelData(0), fromMemory->getChannelData(0) + ramp.size(),
+                               state.audioBuffer->getChannelData(0)));
+    }
 }
 
 TEST_F(ForeignArchive, TheFirstAudioEntryInArchiveOrderIsTheSample) {

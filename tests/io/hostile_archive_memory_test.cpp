@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "audio/engine/audio_buffer.h"
 #include "hostile_archives_fixture.h"
@@ -24,9 +25,13 @@ constexpr long kMostGrowthKb = 200 * 1024;
 struct ChildOutcome {
     bool refused = false;
     std::size_t channels = 0;  // of the sample read, when it was not refused
+    std::size_t frames = 0;
+    bool asExpected = false;  // what `check` says of the sample
     long growthKb = 0;
     char description[256] = {};
 };
+
+using SampleCheck = std::function<bool(const engine::AudioBuffer&)>;
 
 long peakResidentKb() {
     rusage usage{};
@@ -34,9 +39,10 @@ long peakResidentKb() {
     return usage.ru_maxrss;
 }
 
-// Reads the archive in a child process: whether it was refused, why, and how
-// far the peak resident size grew while it was read.
-ChildOutcome readInChild(const ByteBuffer& archive) {
+// Reads the archive in a child process: whether it was refused, why, how
+// far the peak resident size grew while it was read, and what `check` says
+// of the sample read (asked afterwards).
+ChildOutcome readInChild(const ByteBuffer& archive, const SampleCheck& check = {}) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return {};
     const pid_t child = fork();
@@ -45,12 +51,16 @@ ChildOutcome readInChild(const ByteBuffer& archive) {
         ChildOutcome outcome;
         const long before = peakResidentKb();
         try {
-            outcome.channels = readProjectArchive(archive, 48000, 1280).sample->numberOfChannels();
+            const LoadedProject loaded = readProjectArchive(archive, 48000, 1280);
+            outcome.growthKb = peakResidentKb() - before;
+            outcome.channels = loaded.sample->numberOfChannels();
+            outcome.frames = loaded.sample->length();
+            outcome.asExpected = check && check(*loaded.sample);
         } catch (const ProjectLoadError& e) {
+            outcome.growthKb = peakResidentKb() - before;
             outcome.refused = true;
             std::strncpy(outcome.description, e.what(), sizeof outcome.description - 1);
         }
-        outcome.growthKb = peakResidentKb() - before;
         const ssize_t written = write(pipeEnds[1], &outcome, sizeof outcome);
         _exit(written == sizeof outcome ? 0 : 1);
     }
@@ -102,6 +112,7 @@ TEST(HostileArchiveMemory, EachRefusedArchiveUnder10MBCostsUnder200MB) {
     cases.push_back({"two million steps, then a fault",
                      otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(hugePatternThenAFault())}}),
                      "swingAmount is missing"});
+    for (HostileArchive& c : gigabyteEntryArchives(text)) cases.push_back(std::move(c));
     for (const HostileArchive& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_LT(c.archive.size(), std::size_t{10} << 20);
@@ -111,6 +122,34 @@ TEST(HostileArchiveMemory, EachRefusedArchiveUnder10MBCostsUnder200MB) {
         EXPECT_LT(outcome.growthKb, kMostGrowthKb);
         std::printf("%s: %zu bytes, %ld KB peak growth\n", c.name, c.archive.size(), outcome.growthKb);
     }
+}
+
+// A large archive another tool deflated loads bit for bit, costing little
+// more than its decoded sample: the entry is never held inflated beside it.
+TEST(HostileArchiveMemory, ALargeDeflatedArchiveLoadsBitForBitAtTheCostOfItsSample) {
+    constexpr std::uint32_t kPieces = 100;  // of 1 MiB: 100 MiB of 16-bit audio at 48 kHz
+    ByteBuffer ramp(std::size_t{1} << 20);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i * 7);
+    const std::uint32_t dataBytes = kPieces << 20;
+    const ByteBuffer archive =
+        craftedZip({deflatedRepeats("audio.wav", wavHeader(48000, dataBytes), ramp, kPieces),
+                    storedCraftedEntry("project.json", bytesOf(projectDocumentText(smallDocument())))});
+    const auto framesAsStored = [&](const engine::AudioBuffer& sample) {
+        const float* frames = sample.getChannelData(0);
+        for (std::size_t f = 0; f < sample.length(); ++f) {
+            const std::size_t at = (2 * f) % ramp.size();
+            const auto value = static_cast<std::int16_t>(ramp[at] | ramp[at + 1] << 8);
+            if (frames[f] != static_cast<float>(value) / 32768.0f) return false;
+        }
+        return true;
+    };
+    const ChildOutcome outcome = readInChild(archive, framesAsStored);
+    ASSERT_FALSE(outcome.refused) << outcome.description;
+    EXPECT_EQ(outcome.frames, dataBytes / 2);
+    EXPECT_TRUE(outcome.asExpected);
+    const long sampleKb = static_cast<long>(outcome.frames * sizeof(float) / 1024);
+    EXPECT_LT(outcome.growthKb, sampleKb + 64 * 1024) << "the sample takes " << sampleKb << " KB";
+    std::printf("%zu bytes, %ld KB peak growth for a sample of %ld KB\n", archive.size(), outcome.growthKb, sampleKb);
 }
 
 // The sample's other channels made to exhaust memory are left out as cheaply,

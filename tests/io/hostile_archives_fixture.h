@@ -2,6 +2,7 @@
 // Archives made to exhaust memory or time: nesting, a bomb of zeros, sample
 // rates no audio file has. Each must be refused, cheaply.
 #include <zip.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -98,11 +99,157 @@ inline std::string withNestedArrays(std::string document, std::size_t depth) {
     return document + ",\"junk\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
 }
 
+// Raw deflate of `data`, ended by a full flush: it refers to nothing before
+// it and ends on a byte, so such pieces follow one another in one stream.
+inline ByteBuffer deflatedPiece(const ByteBuffer& data) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    ByteBuffer out(deflateBound(&z, data.size()) + 64);
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// An entry of a ZIP file written byte by byte, with its data as stored.
+struct CraftedEntry {
+    std::string name;
+    std::uint16_t method = ZIP_CM_STORE;
+    ByteBuffer data;  // compressed when the method says so
+    std::uint32_t crc = 0;
+    std::uint32_t size = 0;
+};
+
+inline CraftedEntry storedCraftedEntry(const std::string& name, const ByteBuffer& data) {
+    return {name, ZIP_CM_STORE, data, static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size()))),
+            static_cast<std::uint32_t>(data.size())};
+}
+
+// An entry that inflates to `head` and then `repeats` times `piece`, each
+// repetition padded with empty stored blocks to about 1/99 of its size, so
+// that a 1 GB entry takes 10 MB: within 100 times its compressed size.
+inline CraftedEntry deflatedRepeats(const std::string& name, const ByteBuffer& head, const ByteBuffer& piece,
+                                    std::uint32_t repeats) {
+    constexpr std::uint8_t kEmptyStoredBlock[] = {0x00, 0x00, 0x00, 0xFF, 0xFF};
+    ByteBuffer packed = deflatedPiece(piece);
+    while (packed.size() * 99 < piece.size()) packed.insert(packed.end(), std::begin(kEmptyStoredBlock), std::end(kEmptyStoredBlock));
+    CraftedEntry entry{name, ZIP_CM_DEFLATE, deflatedPiece(head), 0, 0};
+    entry.data.reserve(entry.data.size() + packed.size() * repeats + 2);
+    uLong crc = crc32(0, head.data(), static_cast<uInt>(head.size()));
+    const uLong pieceCrc = crc32(0, piece.data(), static_cast<uInt>(piece.size()));
+    for (std::uint32_t i = 0; i < repeats; ++i) {
+        entry.data.insert(entry.data.end(), packed.begin(), packed.end());
+        crc = crc32_combine(crc, pieceCrc, static_cast<z_off_t>(piece.size()));
+    }
+    entry.data.insert(entry.data.end(), {0x03, 0x00});  // the last block: empty, fixed codes
+    entry.crc = static_cast<std::uint32_t>(crc);
+    entry.size = static_cast<std::uint32_t>(head.size() + std::uint64_t{piece.size()} * repeats);
+    return entry;
+}
+
+// The ZIP file of these entries, in this order.
+inline ByteBuffer craftedZip(const std::vector<CraftedEntry>& entries) {
+    ByteBuffer out, directory;
+    const auto put = [](ByteBuffer& to, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) to.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    for (const CraftedEntry& e : entries) {
+        const auto offset = static_cast<std::uint32_t>(out.size());
+        const auto common = [&](ByteBuffer& to) {
+            put(to, 20, 2);  // version needed
+            put(to, 0, 2);   // flags
+            put(to, e.method, 2);
+            put(to, 0, 4);  // time and date
+            put(to, e.crc, 4);
+            put(to, static_cast<std::uint32_t>(e.data.size()), 4);
+            put(to, e.size, 4);
+            put(to, static_cast<std::uint32_t>(e.name.size()), 2);
+            put(to, 0, 2);  // extra field
+        };
+        put(out, 0x04034b50, 4);
+        common(out);
+        out.insert(out.end(), e.name.begin(), e.name.end());
+        out.insert(out.end(), e.data.begin(), e.data.end());
+        put(directory, 0x02014b50, 4);
+        put(directory, 20, 2);  // made by
+        common(directory);
+        put(directory, 0, 2);  // comment
+        put(directory, 0, 4);  // disk, internal attributes
+        put(directory, 0, 4);  // external attributes
+        put(directory, offset, 4);
+        directory.insert(directory.end(), e.name.begin(), e.name.end());
+    }
+    const auto directoryOffset = static_cast<std::uint32_t>(out.size());
+    out.insert(out.end(), directory.begin(), directory.end());
+    put(out, 0x06054b50, 4);
+    put(out, 0, 4);  // disks
+    put(out, static_cast<std::uint32_t>(entries.size()), 2);
+    put(out, static_cast<std::uint32_t>(entries.size()), 2);
+    put(out, static_cast<std::uint32_t>(directory.size()), 4);
+    put(out, directoryOffset, 4);
+    put(out, 0, 2);  // comment
+    return out;
+}
+
 struct HostileArchive {
     const char* name;
     ByteBuffer archive;
     const char* detail;  // in the refusal's description
 };
+
+// A mono PCM WAV header of `bits` bits at `rate` stating `dataBytes` of audio.
+inline ByteBuffer pcmWavHeader(std::uint32_t rate, std::uint16_t bits, std::uint32_t dataBytes) {
+    ByteBuffer h = wavHeader(rate, dataBytes);
+    const std::uint32_t frameBytes = bits / 8u;
+    writeLe32(h, 28, rate * frameBytes);
+    writeLe32(h, 32, frameBytes | (std::uint32_t{bits} << 16));
+    return h;
+}
+
+// Archives of 10 MB whose audio entry inflates, within the limits, to about
+// 1 GB that cannot be loaded: each must be refused before that much is held.
+inline std::vector<HostileArchive> gigabyteEntryArchives(const std::string& document) {
+    constexpr std::uint32_t kPieces = 950;  // of 1 MiB each
+    const std::string words = "Not a sound, only words. ";
+    ByteBuffer text(std::size_t{1} << 20);
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<std::uint8_t>(words[i % words.size()]);
+    const ByteBuffer silence8(std::size_t{1} << 20, 0x80);
+    ByteBuffer ramp(std::size_t{1} << 20);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i * 7);
+    const std::uint32_t rampBytes = kPieces << 20;
+
+    // RIFF, its format, then one chunk that fills the rest: no data chunk.
+    ByteBuffer noData = wavHeader(48000, 0);
+    noData.resize(36);
+    noData.insert(noData.end(), {'L', 'I', 'S', 'T'});
+    noData.resize(44);
+    writeLe32(noData, 40, rampBytes);
+
+    // The WAV header and the entry state 4 MiB more than the data holds.
+    CraftedEntry cutShort = deflatedRepeats("audio.wav", wavHeader(48000, rampBytes + (4u << 20)), ramp, kPieces);
+    cutShort.size += 4u << 20;
+    CraftedEntry damaged = deflatedRepeats("audio.wav", wavHeader(48000, rampBytes), ramp, kPieces);
+    damaged.crc ^= 1;
+
+    const auto archive = [&](CraftedEntry audio) {
+        return craftedZip({std::move(audio), storedCraftedEntry("project.json", bytesOf(document))});
+    };
+    return {
+        {"1 GB that is no audio", archive(deflatedRepeats("audio.wav", {}, text, kPieces)),
+         "unrecognised audio data"},
+        {"a WAV of 1 GB of 8-bit audio declaring 4 GB",
+         archive(deflatedRepeats("audio.wav", pcmWavHeader(48000, 8, 0xFFFFFF00u), silence8, kPieces)),
+         "more than 2 GiB once decoded"},
+        {"a WAV of 1 GB whose data chunk never comes", archive(deflatedRepeats("audio.wav", noData, ramp, kPieces)),
+         "unrecognised audio data"},
+        {"a WAV of 1 GB whose data chunk is cut short", archive(std::move(cutShort)), "less data than"},
+        {"a WAV of 1 GB whose CRC does not match", archive(std::move(damaged)), "CRC"},
+    };
+}
 
 // `wav` and `document` make a good archive; each of these spoils it.
 inline std::vector<HostileArchive> hostileArchives(const ByteBuffer& wav, const std::string& document) {

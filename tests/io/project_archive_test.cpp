@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <limits>
 
 #include "audio/engine/decoding/decoder.h"
@@ -18,8 +19,11 @@
 #include "io/project_archive_file.h"
 #include "io/project_archive_format.h"
 #include "io/project_document.h"
+#include "io/project_files.h"
+#include "io/sample_requests.h"
 #include "io/wav_encoder.h"
 #include "model/changes.h"
+#include "model/history.h"
 #include "project_fixture.h"
 #include "zip_bytes_fixture.h"
 
@@ -84,7 +88,7 @@ TEST_F(ProjectArchive, RoundTripRestoresEveryValueAndSavesTheSameDocumentAgain) 
         for (const SliceRef& s : state.slices) slices.push_back(*s);
         return slices;
     }();
-    const PatternMap savedPattern = *state.sequencerPattern;
+    const PatternMap savedPattern = *currentPattern(state);
     const Effects savedEffects = state.effects;
     const WaveformCache savedCache = *state.waveformCache;
     const ByteBuffer first = save("first.zip");
@@ -109,9 +113,9 @@ TEST_F(ProjectArchive, RoundTripRestoresEveryValueAndSavesTheSameDocumentAgain) 
         EXPECT_EQ(*state.slices[i], expected) << i;
     }
     EXPECT_EQ(state.slices[1]->pitch, std::pow(2.0, 7.0 / 12.0));
-    EXPECT_EQ(*state.sequencerPattern, savedPattern);
-    EXPECT_EQ(state.sequencerPattern, state.scenes[0].pattern);  // the alias is the scene's own map
-    EXPECT_EQ(state.bpm, 97);
+    EXPECT_EQ(*currentPattern(state), savedPattern);
+    EXPECT_EQ(currentPattern(state), state.scenes[0].pattern);  // the alias is the scene's own map
+    EXPECT_EQ(currentSceneOf(state).bpm, 97);
     EXPECT_EQ(state.scenes[0].bpm, 97);
     EXPECT_EQ(state.swingAmount, 33);
     EXPECT_EQ(state.effects, savedEffects);
@@ -195,11 +199,10 @@ TEST_F(ProjectArchive, LoadKeepsWhatTheArchiveDoesNotHoldAndPlaybackGoesOn) {
     (*state.scenes[3].pattern)[1][2] = StepState::Flame;
     state.scenes[3].bpm = 150;
     state.currentScene = 2;
-    aliasScene(state, 2);
     state.scenes[2].stepCount = 24;
-    state.stepCount = 24;
-    (*state.sequencerMute)[1] = true;
-    (*state.sequencerSolo)[0] = true;
+    currentSceneOf(state).stepCount = 24;
+    (*currentMute(state))[1] = true;
+    (*currentSolo(state))[0] = true;
     state.masterVolume = 0.4;
     state.zoom = 2.5;
     state.midiMode = MidiMode::Sampler;
@@ -219,11 +222,11 @@ TEST_F(ProjectArchive, LoadKeepsWhatTheArchiveDoesNotHoldAndPlaybackGoesOn) {
         EXPECT_EQ(after.scenes[i], before.scenes[i]) << "scene " << i;
     }
     EXPECT_EQ(after.currentScene, 2);
-    EXPECT_EQ(state.sequencerPattern, state.scenes[2].pattern);
+    EXPECT_EQ(currentPattern(state), state.scenes[2].pattern);
     EXPECT_EQ(after.mute, before.mute);
     EXPECT_EQ(after.solo, before.solo);
-    EXPECT_TRUE(flagAt(*state.sequencerMute, 1));
-    EXPECT_EQ(state.stepCount, 24);
+    EXPECT_TRUE(flagAt(*currentMute(state), 1));
+    EXPECT_EQ(currentSceneOf(state).stepCount, 24);
     EXPECT_EQ(state.scenes[2].stepCount, 24);
     EXPECT_EQ(state.scenes[2].bpm, 97);
     EXPECT_EQ(after.masterVolume, 0.4);
@@ -311,10 +314,10 @@ TEST_F(ProjectArchive, SaveWithoutASampleAsksForOne) {
 
 TEST_F(ProjectArchive, SaveTakesTheProjectAsItStoodAtTheClick) {
     useSample(makeSample(4000), "a.wav");
-    state.bpm = 100;
+    currentSceneOf(state).bpm = 100;
     dialogs->savePaths.push_back(dir.filePath("p.zip"));
     saveProject();
-    state.bpm = 200;  // changed while the archive is built
+    currentSceneOf(state).bpm = 200;  // changed while the archive is built
     ASSERT_TRUE(waitUntil([&] { return !dialogs->saveRequests.empty(); }));
     ASSERT_TRUE(waitForBackgroundWork());
     QFile file(dir.filePath("p.zip"));
@@ -396,6 +399,67 @@ TEST_F(ProjectArchive, TheNewestOfALoadAndAnImportWinsInEitherOrder) {
         EXPECT_EQ(*imported, c.loadFirst) << "only the newest import takes effect";
         EXPECT_EQ(dialogs->notices, c.loadFirst ? std::vector<QString>{} : std::vector<QString>{"Project loaded successfully!"});
     }
+}
+
+// A load or an import is a request for the sample from the moment its file
+// is chosen: one asked for while that file is still being read is newer,
+// and wins, in either order.
+TEST_F(ProjectArchive, ARequestMadeWhileAnotherReadsItsFileIsTheNewer) {
+    useSample(makeSample(4000), "saved.wav");
+    const ByteBuffer project = save("saved.zip");
+    QFile wavFile(dir.filePath("imported.wav"));
+    const ByteBuffer wav = encodeWavFile(std::vector<float>(2000, 0.1f), static_cast<std::uint32_t>(kRate));
+    ASSERT_TRUE(wavFile.open(QIODevice::WriteOnly));
+    wavFile.write(reinterpret_cast<const char*>(wav.data()), static_cast<qint64>(wav.size()));
+    wavFile.close();
+    const struct {
+        const char* name;
+        std::function<void()> throughTheDialog;
+        std::function<void()> meanwhile;
+        std::string expectedName;
+    } cases[] = {
+        {"a load, then an import", [&] { dialogs->openPaths.push_back(dir.filePath("saved.zip")); loadProject(); },
+         [&] { loadAudioFromArrayBuffer(wav, "imported.wav", 1280); }, "imported.wav"},
+        {"an import, then a load", [&] { dialogs->openPaths.push_back(wavFile.fileName()); importAudioFile(1280); },
+         [&] { loadProjectFromBlob(project); }, "saved.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetRecord();
+        markProjectSaved();
+        dialogs->notices.clear();
+        c.throughTheDialog();  // its file is read off the window's thread from here on
+        c.meanwhile();
+        ASSERT_TRUE(waitUntil([&] { return state.audioBuffer && !anyWorkRunning(); }, std::chrono::seconds(20)));
+        pumpEvents(std::chrono::milliseconds(100));
+        EXPECT_EQ(state.sampleName, c.expectedName);
+    }
+}
+
+// A newer request for the sample stops the load it supersedes at its next
+// piece, rather than letting it read on for nothing: the import's sample is
+// kept, and the load read far less than its archive.
+TEST_F(ProjectArchive, ANewerImportStopsTheLoadItSupersedes) {
+    useSample(makeSample(static_cast<std::size_t>(kRate) * 3600), "hour.wav");
+    const ByteBuffer hour = save("hour.zip");
+    resetRecord();
+    auto load = startBusyWork({WorkKind::ProjectLoad, "Loading project", true});
+    claimSampleRequest(load);
+    const std::shared_ptr<WorkProgress> progress = load->progressHandle();
+    loadProjectFromBlob(hour, std::move(load));
+    ASSERT_TRUE(waitUntil([&] { return progress->fraction().value_or(0) > 0; })) << "the load tells no progress";
+
+    std::optional<bool> imported;
+    loadAudioFromArrayBuffer(encodeWavFile(std::vector<float>(2000, 0.1f), static_cast<std::uint32_t>(kRate)),
+                             "imported.wav", 1280, [&](bool ok) { imported = ok; });
+    ASSERT_TRUE(waitUntil([&] { return imported && !anyWorkRunning(); }, std::chrono::seconds(60)));
+    pumpEvents(std::chrono::milliseconds(100));
+    EXPECT_TRUE(*imported);
+    EXPECT_EQ(state.sampleName, "imported.wav");
+    ASSERT_NE(state.audioBuffer, nullptr);
+    EXPECT_EQ(state.audioBuffer->length(), 2000u);
+    EXPECT_TRUE(dialogs->notices.empty()) << dialogs->notices.front().toStdString();
+    EXPECT_LT(progress->fraction().value_or(1), 0.5) << "the load read on";
 }
 
 }  // namespace

@@ -72,11 +72,11 @@ inline RecordSnapshot snapshotOf(const State& s) {
         r.scenes.emplace_back(scene.pattern.get(), *scene.pattern, scene.mute.get(), *scene.mute, scene.solo.get(),
                               *scene.solo, scene.stepCount, scene.bpm);
     r.currentScene = s.currentScene;
-    r.pattern = s.sequencerPattern.get();
-    r.mute = s.sequencerMute.get();
-    r.solo = s.sequencerSolo.get();
-    r.stepCount = s.stepCount;
-    r.bpm = s.bpm;
+    r.pattern = currentPattern(s).get();
+    r.mute = currentMute(s).get();
+    r.solo = currentSolo(s).get();
+    r.stepCount = currentSceneOf(s).stepCount;
+    r.bpm = currentSceneOf(s).bpm;
     r.swingAmount = s.swingAmount;
     r.effects = s.effects;
     for (const MultiTempoSlot& slot : s.multiTempoSlices)
@@ -115,7 +115,7 @@ inline void fillProject() {
     s.fadeOut = 200;
     s.reverse = true;
     state.slices[2]->expanded = true;
-    state.bpm = 97;
+    currentSceneOf(state).bpm = 97;
     state.scenes[0].bpm = 97;
     state.swingAmount = 33;
     // Rows beyond the slice count and all 32 steps.
@@ -124,7 +124,7 @@ inline void fillProject() {
         pattern[0][step] = step % 3 == 0 ? StepState::Trigger : step % 3 == 1 ? StepState::Flame : StepState::Empty;
     pattern[7][31] = StepState::Trigger;
     pattern[40] = {};
-    replaceCurrentPattern(state, pattern);
+    currentPattern(state) = std::make_shared<PatternMap>(pattern);
     state.effects.compressor = {4.5, 60, false};
     state.effects.overdrive = {35, 80, true};
     state.effects.decimator = {6, 45, false};
@@ -160,7 +160,6 @@ protected:
 
     static void resetRecord() {
         state = State{};
-        aliasScene(state, 0);
         slicePrevValues.clear();
     }
 

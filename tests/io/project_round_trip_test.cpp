@@ -101,7 +101,6 @@ protected:
             scene.bpm = whole(40, 300);
         }
         state.currentScene = whole(0, kSceneCount - 1);
-        aliasScene(state, state.currentScene);
         state.masterVolume = chance(0.2) ? whole(0, 1) : uniform(0, 1);
         state.swingAmount = whole(0, 100);
         state.effects = effects();

@@ -53,7 +53,6 @@ void fillScenes(int current, int empty) {
         scene.bpm = 60 + 29 * i;
     }
     state.currentScene = current;
-    aliasScene(state, current);
 }
 
 class WholeProjectArchive : public ProjectTest {
@@ -114,11 +113,11 @@ TEST_F(WholeProjectArchive, EveryPartOfTheProjectComesBackAndSavesTheSameAgain) 
         EXPECT_EQ(scenesOf(state), scenes);
         EXPECT_EQ(state.currentScene, c.currentScene);
         const Scene& current = state.scenes[static_cast<std::size_t>(c.currentScene)];
-        EXPECT_EQ(state.sequencerPattern, current.pattern);  // the grid edits the scene itself
-        EXPECT_EQ(state.sequencerMute, current.mute);
-        EXPECT_EQ(state.sequencerSolo, current.solo);
-        EXPECT_EQ(state.stepCount, current.stepCount);
-        EXPECT_EQ(state.bpm, current.bpm);
+        EXPECT_EQ(currentPattern(state), current.pattern);  // the grid edits the scene itself
+        EXPECT_EQ(currentMute(state), current.mute);
+        EXPECT_EQ(currentSolo(state), current.solo);
+        EXPECT_EQ(currentSceneOf(state).stepCount, current.stepCount);
+        EXPECT_EQ(currentSceneOf(state).bpm, current.bpm);
         EXPECT_EQ(filledScenes(state), chain);  // the scene chain plays what it played
         EXPECT_EQ(state.masterVolume, c.masterVolume);
         expectChannelsNear(*state.audioBuffer, *sample);

@@ -17,17 +17,16 @@ class HistoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         state = State{};
-        aliasScene(state, 0);
         HistoryHooks hooks;
         hooks.nowMs = [this] { return nowMs; };
         hooks.log = [this](const std::string& line) { logged.push_back(line); };
         hooks.sampleBytes = [](const engine::AudioBuffer& s) { return s.numberOfChannels() * s.length() * sizeof(float); };
         setHistoryHooks(std::move(hooks));
-        clearHistory();
+        keepHistoryOf(state);
     }
     void TearDown() override {
         setHistoryHooks({});
-        clearHistory();
+        keepHistoryOf(state);
         state = State{};
     }
 
@@ -133,20 +132,33 @@ TEST_F(HistoryTest, UndoPutsTheEditingSliceBackByPositionAndEndsADrag) {
     EXPECT_EQ(state.selectedSliceForEditing, state.slices[2]);
 }
 
-TEST_F(HistoryTest, TheSceneMapsStayAliasedAfterUndo) {
+TEST_F(HistoryTest, UndoOfASceneChangeShowsThatScenesPatternAndFlagsAgain) {
     state.slices.push_back(std::make_shared<Slice>());
-    edit("Change step", [] { (*state.sequencerPattern)[0][3] = StepState::Trigger; }, {EditScope::Scenes});
-    edit("Change scene", [] {
-        state.currentScene = 2;
-        aliasScene(state, 2);
-    });
+    state.slices.push_back(std::make_shared<Slice>());
+    (*state.scenes[2].pattern)[1][5] = StepState::Flame;
+    edit("Change step", [] {
+        (*currentPattern(state))[0][3] = StepState::Trigger;
+        (*currentMute(state))[1] = true;
+        (*currentSolo(state))[0] = true;
+    }, {EditScope::Scenes});
+    edit("Change scene", [] { state.currentScene = 2; });
+    ASSERT_EQ(stepAt(*currentPattern(state), 1, 5), StepState::Flame);
+    ASSERT_FALSE(flagAt(*currentMute(state), 1));
+
     undo();
     EXPECT_EQ(state.currentScene, 0);
-    EXPECT_EQ(state.sequencerPattern, state.scenes[0].pattern);
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 0, 3), StepState::Trigger);
+    EXPECT_EQ(stepAt(*currentPattern(state), 0, 3), StepState::Trigger);
+    EXPECT_EQ(stepAt(*currentPattern(state), 1, 5), StepState::Empty);
+    EXPECT_TRUE(flagAt(*currentMute(state), 1));
+    EXPECT_TRUE(flagAt(*currentSolo(state), 0));
+    redo();
+    EXPECT_EQ(stepAt(*currentPattern(state), 1, 5), StepState::Flame);
+    EXPECT_FALSE(flagAt(*currentSolo(state), 0));
     undo();
-    EXPECT_EQ(stepAt(*state.scenes[0].pattern, 0, 3), StepState::Empty);
-    EXPECT_EQ(state.sequencerMute, state.scenes[0].mute);
+    undo();
+    EXPECT_EQ(stepAt(*currentPattern(state), 0, 3), StepState::Empty);
+    EXPECT_FALSE(flagAt(*currentMute(state), 1));
+    EXPECT_FALSE(flagAt(*state.scenes[0].solo, 0));
 }
 
 }  // namespace

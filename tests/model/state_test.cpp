@@ -26,12 +26,11 @@ MultiTempoSlot slotFor(int sliceIdx, double bpm = 120) {
 // Three slices with a step on its own row each: row p has step p set.
 State threeSlicesWithSteps() {
     State s;
-    aliasScene(s, 0);
     for (int p = 0; p < 3; ++p) {
         s.slices.push_back(makeSlice(p, p + 0.5));
-        (*s.sequencerPattern)[p][p] = StepState::Trigger;
+        (*currentPattern(s))[p][p] = StepState::Trigger;
     }
-    (*s.sequencerMute)[2] = true;
+    (*currentMute(s))[2] = true;
     s.multiTempoSlices = {slotFor(0), slotFor(1), slotFor(2, 90)};
     return s;
 }
@@ -58,8 +57,8 @@ TEST(StateRecord, StartValues) {
     EXPECT_EQ(s.midiMode, MidiMode::Trigger);
     EXPECT_EQ(s.currentScene, 0);
     EXPECT_FALSE(s.pendingScene.has_value());
-    EXPECT_EQ(s.stepCount, 16);
-    EXPECT_EQ(s.bpm, 120);
+    EXPECT_EQ(currentSceneOf(s).stepCount, 16);
+    EXPECT_EQ(currentSceneOf(s).bpm, 120);
     EXPECT_EQ(s.swingAmount, 0);
     EXPECT_FALSE(s.isSequencerPlaying);
     EXPECT_EQ(s.sequencerPosition, 0);
@@ -126,9 +125,11 @@ TEST(StateRecord, EightEmptyScenesEachWithMapsOfTheirOwn) {
         EXPECT_EQ(scene.bpm, 120);
         maps.insert({scene.pattern.get(), scene.mute.get(), scene.solo.get()});
     }
-    // Before start-up the three current maps are empty maps of their own.
-    maps.insert({s.sequencerPattern.get(), s.sequencerMute.get(), s.sequencerSolo.get()});
-    EXPECT_EQ(maps.size(), 27u);
+    EXPECT_EQ(maps.size(), 24u);
+    // The current maps are the first scene's own, with no copies beside them.
+    EXPECT_EQ(currentPattern(s), s.scenes[0].pattern);
+    EXPECT_EQ(currentMute(s), s.scenes[0].mute);
+    EXPECT_EQ(currentSolo(s), s.scenes[0].solo);
 }
 
 TEST(StateRecord, SliceCreationValues) {
@@ -161,12 +162,11 @@ TEST(StateRecord, ZeroFadesReadAsTheirDefaults) {
     EXPECT_EQ(slice.effectiveFadeOutMs(), 200);
 }
 
-TEST(AliasRule, EditingTheCurrentMapsEditsTheScene) {
+TEST(CurrentScene, EditingTheCurrentMapsEditsTheScene) {
     State s;
-    aliasScene(s, 0);
-    (*s.sequencerPattern)[0][3] = StepState::Trigger;
-    (*s.sequencerMute)[1] = true;
-    (*s.sequencerSolo)[2] = true;
+    (*currentPattern(s))[0][3] = StepState::Trigger;
+    (*currentMute(s))[1] = true;
+    (*currentSolo(s))[2] = true;
     EXPECT_EQ(stepAt(*s.scenes[0].pattern, 0, 3), StepState::Trigger);
     EXPECT_TRUE(flagAt(*s.scenes[0].mute, 1));
     EXPECT_TRUE(flagAt(*s.scenes[0].solo, 2));
@@ -174,31 +174,30 @@ TEST(AliasRule, EditingTheCurrentMapsEditsTheScene) {
     EXPECT_FALSE(flagAt(*s.scenes[1].mute, 1));
 }
 
-TEST(AliasRule, AliasingAnotherSceneTakesItsMapsAndCopiesItsCounts) {
+TEST(CurrentScene, AnotherSceneMadeCurrentIsReachedWholeWithNoCopies) {
     State s;
-    aliasScene(s, 0);
     s.scenes[5].stepCount = 24;
     s.scenes[5].bpm = 98;
     (*s.scenes[5].pattern)[1][0] = StepState::Flame;
-    aliasScene(s, 5);
-    EXPECT_EQ(s.sequencerPattern, s.scenes[5].pattern);
-    EXPECT_EQ(s.sequencerMute, s.scenes[5].mute);
-    EXPECT_EQ(s.sequencerSolo, s.scenes[5].solo);
-    EXPECT_EQ(stepAt(*s.sequencerPattern, 1, 0), StepState::Flame);
-    EXPECT_EQ(s.stepCount, 24);
-    EXPECT_EQ(s.bpm, 98);
-    // The counts are copies: changing one side leaves the other.
-    s.bpm = 140;
-    EXPECT_EQ(s.scenes[5].bpm, 98);
+    s.currentScene = 5;
+    EXPECT_EQ(currentPattern(s), s.scenes[5].pattern);
+    EXPECT_EQ(currentMute(s), s.scenes[5].mute);
+    EXPECT_EQ(currentSolo(s), s.scenes[5].solo);
+    EXPECT_EQ(stepAt(*currentPattern(s), 1, 0), StepState::Flame);
+    EXPECT_EQ(currentSceneOf(s).stepCount, 24);
+    EXPECT_EQ(currentSceneOf(s).bpm, 98);
+    // One copy: the tempo set is the scene's own, and no other scene's.
+    setTempo(s, 140);
+    EXPECT_EQ(s.scenes[5].bpm, 140);
+    EXPECT_EQ(s.scenes[0].bpm, 120);
 }
 
-TEST(AliasRule, ReplacingThePatternReplacesTheCurrentScenesPattern) {
+TEST(CurrentScene, ReplacingThePatternReplacesTheCurrentScenesPattern) {
     State s;
     s.currentScene = 3;
-    aliasScene(s, 3);
-    replaceCurrentPattern(s, PatternMap{{7, {{2, StepState::Trigger}}}});
-    EXPECT_EQ(s.sequencerPattern, s.scenes[3].pattern);
-    (*s.sequencerPattern)[0][0] = StepState::Flame;
+    currentPattern(s) = std::make_shared<PatternMap>(PatternMap{{7, {{2, StepState::Trigger}}}});
+    EXPECT_EQ(currentPattern(s), s.scenes[3].pattern);
+    (*currentPattern(s))[0][0] = StepState::Flame;
     EXPECT_EQ(stepAt(*s.scenes[3].pattern, 7, 2), StepState::Trigger);
     EXPECT_EQ(stepAt(*s.scenes[3].pattern, 0, 0), StepState::Flame);
     EXPECT_TRUE(s.scenes[0].pattern->empty());
@@ -222,14 +221,14 @@ TEST(PositionKeyedMaps, DeletingASliceHandsItsPositionToTheNextAndKeepsTheLastRo
 
     // The former third slice now stands at position 1 and plays row 1.
     EXPECT_EQ(sliceAt(s, 1), formerThird);
-    EXPECT_EQ(stepAt(*s.sequencerPattern, 1, 1), StepState::Trigger);
-    EXPECT_FALSE(flagAt(*s.sequencerMute, 1));
+    EXPECT_EQ(stepAt(*currentPattern(s), 1, 1), StepState::Trigger);
+    EXPECT_FALSE(flagAt(*currentMute(s), 1));
     EXPECT_EQ(sliceAt(s, 2), nullptr);
 
     // Row 2 stays stored and applies again when a third slice exists.
     s.slices.push_back(makeSlice(5, 6));
-    EXPECT_EQ(stepAt(*s.sequencerPattern, 2, 2), StepState::Trigger);
-    EXPECT_TRUE(flagAt(*s.sequencerMute, 2));
+    EXPECT_EQ(stepAt(*currentPattern(s), 2, 2), StepState::Trigger);
+    EXPECT_TRUE(flagAt(*currentMute(s), 2));
     EXPECT_EQ(s.multiTempoSlices[2].bpm, 90);
 }
 
@@ -238,7 +237,7 @@ TEST(PositionKeyedMaps, EmptyingOrReplacingTheListClearsNoneOfThem) {
     slicePrevValues[2] = {1.0, 1.5};
     s.slices.clear();
     s.slices = {makeSlice(0, 1), makeSlice(1, 2), makeSlice(2, 3)};
-    for (int p = 0; p < 3; ++p) EXPECT_EQ(stepAt(*s.sequencerPattern, p, p), StepState::Trigger) << p;
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(stepAt(*currentPattern(s), p, p), StepState::Trigger) << p;
     EXPECT_TRUE(flagAt(*s.scenes[0].mute, 2));
     EXPECT_EQ(s.multiTempoSlices.size(), 3u);
     EXPECT_EQ(slicePrevValues.at(2).end, 1.5);

@@ -49,7 +49,7 @@ TEST_F(FollowedTempoField, ShowsTheClocksTempoWithOneDecimalAndTakesNoTyping) {
     QTest::keyClicks(tempo(), "90");
     QTest::keyClick(tempo(), Qt::Key_Return);
     EXPECT_EQ(shown(), "137.0");
-    EXPECT_DOUBLE_EQ(state.bpm, 120) << "the scene keeps its own tempo";
+    EXPECT_DOUBLE_EQ(currentSceneOf(state).bpm, 120) << "the scene keeps its own tempo";
 }
 
 TEST_F(FollowedTempoField, IsTheUsersAgainWhenFollowingEnds) {
@@ -63,7 +63,7 @@ TEST_F(FollowedTempoField, IsTheUsersAgainWhenFollowingEnds) {
     tempo()->selectAll();
     QTest::keyClicks(tempo(), "97");
     QTest::keyClick(tempo(), Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(state.bpm, 97);
+    EXPECT_DOUBLE_EQ(currentSceneOf(state).bpm, 97);
 }
 
 }  // namespace

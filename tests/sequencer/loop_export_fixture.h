@@ -209,10 +209,10 @@ inline SliceRef addSlice(double start, double end, double volume = 0.5, double p
     state.slices.push_back(slice);
     return slice;
 }
-inline void setStep(int row, int step, StepState value) { (*state.sequencerPattern)[row][step] = value; }
+inline void setStep(int row, int step, StepState value) { (*currentPattern(state))[row][step] = value; }
 // Hits of one pattern step, as the laws place them.
 inline void addStepHits(std::vector<ExpectedHit>& hits, int slice, int step, StepState value) {
-    const double d = 60.0 / state.bpm / 4;
+    const double d = 60.0 / currentSceneOf(state).bpm / 4;
     if (value == StepState::Trigger) hits.push_back({slice, step * d});
     if (value == StepState::Flame)
         for (int k = 0; k < 4; ++k) hits.push_back({slice, step * d + k * d / 4});

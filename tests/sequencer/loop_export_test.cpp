@@ -73,9 +73,9 @@ const BarCase kBarCases[] = {
          soundingStep(hits, 0, 6, kFlam);
          setStep(1, 1, kTrig);  // not soloed while others are
          setStep(2, 2, kTrig);  // soloed but muted: mute wins
-         (*state.sequencerSolo)[0] = true;
-         (*state.sequencerSolo)[2] = true;
-         (*state.sequencerMute)[2] = true;
+         (*currentSolo(state))[0] = true;
+         (*currentSolo(state))[2] = true;
+         (*currentMute(state))[2] = true;
          return hits;
      }},
     {"SoloOnAPositionWithoutSlice",
@@ -83,7 +83,7 @@ const BarCase kBarCases[] = {
          twoSlices();
          setStep(0, 0, kTrig);
          setStep(1, 4, kFlam);
-         (*state.sequencerSolo)[7] = true;
+         (*currentSolo(state))[7] = true;
          return std::vector<ExpectedHit>{};
      }},
     {"DisabledSlice",
@@ -139,7 +139,7 @@ const BarCase kBarCases[] = {
     {"EightStepSceneGivesSixteenSteps",
      [] {
          twoSlices();
-         state.stepCount = state.scenes[0].stepCount = 8;
+         currentSceneOf(state).stepCount = state.scenes[0].stepCount = 8;
          std::vector<ExpectedHit> hits;
          soundingStep(hits, 0, 0, kTrig);
          soundingStep(hits, 0, 3, kFlam);
@@ -151,7 +151,7 @@ const BarCase kBarCases[] = {
     {"ThirtyTwoStepSceneGivesItsFirstSixteen",
      [] {
          twoSlices();
-         state.stepCount = state.scenes[0].stepCount = 32;
+         currentSceneOf(state).stepCount = state.scenes[0].stepCount = 32;
          std::vector<ExpectedHit> hits;
          soundingStep(hits, 0, 1, kTrig);
          soundingStep(hits, 1, 15, kFlam);
@@ -266,7 +266,7 @@ TEST_F(LoopExportTest, BarIsSixteenStepsRoundedUpToAWholeFrame) {
     for (const Length& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bpm << " BPM at " << c.rate << " Hz");
         state.slices.clear();
-        state.bpm = c.bpm;
+        currentSceneOf(state).bpm = c.bpm;
         silentSample(c.rate);
         const QByteArray wav = exportToFile(QString("loop%1_%2.wav").arg(c.bpm).arg(c.rate));
         EXPECT_EQ(static_cast<std::size_t>(wav.size()), 44 + 2 * c.frames);
@@ -355,10 +355,10 @@ TEST_F(LoopExportTest, ReadsTheBarAtTheClickAndEffectsAndNameWhenDone) {
     // master volume and even the sample change, none of which the bar hears;
     // the effects and the shown name, read when rendering is done, count.
     setStep(0, 2, kFlam);
-    (*state.sequencerMute)[1] = true;
+    (*currentMute(state))[1] = true;
     state.slices[0]->volume = 0.1;
     state.slices.pop_back();
-    state.bpm = 90;
+    currentSceneOf(state).bpm = 90;
     state.masterVolume = 0.2;
     state.audioBuffer = signalSample(2);
     allEffectsOn();
@@ -378,11 +378,11 @@ TEST_F(LoopExportTest, SeveralExportsAtOnceEachSaveTheirOwnBar) {
     dialogs->savePaths.push_back(dir.filePath("b.wav"));
     dialogs->savePaths.push_back(dir.filePath("c.wav"));
     exportSequencerLoop();
-    state.sequencerPattern->clear();
+    currentPattern(state)->clear();
     std::vector<ExpectedHit> second;
     soundingStep(second, 1, 3, kFlam);
     exportSequencerLoop();
-    state.sequencerPattern->clear();
+    currentPattern(state)->clear();
     exportSequencerLoop();
     ASSERT_TRUE(waitUntil([&] { return dialogs->saveRequests.size() == 3; }, std::chrono::seconds(20)));
     ASSERT_TRUE(waitForBackgroundWork());

@@ -115,11 +115,11 @@ void arrange(int slices, int steps, const char* bpm, double swing) {
 
 // Sets a cell of the current pattern that sounds, with its notes.
 void sounding(std::vector<Expected>& out, int row, int step, StepState value) {
-    (*state.sequencerPattern)[row][step] = value;
+    (*currentPattern(state))[row][step] = value;
     addExpected(out, row, stepTick(0, step, state.swingAmount), value);
 }
 // Sets a cell that gives no note.
-void silent(int row, int step, StepState value) { (*state.sequencerPattern)[row][step] = value; }
+void silent(int row, int step, StepState value) { (*currentPattern(state))[row][step] = value; }
 
 // The bytes of the file at `path` once it has been written (files are
 // written off the window's thread and renamed into place when complete).
@@ -177,9 +177,9 @@ const PatternCase kPatternCases[] = {
      [] {
          addSlices(4);
          std::vector<Expected> e;
-         (*state.sequencerSolo)[1] = true;
-         (*state.sequencerSolo)[3] = true;
-         (*state.sequencerMute)[3] = true;  // mute beats solo
+         (*currentSolo(state))[1] = true;
+         (*currentSolo(state))[3] = true;
+         (*currentMute(state))[3] = true;  // mute beats solo
          sounding(e, 1, 0, kTrig);
          sounding(e, 1, 6, kFlam);
          silent(0, 0, kTrig);
@@ -229,8 +229,8 @@ const PatternCase kPatternCases[] = {
 TEST_P(PatternFile, HoldsTheNotesAtTheTicksTheLawsGive) {
     const std::vector<Expected> expected = GetParam().arrange();
     const SmfFile f = readSmf(encodeMidiFile(patternMidi(state)));
-    EXPECT_EQ(f.tempos, (std::vector<SmfTempo>{{0, microsPerQuarter(state.bpm)}}));
-    expectFile(f, expected, std::llround(cycleTicks(state.stepCount, state.swingAmount)), "");
+    EXPECT_EQ(f.tempos, (std::vector<SmfTempo>{{0, microsPerQuarter(currentSceneOf(state).bpm)}}));
+    expectFile(f, expected, std::llround(cycleTicks(currentSceneOf(state).stepCount, state.swingAmount)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PatternFile, ::testing::ValuesIn(kPatternCases),
@@ -258,8 +258,8 @@ TEST_F(MidiExportTest, SongChainsTheFilledScenesEachAtItsTempo) {
     applyTempoText(state, "90");
     setStepCount(state, 24);
     completePattern(state);
-    (*state.sequencerPattern)[1][0] = kTrig;
-    (*state.sequencerPattern)[0][23] = kFlam;
+    (*currentPattern(state))[1][0] = kTrig;
+    (*currentPattern(state))[0][23] = kFlam;
 
     const double start0 = 0, start2 = cycleTicks(16, 50), start4 = start2 + cycleTicks(24, 50),
                  start5 = start4 + cycleTicks(8, 50), end = start5 + cycleTicks(32, 50);
@@ -323,12 +323,12 @@ TEST_F(MidiExportTest, NothingThatSoundsIsANoticeAndNoFile) {
         {"only muted rows", [] {
              addSlices(2);
              silent(0, 0, kTrig);
-             (*state.sequencerMute)[0] = true;
+             (*currentMute(state))[0] = true;
          }},
         {"a solo on a position without a slice", [] {
              addSlices(2);
              silent(0, 0, kFlam);
-             (*state.sequencerSolo)[5] = true;
+             (*currentSolo(state))[5] = true;
          }},
         {"steps only beyond the step count", [] {
              addSlices(2);
@@ -340,14 +340,14 @@ TEST_F(MidiExportTest, NothingThatSoundsIsANoticeAndNoFile) {
         state = State{};
         makeSceneCurrent(state, 0);
         c.arrange();
-        const PatternMap before = *state.sequencerPattern;
+        const PatternMap before = *currentPattern(state);
         dialogs->notices.clear();
         exportPatternMidi();
         exportSongMidi();
         EXPECT_EQ(dialogs->notices, (std::vector<QString>{"No slices or sequencer steps to export",
                                                           "No slices or filled scenes to export"}));
         EXPECT_TRUE(dialogs->saveRequests.empty());
-        EXPECT_EQ(*state.sequencerPattern, before);
+        EXPECT_EQ(*currentPattern(state), before);
     }
 }
 
@@ -378,8 +378,8 @@ TEST_F(MidiExportWindowTest, ButtonsOnTheTabChainSaveTheFiles) {
     }
     state.sampleName = "loop.wav";
     announce(Change::SampleReplaced);
-    (*state.sequencerPattern)[1][4] = kTrig;
-    (*state.sequencerPattern)[0][10] = kFlam;
+    (*currentPattern(state))[1][4] = kTrig;
+    (*currentPattern(state))[0][10] = kFlam;
 
     auto* loopExport = window->findChild<QPushButton*>("seqExportBtn");
     auto* midi = window->findChild<QPushButton*>("seqExportMidiBtn");

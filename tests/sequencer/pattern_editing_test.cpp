@@ -10,19 +10,19 @@ namespace {
 
 TEST(PatternCompletion, GivesShownRowsEveryStepAndKeepsWhatIsStored) {
     State s = recordWithSlices(2);
-    (*s.sequencerPattern)[1][3] = StepState::Flame;
-    (*s.sequencerPattern)[1][20] = StepState::Trigger;  // beyond the step count
-    (*s.sequencerPattern)[5][0] = StepState::Trigger;   // a position without a slice
+    (*currentPattern(s))[1][3] = StepState::Flame;
+    (*currentPattern(s))[1][20] = StepState::Trigger;  // beyond the step count
+    (*currentPattern(s))[5][0] = StepState::Trigger;   // a position without a slice
     completePattern(s);
 
-    const PatternMap& p = *s.sequencerPattern;
+    const PatternMap& p = *currentPattern(s);
     ASSERT_EQ(p.at(0).size(), 16u);
     ASSERT_EQ(p.at(1).size(), 17u);
     EXPECT_EQ(p.at(0).at(15), StepState::Empty);
     EXPECT_EQ(p.at(1).at(3), StepState::Flame);
     EXPECT_EQ(p.at(1).at(20), StepState::Trigger);
     EXPECT_EQ(p.at(5).size(), 1u);
-    EXPECT_EQ(s.sequencerPattern, s.scenes[0].pattern) << "the grid edits scene 0 itself";
+    EXPECT_EQ(currentPattern(s), s.scenes[0].pattern) << "the grid edits scene 0 itself";
 }
 
 TEST(PatternCompletion, AddsNoRowWithoutASampleOrWithoutSlices) {
@@ -31,7 +31,7 @@ TEST(PatternCompletion, AddsNoRowWithoutASampleOrWithoutSlices) {
     State noSlices = recordWithSlices(0);
     for (State* s : {&noSample, &noSlices}) {
         completePattern(*s);
-        EXPECT_TRUE(s->sequencerPattern->empty());
+        EXPECT_TRUE(currentPattern(*s)->empty());
     }
 }
 
@@ -64,8 +64,8 @@ class AudibilityRule : public ::testing::TestWithParam<AudibilityCase> {};
 
 TEST_P(AudibilityRule, DecidesWhichRowsSound) {
     State s = recordWithSlices(3);
-    *s.sequencerMute = GetParam().mute;
-    *s.sequencerSolo = GetParam().solo;
+    *currentMute(s) = GetParam().mute;
+    *currentSolo(s) = GetParam().solo;
     for (int row = 0; row < 3; ++row) EXPECT_EQ(rowAudible(s, row), GetParam().audible[row]) << "row " << row;
 }
 
@@ -82,14 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StepCount, HidesAndBringsBackStepsAndResetsAPositionBeyondIt) {
     State s = recordWithSlices(1);
     completePattern(s);
-    (*s.sequencerPattern)[0][12] = StepState::Trigger;
+    (*currentPattern(s))[0][12] = StepState::Trigger;
     s.sequencerPosition = 12;
     setStepCount(s, 8);
     completePattern(s);
     EXPECT_EQ(s.sequencerPosition, 0);
     EXPECT_EQ(s.scenes[0].stepCount, 8);
     setStepCount(s, 16);
-    EXPECT_EQ(stepAt(*s.sequencerPattern, 0, 12), StepState::Trigger);
+    EXPECT_EQ(stepAt(*currentPattern(s), 0, 12), StepState::Trigger);
 
     s.sequencerPosition = 5;
     setStepCount(s, 8);
@@ -106,7 +106,7 @@ class TempoText : public ::testing::TestWithParam<TempoCase> {};
 TEST_P(TempoText, IsTakenFrom40To300AndOtherwiseIgnored) {
     State s = recordWithSlices(0);
     applyTempoText(s, GetParam().text);
-    EXPECT_EQ(s.bpm, GetParam().bpm);
+    EXPECT_EQ(currentSceneOf(s).bpm, GetParam().bpm);
     EXPECT_EQ(s.scenes[0].bpm, GetParam().bpm);
 }
 
@@ -120,17 +120,17 @@ TEST(ClearShownRows, EmptiesTheRowsOfTheSlicesOnlyAndKeepsFlags) {
     State s = recordWithSlices(2);
     completePattern(s);
     fillRow(s.scenes[0], 0, StepState::Trigger);  // steps up to 31, 16 shown
-    (*s.sequencerPattern)[4][2] = StepState::Flame;
-    (*s.sequencerMute)[1] = true;
+    (*currentPattern(s))[4][2] = StepState::Flame;
+    (*currentMute(s))[1] = true;
     setStepCount(s, 8);
     clearShownRows(s, s.currentScene);
     setStepCount(s, 16);
     completePattern(s);
 
-    for (int step = 0; step < 16; ++step) EXPECT_EQ(stepAt(*s.sequencerPattern, 0, step), StepState::Empty);
-    EXPECT_EQ(s.sequencerPattern->at(0).size(), 16u) << "hidden steps go with the row";
-    EXPECT_EQ(stepAt(*s.sequencerPattern, 4, 2), StepState::Flame);
-    EXPECT_TRUE(flagAt(*s.sequencerMute, 1));
+    for (int step = 0; step < 16; ++step) EXPECT_EQ(stepAt(*currentPattern(s), 0, step), StepState::Empty);
+    EXPECT_EQ(currentPattern(s)->at(0).size(), 16u) << "hidden steps go with the row";
+    EXPECT_EQ(stepAt(*currentPattern(s), 4, 2), StepState::Flame);
+    EXPECT_TRUE(flagAt(*currentMute(s), 1));
 }
 
 }  // namespace

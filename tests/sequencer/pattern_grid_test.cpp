@@ -25,16 +25,16 @@ TEST_F(PatternGridTest, WithoutSlicesShowsOnlyItsMessageAndAddsNoRow) {
     state.slices.push_back(std::make_shared<Slice>());  // slices but no sample
     announce(Change::SlicesReplaced);
     EXPECT_TRUE(message->isVisible());
-    EXPECT_TRUE(state.sequencerPattern->empty());
+    EXPECT_TRUE(currentPattern(state)->empty());
 }
 
 TEST_F(PatternGridTest, FollowsTheSliceListAndCompletesTheRowsItShows) {
-    (*state.sequencerPattern)[1][3] = StepState::Trigger;
+    (*currentPattern(state))[1][3] = StepState::Trigger;
     loadSlices(3);
     EXPECT_TRUE(grid()->isVisible());
     EXPECT_FALSE(find<QLabel>("sequencerEmptyMessage")->isVisible());
     EXPECT_EQ(grid()->rows(), 3);
-    EXPECT_EQ(state.sequencerPattern->at(2).size(), 16u);
+    EXPECT_EQ(currentPattern(state)->at(2).size(), 16u);
     EXPECT_EQ(colourOf(cell(1, 3)), themeColor(Token::Brand)) << "the stored row shows";
 
     state.slices.erase(state.slices.begin());
@@ -61,15 +61,15 @@ TEST_F(PatternGridTest, TwoQuickClicksAsThePlatformDeliversThemAdvanceTwice) {
     QTest::mouseRelease(grid(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(grid(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 0, 2), StepState::Flame);
+    EXPECT_EQ(stepAt(*currentPattern(state), 0, 2), StepState::Flame);
 }
 
 TEST_F(PatternGridTest, APressLeftOnAnotherPartDoesNothing) {
     loadSlices(1);
     QTest::mousePress(grid(), Qt::LeftButton, {}, gridCellRect(0, 2).center());
     QTest::mouseRelease(grid(), Qt::LeftButton, {}, gridCellRect(0, 3).center());
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 0, 2), StepState::Empty);
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 0, 3), StepState::Empty);
+    EXPECT_EQ(stepAt(*currentPattern(state), 0, 2), StepState::Empty);
+    EXPECT_EQ(stepAt(*currentPattern(state), 0, 3), StepState::Empty);
 }
 
 struct SwitchCase {
@@ -103,9 +103,9 @@ TEST_P(GridSwitches, FlipTheirFlagAndLookByClickAndByTheToggleAction) {
 INSTANTIATE_TEST_SUITE_P(
     MuteAndSolo, GridSwitches,
     ::testing::Values(SwitchCase{"mute", GridTarget::Kind::Mute, Token::Danger,
-                                 [](int row) { return flagAt(*state.sequencerMute, row); }},
+                                 [](int row) { return flagAt(*currentMute(state), row); }},
                       SwitchCase{"solo", GridTarget::Kind::Solo, Token::Warning,
-                                 [](int row) { return flagAt(*state.sequencerSolo, row); }}),
+                                 [](int row) { return flagAt(*currentSolo(state), row); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PatternGridTest, SwitchesTellWhatTheyDoInTheirTooltips) {
@@ -132,7 +132,7 @@ TEST_F(PatternGridTest, CellsAreButtonsNamedByRowStepAndState) {
     EXPECT_EQ(part->text(QAccessible::Name), "Slice 2, step 5, trigger");
     part->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(part->text(QAccessible::Name), "Slice 2, step 5, flame");
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 2, 4), StepState::Flame);
+    EXPECT_EQ(stepAt(*currentPattern(state), 2, 4), StepState::Flame);
 }
 
 TEST_F(PatternGridTest, TheKeyboardMovesOverTheGridAndActsOnThePartItIsOn) {
@@ -142,10 +142,10 @@ TEST_F(PatternGridTest, TheKeyboardMovesOverTheGridAndActsOnThePartItIsOn) {
     QTest::keyClick(grid(), Qt::Key_Down);
     QTest::keyClick(grid(), Qt::Key_Right);
     QTest::keyClick(grid(), Qt::Key_Space);
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 1, 1), StepState::Trigger);
+    EXPECT_EQ(stepAt(*currentPattern(state), 1, 1), StepState::Trigger);
     QTest::keyClick(grid(), Qt::Key_Home);
     QTest::keyClick(grid(), Qt::Key_Return);
-    EXPECT_TRUE(flagAt(*state.sequencerMute, 1));
+    EXPECT_TRUE(flagAt(*currentMute(state), 1));
     EXPECT_EQ(grid()->focusTarget(), mute(1));
     EXPECT_TRUE(accessiblePart(mute(1))->state().focused);
     QTest::keyClick(grid(), Qt::Key_End);
@@ -173,7 +173,7 @@ TEST_F(PatternGridTest, StaysLightWithThousandsOfSlicesAndScrollsToTheKeyboardsP
     loadSlices(2000);
     EXPECT_EQ(grid()->rows(), 2000);
     EXPECT_TRUE(grid()->findChildren<QWidget*>().isEmpty()) << "a widget per row or cell";
-    EXPECT_EQ(state.sequencerPattern->at(1999).size(), 16u);
+    EXPECT_EQ(currentPattern(state)->at(1999).size(), 16u);
 
     auto* area = find<QScrollArea>("sequencerGridArea");
     QApplication::processEvents();  // the area takes the grid's new size

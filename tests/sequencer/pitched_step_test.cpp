@@ -56,7 +56,7 @@ TEST_F(PitchedStep, TriggerStepPlaysThePitchedLengthWithItsFadeOut) {
         slice->fadeOut = 20;
         state.slices = {slice};
         initSequencerGrid();
-        (*state.sequencerPattern)[0][0] = StepState::Trigger;
+        (*currentPattern(state))[0][0] = StepState::Trigger;
 
         startSequencer();  // its first pass places step 0 at the clock's present time, 0
         stopSequencer();
@@ -85,7 +85,7 @@ TEST_F(PitchedStep, TriggerStepOfAReversedSlicePlaysItsFramesLastToFirst) {
     slice->reverse = true;
     state.slices = {slice};
     initSequencerGrid();
-    (*state.sequencerPattern)[0][0] = StepState::Trigger;
+    (*currentPattern(state))[0][0] = StepState::Trigger;
 
     startSequencer();
     stopSequencer();

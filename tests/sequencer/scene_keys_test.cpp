@@ -65,14 +65,14 @@ TEST_F(SceneKeysTest, SpaceInTheSequencerViewIsTheTransportNotTheFocusedCell) {
     auto* grid = window->findChild<PatternGrid*>();
     ASSERT_NE(grid, nullptr);
     QTest::mouseClick(grid, Qt::LeftButton, {}, gridCellRect(0, 2).center());
-    ASSERT_EQ(stepAt(*state.sequencerPattern, 0, 2), StepState::Trigger);
+    ASSERT_EQ(stepAt(*currentPattern(state), 0, 2), StepState::Trigger);
     grid->setFocus(Qt::MouseFocusReason);
 
     QTest::keyClick(grid, Qt::Key_Space);
     EXPECT_TRUE(state.isSequencerPlaying);
     QTest::keyClick(grid, Qt::Key_Space);
     EXPECT_FALSE(state.isSequencerPlaying);
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 0, 2), StepState::Trigger) << "Space toggled the focused cell";
+    EXPECT_EQ(stepAt(*currentPattern(state), 0, 2), StepState::Trigger) << "Space toggled the focused cell";
 }
 
 // With Space taken by the transport, Enter presses the focused button: a
@@ -105,7 +105,7 @@ TEST_F(SceneKeysTest, DigitsTypedIntoTheTempoFieldAreATempoAndASceneLoadShowsIts
     tempo->selectAll();
     QTest::keyClicks(tempo, "130");
     EXPECT_EQ(state.currentScene, 0);
-    EXPECT_EQ(state.bpm, 130);
+    EXPECT_EQ(currentSceneOf(state).bpm, 130);
 
     state.scenes[1].bpm = 130;
     QTest::keyClicks(tempo, "0");  // "1300": out of range, stays in the field
@@ -126,7 +126,7 @@ TEST_F(SceneKeysTest, EnterInTheTempoFieldGivesTheDigitsBackToTheScenes) {
     tempo->selectAll();
     QTest::keyClicks(tempo, "95");
     QTest::keyClick(tempo, Qt::Key_Return);
-    EXPECT_EQ(state.bpm, 95);
+    EXPECT_EQ(currentSceneOf(state).bpm, 95);
     EXPECT_EQ(tempo->text(), "95");
     EXPECT_FALSE(tempo->hasFocus());
 

@@ -42,11 +42,11 @@ TEST_F(ScenesTest, MakingASceneCurrentSharesItsMapsCopiesItsValuesAndCompletesIt
 
     EXPECT_EQ(s.currentScene, 2);
     EXPECT_EQ(s.pendingScene, std::nullopt);
-    EXPECT_EQ(s.sequencerPattern, s.scenes[2].pattern);
-    EXPECT_EQ(s.sequencerMute, s.scenes[2].mute);
-    EXPECT_EQ(s.sequencerSolo, s.scenes[2].solo);
-    EXPECT_EQ(s.stepCount, 12);
-    EXPECT_EQ(s.bpm, 90);
+    EXPECT_EQ(currentPattern(s), s.scenes[2].pattern);
+    EXPECT_EQ(currentMute(s), s.scenes[2].mute);
+    EXPECT_EQ(currentSolo(s), s.scenes[2].solo);
+    EXPECT_EQ(currentSceneOf(s).stepCount, 12);
+    EXPECT_EQ(currentSceneOf(s).bpm, 90);
     EXPECT_EQ(s.scenes[2].pattern->at(1).size(), 12u);
 }
 
@@ -60,27 +60,29 @@ TEST_F(ScenesTest, MakingASceneCurrentKeepsTheNextStepOnlyWithinItsStepCount) {
     EXPECT_EQ(s.sequencerPosition, 0);
 }
 
-TEST_F(ScenesTest, StoringPutsTheCurrentMapsAndValuesIntoTheCurrentScene) {
+TEST_F(ScenesTest, TheCurrentMapsAndValuesAreTheScenesOwnAcrossASwitch) {
     auto replaced = std::make_shared<PatternMap>();
-    s.sequencerPattern = replaced;
-    s.stepCount = 24;
-    s.bpm = 77;
-    storeCurrentScene(s);
+    currentPattern(s) = replaced;
+    setStepCount(s, 24);
+    setTempo(s, 77);
+    makeSceneCurrent(s, 1);
+    EXPECT_EQ(currentPattern(s), s.scenes[1].pattern);
+    makeSceneCurrent(s, 0);
     EXPECT_EQ(s.scenes[0].pattern, replaced);
     EXPECT_EQ(s.scenes[0].stepCount, 24);
     EXPECT_EQ(s.scenes[0].bpm, 77);
 }
 
 TEST_F(ScenesTest, ACopyIsIndependentOfTheCurrentScene) {
-    (*s.sequencerPattern)[0][0] = StepState::Trigger;
-    (*s.sequencerMute)[1] = true;
+    (*currentPattern(s))[0][0] = StepState::Trigger;
+    (*currentMute(s))[1] = true;
     setStepCount(s, 20);
     applyTempoText(s, "95");
     (*s.scenes[3].pattern)[1][5] = StepState::Flame;
 
     ASSERT_TRUE(copyCurrentSceneTo(s, 3));
-    (*s.sequencerPattern)[0][0] = StepState::Flame;
-    (*s.sequencerMute)[1] = false;
+    (*currentPattern(s))[0][0] = StepState::Flame;
+    (*currentMute(s))[1] = false;
 
     const Scene& copy = s.scenes[3];
     EXPECT_EQ(stepAt(*copy.pattern, 0, 0), StepState::Trigger);
@@ -92,7 +94,7 @@ TEST_F(ScenesTest, ACopyIsIndependentOfTheCurrentScene) {
 }
 
 TEST_F(ScenesTest, CopyingOntoTheCurrentSceneDoesNothing) {
-    const auto pattern = s.sequencerPattern;
+    const auto pattern = currentPattern(s);
     EXPECT_FALSE(copyCurrentSceneTo(s, 0));
     EXPECT_EQ(s.scenes[0].pattern, pattern);
 }

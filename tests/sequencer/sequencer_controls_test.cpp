@@ -44,18 +44,18 @@ protected:
 TEST_F(ControlsTest, TheTempoIsTakenAtEveryKeystrokeWithinRangeAndTheFieldKeepsTheText) {
     clearTempoField();
     typeTempo("9");
-    EXPECT_EQ(state.bpm, 120) << "9 is out of range";
+    EXPECT_EQ(currentSceneOf(state).bpm, 120) << "9 is out of range";
     typeTempo("9");
-    EXPECT_EQ(state.bpm, 99);
+    EXPECT_EQ(currentSceneOf(state).bpm, 99);
     EXPECT_EQ(state.scenes[0].bpm, 99);
     typeTempo("0");
-    EXPECT_EQ(state.bpm, 99) << "990 is out of range";
+    EXPECT_EQ(currentSceneOf(state).bpm, 99) << "990 is out of range";
     EXPECT_EQ(tempo()->text(), "990");
 
     button("seqClearBtn")->setFocus();  // leaving the field commits it
     QTest::keyClick(tempo(), Qt::Key_Return);
     EXPECT_EQ(tempo()->text(), "990");
-    EXPECT_EQ(state.bpm, 99);
+    EXPECT_EQ(currentSceneOf(state).bpm, 99);
 
     loadSlices(1);
     click(cell(0, 0));  // the panel follows the pattern and leaves the field alone
@@ -64,7 +64,7 @@ TEST_F(ControlsTest, TheTempoIsTakenAtEveryKeystrokeWithinRangeAndTheFieldKeepsT
     clearTempoField();
     typeTempo("150");
     QTest::keyClick(tempo(), Qt::Key_Return);
-    EXPECT_EQ(state.bpm, 150);
+    EXPECT_EQ(currentSceneOf(state).bpm, 150);
 }
 
 TEST_F(ControlsTest, TheSwingSliderSetsTheSwingOfTheWholeProgram) {
@@ -81,7 +81,7 @@ TEST_F(ControlsTest, AnotherStepCountRebuildsTheGridAndKeepsHiddenSteps) {
     click(cell(0, 12));
     state.sequencerPosition = 12;
     steps()->setCurrentIndex(steps()->findData(8));
-    EXPECT_EQ(state.stepCount, 8);
+    EXPECT_EQ(currentSceneOf(state).stepCount, 8);
     EXPECT_EQ(state.scenes[0].stepCount, 8);
     EXPECT_EQ(state.sequencerPosition, 0);
     EXPECT_EQ(grid()->steps(), 8);
@@ -95,21 +95,21 @@ TEST_F(ControlsTest, ClearAsksFirstAndEmptiesTheShownRowsOnlyOnYes) {
     loadSlices(2);
     click(cell(0, 0));
     click(mute(1));
-    (*state.sequencerPattern)[5][0] = StepState::Trigger;
+    (*currentPattern(state))[5][0] = StepState::Trigger;
     dialogs->answers = {false};
     QTest::mouseClick(button("seqClearBtn"), Qt::LeftButton);
     ASSERT_EQ(dialogs->questions.size(), 1u);
     EXPECT_EQ(dialogs->questions[0], "Clear all steps in current scene?");
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 0, 0), StepState::Trigger);
+    EXPECT_EQ(stepAt(*currentPattern(state), 0, 0), StepState::Trigger);
 
     startSequencer();
     dialogs->answers = {true};
     QTest::mouseClick(button("seqClearBtn"), Qt::LeftButton);
     EXPECT_FALSE(state.isSequencerPlaying) << "a running sequencer stops first";
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 0, 0), StepState::Empty);
+    EXPECT_EQ(stepAt(*currentPattern(state), 0, 0), StepState::Empty);
     EXPECT_EQ(colourOf(cell(0, 0)), themeColor(Token::Bg2));
-    EXPECT_TRUE(flagAt(*state.sequencerMute, 1));
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 5, 0), StepState::Trigger) << "a row beyond the slices";
+    EXPECT_TRUE(flagAt(*currentMute(state), 1));
+    EXPECT_EQ(stepAt(*currentPattern(state), 5, 0), StepState::Trigger) << "a row beyond the slices";
     EXPECT_EQ(sceneButton(1)->look(), SceneLook::Current);
 }
 
@@ -145,11 +145,11 @@ TEST_F(ControlsTest, ClearEmptiesTheSceneItAskedAboutWhenACycleEndChangedSceneMe
 
 TEST_F(ControlsTest, ClearWithoutSlicesStoresTheSceneAndRepaintsTheButtons) {
     dialogs->answers = {true};
-    (*state.sequencerPattern)[0][0] = StepState::Trigger;
-    state.stepCount = 24;
+    (*currentPattern(state))[0][0] = StepState::Trigger;
+    currentSceneOf(state).stepCount = 24;
     QTest::mouseClick(button("seqClearBtn"), Qt::LeftButton);
     EXPECT_EQ(state.scenes[0].stepCount, 24);
-    EXPECT_EQ(stepAt(*state.sequencerPattern, 0, 0), StepState::Trigger);
+    EXPECT_EQ(stepAt(*currentPattern(state), 0, 0), StepState::Trigger);
 }
 
 // --- Transport ---
@@ -270,7 +270,7 @@ TEST_F(ControlsTest, ShiftClickCopiesTheCurrentSceneOntoAnotherAsAnIndependentCo
     EXPECT_EQ(stepAt(*state.scenes[3].pattern, 0, 3), StepState::Trigger) << "the copy followed its source";
 
     QTest::mouseClick(sceneButton(1), Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_EQ(state.scenes[0].pattern, state.sequencerPattern);
+    EXPECT_EQ(state.scenes[0].pattern, currentPattern(state));
 }
 
 TEST_F(ControlsTest, TheChainWithoutFilledScenesOnlyTellsSo) {

@@ -123,7 +123,7 @@ TEST_F(StepSchedulerTest, ATempoChangeKeepsTheIntervalAlreadyAddedAndAppliesToTh
     scheduler.start();
     advanceBy(0.6);
     const std::size_t placed = host.startTimes(0).size();
-    s.bpm = 60;
+    currentSceneOf(s).bpm = 60;
     advanceBy(1.5);
 
     const std::vector<double> times = host.startTimes(0);
@@ -173,11 +173,11 @@ TEST_F(StepSchedulerTest, MuteAndSoloChangesApplyFromTheNextStepScheduled) {
     fillRow(scene(0), 1, StepState::Trigger);
     scheduler.start();
     advanceBy(0.2);  // steps 0 and 1 placed
-    (*s.sequencerSolo)[7] = true;  // a solo on a position without a slice silences every row
+    (*currentSolo(s))[7] = true;  // a solo on a position without a slice silences every row
     advanceBy(0.5);
     EXPECT_EQ(host.starts.size(), 4u);
-    (*s.sequencerSolo)[7] = false;
-    (*s.sequencerSolo)[1] = true;
+    (*currentSolo(s))[7] = false;
+    (*currentSolo(s))[1] = true;
     advanceBy(0.25);
     ASSERT_GT(host.starts.size(), 4u);
     for (std::size_t i = 4; i < host.starts.size(); ++i) EXPECT_EQ(host.starts[i].slice, 1);
@@ -204,7 +204,7 @@ struct FlamCase {
 class FlamHits : public StepSchedulerTest, public ::testing::WithParamInterface<FlamCase> {};
 
 TEST_P(FlamHits, AreThreeHitsAThirdOfAStepApartPlacedWithTheirStep) {
-    s.bpm = GetParam().bpm;
+    currentSceneOf(s).bpm = GetParam().bpm;
     s.swingAmount = 100;  // swing moves steps, not the hits of a flam
     (*scene(0).pattern)[2][1] = StepState::Flame;
     scheduler.start();
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Tempo, FlamHits,
                          ::testing::Values(FlamCase{120, 41.67, 83.33}, FlamCase{40, 125, 250}));
 
 TEST_F(StepSchedulerTest, StopDuringAFlamSilencesTheHitsNotYetBegun) {
-    s.bpm = 40;
+    currentSceneOf(s).bpm = 40;
     (*scene(0).pattern)[0][0] = StepState::Flame;
     scheduler.start();
     advanceBy(0.13);  // two hits have begun
@@ -239,10 +239,9 @@ TEST_F(StepSchedulerTest, StopDuringAFlamSilencesTheHitsNotYetBegun) {
 }
 
 TEST_F(StepSchedulerTest, TimersOfAStoppedRunDoNothingAfterANewRunHasStarted) {
-    s.bpm = 40;
+    currentSceneOf(s).bpm = 40;
     setStepCount(s, 8);  // a cycle of 3 s
     (*scene(0).pattern)[0][0] = StepState::Flame;
-    storeCurrentScene(s);
     copyCurrentSceneTo(s, 1);
     s.pendingScene = 1;
     scheduler.start();
@@ -331,7 +330,7 @@ struct LatePress {
 class ScenePressedLateInACycle : public StepSchedulerTest, public ::testing::WithParamInterface<LatePress> {};
 
 TEST_P(ScenePressedLateInACycle, ComesAtTheFirstBoundaryTheLookAheadHasNotReached) {
-    s.bpm = 40;
+    currentSceneOf(s).bpm = 40;
     scheduler.start();
     advanceBy(GetParam().pressedAt);
     ASSERT_EQ(requestScene(s, 1), SceneRequest::Queued);
@@ -358,7 +357,7 @@ struct SecondPress {
 class ASecondScenePress : public StepSchedulerTest, public ::testing::WithParamInterface<SecondPress> {};
 
 TEST_P(ASecondScenePress, ReplacesTheQueuedSceneUntilTheBoundarysFirstStepIsPlaced) {
-    s.bpm = 40;
+    currentSceneOf(s).bpm = 40;
     scene(1).bpm = 40;
     scheduler.start();
     advanceBy(3.0);
@@ -398,7 +397,7 @@ TEST_F(StepSchedulerTest, ASceneWithFewerStepsMadeCurrentMidCycleGoesOnFromStepZ
 
 TEST_F(StepSchedulerTest, ACycleEndStoresTheCurrentScene) {
     scheduler.start();
-    s.bpm = 150;  // written to the record only, as a project load would
+    currentSceneOf(s).bpm = 150;  // written to the record only, as a project load would
     advanceBy(2.1);
     EXPECT_EQ(scene(0).bpm, 150);
 }

@@ -43,8 +43,8 @@ TEST_F(StretchedLoop, EachHitLastsItsStretchedLengthFromItsStepAtTheSamePitch) {
         SCOPED_TRACE(on ? "stretched" : "as it is");
         state.slices.clear();
         addSlice(0, 0.5)->fadeOut = 1;
-        (*state.sequencerPattern)[0][0] = StepState::Trigger;
-        (*state.sequencerPattern)[0][8] = StepState::Trigger;
+        (*currentPattern(state))[0][0] = StepState::Trigger;
+        (*currentPattern(state))[0][8] = StepState::Trigger;
         stretchFrom(96, 120);
         state.stretchToTempo = on;
         const std::vector<float> bar = renderLoop(takeLoopSnapshot(state));
@@ -74,7 +74,7 @@ TEST_F(StretchedLoop, AnExportStretchingTogetherEqualsOneFromStretchesMadeOneAtA
     for (std::size_t i = 0; i + 1 < std::size(edges); ++i) {
         addSlice(edges[i], edges[i + 1])->reverse = i == 2;
         state.slices.back()->pan = i % 2 ? -0.5 : 0.5;
-        (*state.sequencerPattern)[static_cast<int>(i)][static_cast<int>(2 * i)] = StepState::Trigger;
+        (*currentPattern(state))[static_cast<int>(i)][static_cast<int>(2 * i)] = StepState::Trigger;
     }
     stretchFrom(96, 120);
     const auto madeAheadEvery = [](std::size_t every) {

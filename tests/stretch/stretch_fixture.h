@@ -27,7 +27,6 @@ protected:
 
     void SetUp() override {
         state = State{};
-        aliasScene(state, 0);
         auto sample = engine::AudioBuffer::create(1, static_cast<std::size_t>(kRate), kRate);
         for (std::size_t i = 0; i < sample->length(); ++i)
             sample->getChannelData(0)[i] =

@@ -11,11 +11,11 @@ namespace norv {
 LoopSnapshot takeLoopSnapshot(const State& s) {
     LoopSnapshot snapshot;
     snapshot.sample = s.audioBuffer;
-    snapshot.bpm = s.bpm;
+    snapshot.bpm = currentSceneOf(s).bpm;
     snapshot.masterVolume = s.masterVolume;
-    snapshot.stretch = stretchRatio(s, s.bpm);
+    snapshot.stretch = stretchRatio(s, currentSceneOf(s).bpm);
     const Audibility audible(s);
-    const PatternMap& pattern = *s.sequencerPattern;
+    const PatternMap& pattern = *currentPattern(s);
     for (std::size_t i = 0; i < s.slices.size(); ++i) {
         const int position = static_cast<int>(i);
         snapshot.slices.push_back(*s.slices[i]);

@@ -12,12 +12,6 @@ namespace {
 
 std::int64_t wholeTick(double tick) { return std::llround(tick); }
 
-// A scene as it plays: the current one from the record's own fields.
-Scene sceneAsPlayed(const State& s, int sceneIdx) {
-    if (sceneIdx != s.currentScene) return s.scenes.at(sceneIdx);
-    return Scene{s.sequencerPattern, s.sequencerMute, s.sequencerSolo, s.stepCount, s.bpm};
-}
-
 // Places a note from exact tick `from` to exact tick `to`.
 void addNote(MidiSong& song, int key, double from, double to) {
     const std::int64_t start = wholeTick(from);
@@ -52,14 +46,14 @@ double appendCycle(const State& s, const Scene& scene, double start, MidiSong& s
 
 MidiSong patternMidi(const State& s) {
     MidiSong song;
-    song.endTick = wholeTick(appendCycle(s, sceneAsPlayed(s, s.currentScene), 0, song));
+    song.endTick = wholeTick(appendCycle(s, currentSceneOf(s), 0, song));
     return song;
 }
 
 MidiSong songMidi(const State& s) {
     MidiSong song;
     double t = 0;
-    for (int sceneIdx : filledScenes(s)) t = appendCycle(s, sceneAsPlayed(s, sceneIdx), t, song);
+    for (int sceneIdx : filledScenes(s)) t = appendCycle(s, s.scenes.at(sceneIdx), t, song);
     song.endTick = wholeTick(t);
     return song;
 }

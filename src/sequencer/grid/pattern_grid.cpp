@@ -71,7 +71,7 @@ QSize PatternGrid::sizeHint() const { return gridContentSize(rows_, steps_); }
 
 void PatternGrid::refresh() {
     const int rows = gridRowCount(state);
-    const int steps = state.stepCount;
+    const int steps = currentSceneOf(state).stepCount;
     if (rows != rows_ || steps != steps_) {
         rows_ = rows;
         steps_ = steps;
@@ -98,7 +98,7 @@ QString PatternGrid::describe(const GridTarget& target) const {
     case Kind::Mute: return slice + " mute";
     case Kind::Solo: return slice + " solo";
     case Kind::Cell: {
-        const StepState s = stepAt(*state.sequencerPattern, target.row, target.step);
+        const StepState s = stepAt(*currentPattern(state), target.row, target.step);
         return QString("%1, step %2, %3").arg(slice).arg(target.step + 1).arg(stepStateName(s));
     }
     case Kind::None: break;
@@ -107,8 +107,8 @@ QString PatternGrid::describe(const GridTarget& target) const {
 }
 
 bool PatternGrid::isLit(const GridTarget& target) const {
-    if (target.kind == Kind::Mute) return flagAt(*state.sequencerMute, target.row);
-    if (target.kind == Kind::Solo) return flagAt(*state.sequencerSolo, target.row);
+    if (target.kind == Kind::Mute) return flagAt(*currentMute(state), target.row);
+    if (target.kind == Kind::Solo) return flagAt(*currentSolo(state), target.row);
     return false;
 }
 
@@ -249,7 +249,7 @@ void PatternGrid::paintEvent(QPaintEvent* event) {
     if (span.first > span.last) return;
 
     const QColor brand = themeColor(Token::Brand);
-    const PatternMap& pattern = *state.sequencerPattern;
+    const PatternMap& pattern = *currentPattern(state);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
 

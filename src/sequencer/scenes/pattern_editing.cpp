@@ -11,7 +11,7 @@ int gridRowCount(const State& s) { return s.audioBuffer ? static_cast<int>(s.sli
 
 void completePattern(State& s) {
     const int rows = gridRowCount(s);
-    PatternMap& pattern = *s.sequencerPattern;
+    PatternMap& pattern = *currentPattern(s);
     auto rowIt = pattern.begin();
     for (int p = 0; p < rows; ++p) {
         rowIt = pattern.try_emplace(rowIt, p);
@@ -20,7 +20,7 @@ void completePattern(State& s) {
         // Each hint is the entry after the previous step, so a complete row
         // costs one comparison per step.
         auto stepIt = row.begin();
-        for (int step = 0; step < s.stepCount; ++step) {
+        for (int step = 0; step < currentSceneOf(s).stepCount; ++step) {
             stepIt = row.try_emplace(stepIt, step, StepState::Empty);
             ++stepIt;
         }
@@ -36,7 +36,7 @@ StepState nextStepState(StepState current) {
 }
 
 StepState cycleStep(State& s, int row, int step) {
-    StepState& cell = (*s.sequencerPattern)[row][step];
+    StepState& cell = (*currentPattern(s))[row][step];
     cell = nextStepState(cell);
     return cell;
 }
@@ -51,10 +51,10 @@ bool toggleFlag(FlagMap& flags, int row) {
 
 }  // namespace
 
-bool toggleMute(State& s, int row) { return toggleFlag(*s.sequencerMute, row); }
-bool toggleSolo(State& s, int row) { return toggleFlag(*s.sequencerSolo, row); }
+bool toggleMute(State& s, int row) { return toggleFlag(*currentMute(s), row); }
+bool toggleSolo(State& s, int row) { return toggleFlag(*currentSolo(s), row); }
 
-Audibility::Audibility(const State& s) : Audibility(*s.sequencerMute, *s.sequencerSolo) {}
+Audibility::Audibility(const State& s) : Audibility(*currentMute(s), *currentSolo(s)) {}
 
 Audibility::Audibility(const FlagMap& mute, const FlagMap& solo)
     : mute_(mute),
@@ -69,8 +69,7 @@ bool Audibility::operator()(int row) const {
 bool rowAudible(const State& s, int row) { return Audibility(s)(row); }
 
 void setStepCount(State& s, int count) {
-    s.stepCount = count;
-    s.scenes.at(s.currentScene).stepCount = count;
+    currentSceneOf(s).stepCount = count;
     if (s.sequencerPosition >= count) s.sequencerPosition = 0;
 }
 
@@ -79,15 +78,14 @@ bool applyTempoText(State& s, std::string_view text) {
     const char* end = text.data() + text.size();
     auto [last, error] = std::from_chars(text.data(), end, bpm);
     if (error != std::errc() || last != end || bpm < kMinBpm || bpm > kMaxBpm) return false;
-    s.bpm = bpm;
-    s.scenes.at(s.currentScene).bpm = bpm;
+    setTempo(s, bpm);
     return true;
 }
 
 void clearShownRows(State& s, int sceneIdx) {
-    const bool current = sceneIdx == s.currentScene;
-    PatternMap& pattern = current ? *s.sequencerPattern : *s.scenes.at(sceneIdx).pattern;
-    const int steps = current ? s.stepCount : s.scenes.at(sceneIdx).stepCount;
+    Scene& scene = s.scenes.at(sceneIdx);
+    PatternMap& pattern = *scene.pattern;
+    const int steps = scene.stepCount;
     const int rows = gridRowCount(s);
     for (int p = 0; p < rows; ++p) {
         StepRow& row = pattern[p];

@@ -22,22 +22,12 @@ std::vector<int> filledScenes(const State& s) {
     return filled;
 }
 
-void storeCurrentScene(State& s) {
-    Scene& scene = s.scenes.at(s.currentScene);
-    scene.pattern = s.sequencerPattern;
-    scene.mute = s.sequencerMute;
-    scene.solo = s.sequencerSolo;
-    scene.stepCount = s.stepCount;
-    scene.bpm = s.bpm;
-}
-
 void makeSceneCurrent(State& s, int sceneIdx) {
-    aliasScene(s, sceneIdx);
     s.currentScene = sceneIdx;
     s.pendingScene.reset();
     // A scene made current mid-cycle (the chain started while playing) may
     // have fewer steps than the next one to play: go on from step 0.
-    if (s.sequencerPosition >= s.stepCount) s.sequencerPosition = 0;
+    if (s.sequencerPosition >= currentSceneOf(s).stepCount) s.sequencerPosition = 0;
     completePattern(s);
 }
 

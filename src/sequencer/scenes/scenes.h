@@ -20,11 +20,8 @@ bool sceneFilled(const Scene& scene);
 // Indices of the filled scenes, ascending.
 std::vector<int> filledScenes(const State& s);
 
-// Stores the current maps, step count and tempo into the current scene.
-void storeCurrentScene(State& s);
-
-// Makes a scene current: the three maps become its own, the step count and
-// tempo its values, and no scene stays queued; a next step beyond its step
+// Makes a scene current (the grid and the sequencer take its pattern, flags,
+// step count and tempo) with no scene left queued; a next step beyond its step
 // count goes back to 0. The scene's pattern is then completed for the shown
 // rows.
 void makeSceneCurrent(State& s, int sceneIdx);

@@ -44,7 +44,7 @@ std::optional<std::string> FollowedRun::poll() {
     pollsWithoutReading_ = 0;
     if (!p.known || p.outputFrame < 0 || p.sampleRate <= 0) return std::nullopt;
     sampleRate_ = p.sampleRate;
-    followedBpm_ = p.bbt && p.bpm > 0 ? p.bpm : state_.bpm;
+    followedBpm_ = p.bbt && p.bpm > 0 ? p.bpm : currentSceneOf(state_).bpm;
     const double now = host_.audioTime();
     switch (p.motion) {
     case Motion::Stopped:
@@ -95,7 +95,7 @@ bool FollowedRun::masterGone(const engine::TransportPosition& p) {
 void FollowedRun::prepareStart(const engine::TransportPosition& p, double now) {
     host_.retractStepsNotBegun();
     grid_ = FollowedGrid{};
-    grid_.observe(p, state_.bpm);
+    grid_.observe(p, currentSceneOf(state_).bpm);
     masterSeen_ = p.bbt;
     const std::int64_t rollAt = p.outputFrame + startLead(p);
     offset_ = rollAt - p.frame;
@@ -109,7 +109,7 @@ void FollowedRun::prepareStart(const engine::TransportPosition& p, double now) {
 }
 
 void FollowedRun::follow(const engine::TransportPosition& p, double now) {
-    const bool continued = grid_.observe(p, state_.bpm);
+    const bool continued = grid_.observe(p, currentSceneOf(state_).bpm);
     masterSeen_ = masterSeen_ || p.bbt;
     const std::int64_t offset = p.outputFrame - p.frame;
     const bool wasPlaying = state_.isSequencerPlaying && scheduler_.following();
@@ -130,7 +130,7 @@ void FollowedRun::follow(const engine::TransportPosition& p, double now) {
 void FollowedRun::placeDueSteps(double horizon) {
     for (;;) {
         const double stepFrames = grid_.stepFrames();
-        const PatternPlace place = patternPlace(nextStep_, grid_.stepsPerBar(), state_.stepCount);
+        const PatternPlace place = patternPlace(nextStep_, grid_.stepsPerBar(), currentSceneOf(state_).stepCount);
         const double frame =
             swungFrame(grid_.frameOfStep(nextStep_), place.step, stepFrames, state_.swingAmount) + offset_;
         // On a whole frame of the output clock, so the start cannot round away from it.

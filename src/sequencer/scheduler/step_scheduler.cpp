@@ -24,7 +24,7 @@ bool StepScheduler::beginRun(bool following, std::optional<int> songPosition) {
     host_.prepareOutput();
     ++run_;
     state_.isSequencerPlaying = true;
-    state_.sequencerPosition = songPosition ? *songPosition % state_.stepCount : 0;
+    state_.sequencerPosition = songPosition ? *songPosition % currentSceneOf(state_).stepCount : 0;
     cycleEnded_ = false;
     songPosition_ = songPosition;
     placed_ = 0;
@@ -53,7 +53,7 @@ void StepScheduler::placeFollowedStep(int step, double t, double stepLength, boo
     if (cycleStart) beginCycle(now, t);
     scheduleStep(step, t, stepLength);
     at(t, now, run_, [this, step] { host_.showPlayingStep(step); });
-    state_.sequencerPosition = (step + 1) % state_.stepCount;
+    state_.sequencerPosition = (step + 1) % currentSceneOf(state_).stepCount;
 }
 
 void StepScheduler::stop() {
@@ -82,7 +82,7 @@ void StepScheduler::pass(std::uint64_t run) {
         // scene asked for once the look-ahead has reached the boundary waits
         // for the cycle after.
         if (std::exchange(cycleEnded_, false)) beginCycle(now, *due);
-        const double stepLength = grid_ ? grid_->stepLength() : stepSeconds(state_.bpm);
+        const double stepLength = grid_ ? grid_->stepLength() : stepSeconds(currentSceneOf(state_).bpm);
         const int step = state_.sequencerPosition;
         if (grid_) tellGrid(grid_->stepTime(placed_).value_or(*due), stepLength);
         scheduleStep(step, *due, stepLength);
@@ -90,7 +90,7 @@ void StepScheduler::pass(std::uint64_t run) {
         const double interval = intervalAfterStep(step, stepLength, state_.swingAmount);
         host_.stepPlaced(placed_++, *due, interval);
         nextStepTime_ += interval;
-        const int next = (step + 1) % state_.stepCount;
+        const int next = (step + 1) % currentSceneOf(state_).stepCount;
         cycleEnded_ = next == 0;
         state_.sequencerPosition = next;
     }
@@ -102,7 +102,7 @@ void StepScheduler::pass(std::uint64_t run) {
 void StepScheduler::placeOwnGridBefore(double until) {
     if (grid_) return;
     while (gridTime_ < until) {
-        const double stepLength = stepSeconds(state_.bpm);
+        const double stepLength = stepSeconds(currentSceneOf(state_).bpm);
         tellGrid(gridTime_, stepLength);
         gridTime_ += stepLength;
     }
@@ -122,7 +122,7 @@ std::optional<double> StepScheduler::dueTime() const {
 }
 
 void StepScheduler::scheduleStep(int step, double t, double stepLength) {
-    const PatternMap& pattern = *state_.sequencerPattern;
+    const PatternMap& pattern = *currentPattern(state_);
     const Audibility audible(state_);  // read now: flag changes apply from this step on
     const int rows = gridRowCount(state_);
     for (int r = 0; r < rows; ++r) {
@@ -143,7 +143,6 @@ void StepScheduler::playTrigger(int slice, double t) {
 }
 
 void StepScheduler::beginCycle(double now, double due) {
-    storeCurrentScene(state_);
     const std::optional<int> scene = sceneForNextCycle(state_);
     if (!scene) return;
     host_.loadSceneAtCycleStart(*scene);

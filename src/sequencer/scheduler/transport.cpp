@@ -89,7 +89,7 @@ struct SequencerTransport::Run {
     explicit Run(SequencerTransport& transport)
         : host(transport), scheduler(state, host),
           clock(scheduler, &outputJackHost, [this] { return host.audioTime(); },
-                [] { return stepSeconds(state.bpm); }, nullptr),
+                [] { return stepSeconds(currentSceneOf(state).bpm); }, nullptr),
           sync(scheduler, host, &transport) {
         host.setSync(&sync);
     }

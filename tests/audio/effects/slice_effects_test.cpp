@@ -76,8 +76,8 @@ TEST_F(SliceEffectsTest, NoSampleOrNoSliceGivesNoBuffer) {
     addSliceInFrames(0, 10);
     EXPECT_EQ(norv::test::recordSliceThroughEffects(0), nullptr);
     state.audioBuffer = makeStereoSample();
-    EXPECT_EQ(sliceVoiceBuffer(1, state.bpm), nullptr);
-    EXPECT_EQ(sliceVoiceBuffer(-1, state.bpm), nullptr);
+    EXPECT_EQ(sliceVoiceBuffer(1, currentSceneOf(state).bpm), nullptr);
+    EXPECT_EQ(sliceVoiceBuffer(-1, currentSceneOf(state).bpm), nullptr);
 }
 
 TEST(SliceFrameRange, BoundsThatAreNotNumbersCoverNoFrames) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace norv::engine::test {
@@ -63,6 +65,65 @@ TEST(DecoderLimits, AudioLongerThanTheLimitOnceDecodedIsRefused) {
     limits.maxDecodedBytes = 1 << 20;  // 2.7 s of stereo at 48 kHz
     EXPECT_EQ(errorOf(wav(2, 48000, 48000 * 3), limits), "the audio is too long: more than 1 MiB once decoded");
     EXPECT_EQ(errorOf(wav(2, 48000, 48000 * 2), limits), "decoded");
+}
+
+// A file in memory that remembers how far into it the decoder read.
+class WatchedInput : public MemoryInput {
+public:
+    using MemoryInput::MemoryInput;
+    std::int64_t read(std::uint64_t position, std::uint8_t* to, std::size_t capacity) override {
+        const std::int64_t n = MemoryInput::read(position, to, capacity);
+        if (n > 0) furthest = std::max(furthest, position + std::uint64_t(n));
+        return n;
+    }
+    std::uint64_t furthest = 0;
+};
+
+// The PCM audio of a WAV file decodes to as many frames as it holds, so one
+// that cannot fit is refused from its header, before its audio is read; what
+// fits, or is cut short to fit, decodes.
+TEST(DecoderLimits, AWavThatCannotFitIsRefusedBeforeItsAudioIsRead) {
+    DecodeLimits limits;
+    limits.maxDecodedBytes = 16 << 20;  // 87 s of mono at 48 kHz
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool refused;
+    } cases[] = {
+        {"90 s at 48 kHz", wav(1, 48000, 48000 * 90), true},
+        {"90 s at 8 kHz, six times the frames at 48 kHz", wav(1, 8000, 8000 * 90), true},
+        {"80 s at 48 kHz", wav(1, 48000, 48000 * 80), false},
+        {"90 s declared, 30 s there", wav(1, 48000, 48000 * 90, 44 + 48000 * 30 * 2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchedInput input(c.bytes.data(), c.bytes.size());
+        if (!c.refused) {
+            EXPECT_NO_THROW(decodeAudio(input, 48000, nullptr, limits));
+            continue;
+        }
+        try {
+            decodeAudio(input, 48000, nullptr, limits);
+            ADD_FAILURE() << "decoded";
+        } catch (const DecodeError& e) {
+            EXPECT_STREQ(e.what(), "the audio is too long: more than 16 MiB once decoded");
+        }
+        EXPECT_LT(input.furthest, c.bytes.size() / 4) << "read before the refusal";
+    }
+}
+
+// An input asked to stop ends the decoding at its next piece: nothing more
+// is read, and what comes out is the stop, not a failure or a partial sample.
+TEST(DecoderLimits, AStoppedInputEndsTheDecodingAtOnce) {
+    const auto bytes = wav(2, 48000, 48000 * 20);
+    int reads = 0;
+    MemoryInput whole(bytes.data(), bytes.size(), [&] { return ++reads, false; });
+    decodeAudio(whole, 48000);
+    ASSERT_GT(std::exchange(reads, 0), 20) << "pieces in a whole decoding";
+    WatchedInput stopped(bytes.data(), bytes.size(), [&] { return ++reads > 5; });
+    EXPECT_THROW(decodeAudio(stopped, 48000), DecodeStopped);
+    EXPECT_EQ(reads, 6) << "asked again after the stop";
+    EXPECT_LT(stopped.furthest, bytes.size() / 10);
 }
 
 // FLAC packs silence into almost nothing: a small file that decodes to far

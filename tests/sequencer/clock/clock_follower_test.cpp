@@ -58,7 +58,7 @@ protected:
     State s = recordWithSlices(2);
     SimulatedHost host{s};
     StepScheduler scheduler{s, host};
-    ClockFollower follower{scheduler, [this] { return stepSeconds(s.bpm); }};
+    ClockFollower follower{scheduler, [this] { return stepSeconds(currentSceneOf(s).bpm); }};
 };
 
 struct FollowCase {

@@ -43,7 +43,7 @@ struct GridCase {
 class ClockGrid : public ClockOutTest, public ::testing::WithParamInterface<GridCase> {};
 
 TEST_P(ClockGrid, StartThenTwentyFourClocksABeatOnTheUnswungGrid) {
-    s.bpm = GetParam().bpm;
+    currentSceneOf(s).bpm = GetParam().bpm;
     s.swingAmount = GetParam().swing;
     scheduler.start();
     host.advanceTo(kStartTime + 4.0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,8 +53,8 @@ std::string describeSeconds(double seconds) {
 // again if the stream changes its format on the way).
 class Decoding {
 public:
-    Decoding(const uint8_t* data, std::size_t size, int targetRate, const DecodeLimits& limits)
-        : source_{data, size}, targetRate_(targetRate), limits_(limits) {
+    Decoding(DecoderInput& input, int targetRate, const DecodeLimits& limits)
+        : source_{input}, targetRate_(targetRate), limits_(limits) {
         openInput();
         openDecoder();
         timeline_ = FrameTimeline(statedSeconds());
@@ -67,6 +68,7 @@ public:
             if (packet->stream_index == stream_->index) decodePacket(packet.get());
             av_packet_unref(packet.get());
         }
+        if (const std::exception_ptr why = source_.input.failure()) std::rethrow_exception(why);
         readFailed_ = r != AVERROR_EOF;
         decodePacket(nullptr);  // drain the decoder
         if (resampler_) drainResampler();
@@ -80,7 +82,7 @@ private:
     void openInput() {
         auto* ioBuffer = static_cast<uint8_t*>(checkedAlloc(av_malloc(kIoBufferSize)));
         AVIOContext* io = avio_alloc_context(ioBuffer, kIoBufferSize, 0, &source_,
-                                             &MemorySource::read, nullptr, &MemorySource::seek);
+                                             &InputCursor::read, nullptr, &InputCursor::seek);
         if (!io) {
             av_free(ioBuffer);
             throw std::bad_alloc();
@@ -95,6 +97,11 @@ private:
         if (int r = avformat_open_input(&format, "", nullptr, nullptr); r < 0)
             fail("unrecognised audio data", r);
         format_.reset(format);
+        // A WAV file's header tells all before any audio is read.
+        if (format->nb_streams > 0 && format->streams[0]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            checkFileRate(format->streams[0]->codecpar->sample_rate);
+            refuseWavPastTheLimit(*format->streams[0]->codecpar);
+        }
         if (int r = avformat_find_stream_info(format, nullptr); r < 0)
             fail("unreadable audio data", r);
 
@@ -122,14 +129,18 @@ private:
     // The length the container states, when it states one (an estimate from
     // the bit rate does not count).
     std::optional<double> statedSeconds() const {
-        if (auto wav = statedWavSeconds(source_.data, source_.size)) return wav;
+        const std::span<const std::uint8_t> head = source_.input.head();
+        if (auto wav = statedWavSeconds(head.data(), head.size())) return wav;
         if (format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return std::nullopt;
         if (stream_->duration > 0) return double(stream_->duration) * av_q2d(stream_->time_base);
         if (format_->duration > 0) return double(format_->duration) / AV_TIME_BASE;
         return std::nullopt;
     }
 
-    std::size_t maxFrames() const { return limits_.maxDecodedBytes / (sizeof(float) * output_.size()); }
+    std::size_t maxFrames() const { return maxFrames(output_.size()); }
+    std::size_t maxFrames(std::size_t channels) const {
+        return limits_.maxDecodedBytes / (sizeof(float) * channels);
+    }
 
     [[noreturn]] void failTooLong() const {
         throw DecodeError("the audio is too long: more than " + describeBytes(limits_.maxDecodedBytes) +
@@ -138,9 +149,26 @@ private:
 
     std::size_t expectedFrames() const {
         const double seconds = statedSeconds().value_or(0.0);
-        const double limit = double(source_.size) * kMaxReservedFramesPerByte;
+        const double limit = double(source_.input.size()) * kMaxReservedFramesPerByte;
         const std::size_t frames = std::size_t(std::min(seconds * targetRate_, limit)) + std::size_t(targetRate_);
         return std::min(frames, maxFrames());
+    }
+
+    // The PCM audio of a WAV file decodes to as many frames as its data
+    // chunk holds (or, cut short, as the file holds), so one that cannot fit
+    // is refused before its audio is read.
+    void refuseWavPastTheLimit(const AVCodecParameters& stream) const {
+        const std::span<const std::uint8_t> head = source_.input.head();
+        const std::optional<WavData> data = statedWavData(head.data(), head.size());
+        const int bits = av_get_exact_bits_per_sample(stream.codec_id);
+        const int channels = stream.ch_layout.nb_channels;
+        if (!data || bits < 8 || bits % 8 != 0 || channels <= 0 || stream.sample_rate <= 0) return;
+        const std::uint64_t size = source_.input.size();
+        const std::uint64_t present = size > data->offset ? size - data->offset : 0;
+        const std::uint64_t bytes = std::min<std::uint64_t>(present, data->length.value_or(present));
+        const std::uint64_t frames = bytes / (std::uint64_t(channels) * std::uint64_t(bits / 8));
+        if (double(frames) * targetRate_ / stream.sample_rate > double(maxFrames(std::size_t(channels))))
+            failTooLong();
     }
 
     // Packets the decoder rejects as invalid are skipped, so damaged data plays
@@ -260,7 +288,7 @@ private:
         return report;
     }
 
-    MemorySource source_;
+    InputCursor source_;
     int targetRate_;
     DecodeLimits limits_;
     std::unique_ptr<AVIOContext, IoDeleter> io_;
@@ -284,22 +312,44 @@ private:
 
 }  // namespace
 
-std::shared_ptr<AudioBuffer> decodeAudio(const uint8_t* data, std::size_t size, double targetRate,
-                                         DecodeReport* report, const DecodeLimits& limits) {
+std::int64_t MemoryInput::read(std::uint64_t position, std::uint8_t* to, std::size_t capacity) {
+    if (stopRequested_ && stopRequested_()) {
+        setFailure(std::make_exception_ptr(DecodeStopped()));
+        return -1;
+    }
+    if (position >= size_) return 0;
+    const auto n = std::size_t(std::min<std::uint64_t>(capacity, size_ - position));
+    std::memcpy(to, data_ + position, n);
+    return std::int64_t(n);
+}
+
+std::shared_ptr<AudioBuffer> decodeAudio(DecoderInput& input, double targetRate, DecodeReport* report,
+                                         const DecodeLimits& limits) {
     if (!std::isfinite(targetRate) || targetRate < 1.0)
         throw std::invalid_argument("decodeAudio: the target rate must be positive");
-    if (!data || size == 0) throw DecodeError("no data to decode");
-    if (size > limits.maxInputBytes)
+    if (input.size() == 0) throw DecodeError("no data to decode");
+    if (input.size() > limits.maxInputBytes)
         throw DecodeError("the file is too large: more than " + describeBytes(limits.maxInputBytes));
     // FFmpeg's own messages about damaged input would only repeat the exception.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
     DecodeReport ignored;
     try {
-        return Decoding(data, size, int(std::lround(targetRate)), limits).run(report ? *report : ignored);
+        return Decoding(input, int(std::lround(targetRate)), limits).run(report ? *report : ignored);
+    } catch (const DecodeError&) {
+        // What FFmpeg makes of an input that stopped is no reason to tell.
+        if (const std::exception_ptr why = input.failure()) std::rethrow_exception(why);
+        throw;
     } catch (const std::bad_alloc&) {
         throw DecodeError("not enough memory to decode the audio");
     }
+}
+
+std::shared_ptr<AudioBuffer> decodeAudio(const uint8_t* data, std::size_t size, double targetRate,
+                                         DecodeReport* report, const DecodeLimits& limits) {
+    if (!data) size = 0;
+    MemoryInput input(data, size);
+    return decodeAudio(input, targetRate, report, limits);
 }
 
 }  // namespace norv::engine

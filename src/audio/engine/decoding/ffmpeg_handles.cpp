@@ -1,7 +1,6 @@
 #include "audio/engine/decoding/ffmpeg_handles.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace norv::engine::ffmpeg {
 
@@ -11,26 +10,27 @@ std::string errorText(int code) {
     return text;
 }
 
-int MemorySource::read(void* opaque, uint8_t* buffer, int capacity) {
-    auto* source = static_cast<MemorySource*>(opaque);
-    if (source->position >= source->size) return AVERROR_EOF;
-    const std::size_t n = std::min<std::size_t>(std::size_t(capacity), source->size - source->position);
-    std::memcpy(buffer, source->data + source->position, n);
-    source->position += n;
+int InputCursor::read(void* opaque, uint8_t* buffer, int capacity) {
+    auto* cursor = static_cast<InputCursor*>(opaque);
+    const std::int64_t n = cursor->input.read(cursor->position, buffer, std::size_t(std::max(capacity, 0)));
+    if (n < 0) return AVERROR_EXIT;
+    if (n == 0) return AVERROR_EOF;
+    cursor->position += std::uint64_t(n);
     return int(n);
 }
 
-int64_t MemorySource::seek(void* opaque, int64_t offset, int whence) {
-    auto* source = static_cast<MemorySource*>(opaque);
+int64_t InputCursor::seek(void* opaque, int64_t offset, int whence) {
+    auto* cursor = static_cast<InputCursor*>(opaque);
     whence &= ~AVSEEK_FORCE;
-    if (whence == AVSEEK_SIZE) return int64_t(source->size);
+    const auto size = int64_t(cursor->input.size());
+    if (whence == AVSEEK_SIZE) return size;
     int64_t base = 0;
-    if (whence == SEEK_CUR) base = int64_t(source->position);
-    else if (whence == SEEK_END) base = int64_t(source->size);
+    if (whence == SEEK_CUR) base = int64_t(cursor->position);
+    else if (whence == SEEK_END) base = size;
     else if (whence != SEEK_SET) return AVERROR(EINVAL);
     const int64_t target = base + offset;
     if (target < 0) return AVERROR(EINVAL);
-    source->position = std::size_t(target);
+    cursor->position = std::uint64_t(target);
     return target;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Owning handles for the FFmpeg objects a decoding run uses, and an input that
-// reads a byte buffer in memory.
+// Owning handles for the FFmpeg objects a decoding run uses, and FFmpeg's
+// view of a decoder input.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -14,17 +14,18 @@ extern "C" {
 #include <new>
 #include <string>
 
+#include "audio/engine/decoding/decoder.h"
+
 namespace norv::engine::ffmpeg {
 
 // FFmpeg's description of an error code.
 std::string errorText(int code);
 
-// Bytes in memory as an FFmpeg input. Positions past the end are allowed:
-// reads there report the end.
-struct MemorySource {
-    const uint8_t* data;
-    std::size_t size;
-    std::size_t position = 0;
+// A decoder input read from a position of its own. Positions past the end
+// are allowed: reads there report the end.
+struct InputCursor {
+    DecoderInput& input;
+    std::uint64_t position = 0;
 
     static int read(void* opaque, uint8_t* buffer, int capacity);
     static int64_t seek(void* opaque, int64_t offset, int whence);

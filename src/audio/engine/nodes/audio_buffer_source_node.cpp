@@ -95,9 +95,14 @@ int BufferSourceRenderer::render(int from, int to, double step) {
             const int frames = static_cast<int>(run);
             if (frames > 0) {
                 const auto p = static_cast<std::size_t>(playhead_);
-                for (int c = 0; c < channels; ++c)
-                    std::memcpy(out.channel(c) + n, buffer->getChannelData(static_cast<std::size_t>(c)) + p,
-                                sizeof(float) * static_cast<std::size_t>(frames));
+                for (int c = 0; c < channels; ++c) {
+                    const float* played = buffer->getChannelData(static_cast<std::size_t>(c)) + p;
+                    if (frames == kQuantumFrames) {
+                        out.show(c, played);  // the whole quantum: the buffer's own frames
+                    } else {
+                        std::memcpy(out.channel(c) + n, played, sizeof(float) * static_cast<std::size_t>(frames));
+                    }
+                }
                 playhead_ += frames;
                 elapsed_ += frames;
                 n += frames;
@@ -147,8 +152,24 @@ int BufferSourceRenderer::render(int from, int to, double step) {
     return to;
 }
 
+bool BufferSourceRenderer::showWholeQuantum() {
+    // At rate 1, clear of the loop, the buffer's end and the duration:
+    // what render() would copy, shown without its checks.
+    const double ahead = playhead_ + kQuantumFrames;
+    if (loop || playhead_ < 0 || ahead > static_cast<double>(buffer->length())) return false;
+    if (playhead_ != static_cast<double>(static_cast<std::int64_t>(playhead_))) return false;
+    if (duration >= 0 && elapsed_ + kQuantumFrames > duration * buffer->sampleRate()) return false;
+    AudioBus& out = output();
+    const auto p = static_cast<std::size_t>(playhead_);
+    for (int c = 0; c < out.channels(); ++c) out.show(c, buffer->getChannelData(static_cast<std::size_t>(c)) + p);
+    playhead_ = ahead;
+    elapsed_ += kQuantumFrames;
+    return true;
+}
+
 void BufferSourceRenderer::process(const QuantumInfo& q, const AudioBus*) {
     AudioBus& out = output();
+    out.unshow();
     out.setChannels(buffer ? static_cast<int>(std::min<std::size_t>(buffer->numberOfChannels(), kMaxChannels)) : 1);
     const std::int64_t q0 = q.frame0;
     const std::int64_t qEnd = q0 + kQuantumFrames;
@@ -166,7 +187,8 @@ void BufferSourceRenderer::process(const QuantumInfo& q, const AudioBus*) {
         begun_ = true;
     }
     const double step = playbackRate.computeAt(q0) * buffer->sampleRate() / q.sampleRate;
-    const int stoppedAt = render(from, to, step);
+    const bool whole = step == 1.0 && from == 0 && to == kQuantumFrames;
+    const int stoppedAt = whole && showWholeQuantum() ? to : render(from, to, step);
     out.zeroRange(stoppedAt, kQuantumFrames);
     if (stoppedAt < to || stopFrame <= qEnd) ended_ = true;
 }

@@ -28,6 +28,9 @@ private:
     // Renders frames [from, to) of the quantum; returns the frame where
     // playback ran out (== to when it did not).
     int render(int from, int to, double step);
+    // At rate 1: shows a whole quantum of buffer frames when render() would
+    // copy them as they are; false, and nothing done, otherwise.
+    bool showWholeQuantum();
     void loopBounds(double& start, double& end) const;
     float sampleAt(const float* x, double p, double loopStartFrame, double loopEndFrame, bool looping) const;
 

@@ -26,6 +26,18 @@ public:
     // Renders one quantum into output(). `input` is null when no connection
     // into the node carries sound this quantum.
     virtual void process(const QuantumInfo& q, const AudioBus* input) = 0;
+    // For a node with one consumer, whose `input` outlives the quantum's
+    // rendering: like process(), but the node may leave output() unwritten
+    // (its channel count set, outputUnwritten raised) for the consumer's
+    // input mix to take with addUnwrittenOutput().
+    virtual void processForOneConsumer(const QuantumInfo& q, const AudioBus* input) { process(q, input); }
+    // Adds the unwritten output into `mix` and returns true, or returns false
+    // when it cannot for a mix of that many channels (then writtenOutput()).
+    virtual bool addUnwrittenOutput(AudioBus& /*mix*/) { return false; }
+    // Where a node that leaves its output unwritten wants its inputs mixed,
+    // so the mix is still there when its consumer takes the output (null:
+    // the render state's shared mix, good only while the node runs).
+    virtual AudioBus* inputMix() { return nullptr; }
 
     // True for nodes that must run without active input while connected
     // onward (capture, reverb tails).
@@ -37,6 +49,15 @@ public:
     int channelCount() const { return channelCount_; }
     ChannelCountMode channelCountMode() const { return mode_; }
     AudioBus& output() { return output_; }
+    // The output, written first if it was left unwritten.
+    const AudioBus& writtenOutput() {
+        if (outputUnwritten) {
+            writeOutput();
+            outputUnwritten = false;
+        }
+        return output_;
+    }
+    bool outputUnwritten = false;
 
     // Render-side position in the current graph order (-1: not in it).
     int topoIndex = -1;
@@ -44,6 +65,9 @@ public:
     NodeRecord* owner = nullptr;
 
 protected:
+    // Writes the output processForOneConsumer() left unwritten.
+    virtual void writeOutput() {}
+
     int channelCount_;
     ChannelCountMode mode_;
 

@@ -1,5 +1,7 @@
 #include "audio/engine/nodes/param_timeline.h"
 
+#include "audio/engine/render/quantum_math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -81,27 +83,52 @@ float ParamRenderState::computeAt(std::int64_t frame) {
     return clamp(segmentValue(timeline_.events(), next_, timeline_.baseValue(), frame, timeline_.sampleRate()));
 }
 
-void ParamRenderState::fillRamp(std::int64_t from, std::int64_t to, float* values) const {
+void ParamRenderState::rampFrom(std::int64_t from, double& first, double& step) const {
     const auto& events = timeline_.events();
     const double rate = timeline_.sampleRate();
-    const double first = segmentValue(events, next_, timeline_.baseValue(), from, rate);
+    first = segmentValue(events, next_, timeline_.baseValue(), from, rate);
     const ParamEvent& previous = events[next_ - 1];
     const ParamEvent& ramp = events[next_];
     // The ramp is linear in the frame: its first value plus a fixed step per
     // frame, instead of two divisions at every frame.
-    const double step = (static_cast<double>(ramp.value) - previous.value) / ((ramp.time - previous.time) * rate);
+    step = (static_cast<double>(ramp.value) - previous.value) / ((ramp.time - previous.time) * rate);
+}
+
+bool ParamRenderState::inRange(double first, double step) const {
+    // first + step * k only moves one way as k grows, rounding included: in
+    // range at both ends, the line is in range throughout.
+    const double last = first + step * kFrameOffsets[kQuantumFrames - 1];
+    const auto lo = static_cast<double>(min_), hi = static_cast<double>(max_);
+    return std::isfinite(first) && std::isfinite(step) && first >= lo && first <= hi && last >= lo && last <= hi;
+}
+
+void ParamRenderState::fillRamp(std::int64_t from, std::int64_t to, float* values) const {
+    double first, step;
+    rampFrom(from, first, step);
     const auto count = static_cast<int>(to - from);
     if (!std::isfinite(first) || !std::isfinite(step)) {
         for (int k = 0; k < count; ++k)
-            values[k] = clamp(segmentValue(events, next_, timeline_.baseValue(), from + k, rate));
+            values[k] = clamp(segmentValue(timeline_.events(), next_, timeline_.baseValue(), from + k,
+                                           timeline_.sampleRate()));
         return;
     }
     const auto lo = static_cast<double>(min_), hi = static_cast<double>(max_);
-    if (count == kQuantumFrames) {
+    if (count == kQuantumFrames && inRange(first, step)) {
+        fillLineQuantum(values, first, step);
+    } else if (count == kQuantumFrames) {
         fillLine(values, std::integral_constant<int, kQuantumFrames>{}, first, step, lo, hi);
     } else {
         fillLine(values, count, first, step, lo, hi);
     }
+}
+
+bool ParamRenderState::computeLine(std::int64_t frame0, double& first, double& step) {
+    const auto& events = timeline_.events();
+    seek(frame0);
+    const bool inRamp = next_ < events.size() && next_ > 0 && events[next_].type == ParamEvent::Type::LinearRamp;
+    if (!inRamp || events[next_].frame < frame0 + kQuantumFrames) return false;
+    rampFrom(frame0, first, step);
+    return inRange(first, step);
 }
 
 bool ParamRenderState::compute(std::int64_t frame0, float* values) {

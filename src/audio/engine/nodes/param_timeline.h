@@ -58,11 +58,19 @@ public:
     bool compute(std::int64_t frame0, float* values);
     // Clamped value at a single frame (k-rate parameters).
     float computeAt(std::int64_t frame);
+    // True when frames [frame0, frame0 + 128) lie on one stretch of a ramp,
+    // in range throughout: compute() would fill frame k with
+    // float(first + step * k) (fillLineQuantum), left to the caller instead.
+    bool computeLine(std::int64_t frame0, double& first, double& step);
 
 private:
     float clamp(double v) const;
     // Values of the ramp that ends at the next event, for frames [from, to).
     void fillRamp(std::int64_t from, std::int64_t to, float* values) const;
+    // That ramp as its value at `from` and its step per frame.
+    void rampFrom(std::int64_t from, double& first, double& step) const;
+    // A quantum of that line needs no clamping.
+    bool inRange(double first, double step) const;
     void seek(std::int64_t frame);
 
     ParamTimeline timeline_;

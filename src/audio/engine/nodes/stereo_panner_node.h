@@ -11,6 +11,9 @@ class StereoPannerRenderer final : public NodeRenderer {
 public:
     explicit StereoPannerRenderer(double sampleRate);
     void process(const QuantumInfo& q, const AudioBus* input) override;
+    void processForOneConsumer(const QuantumInfo& q, const AudioBus* input) override;
+    bool addUnwrittenOutput(AudioBus& mix) override;
+    AudioBus* inputMix() override { return &inputMix_; }
 
     ParamRenderState pan;
 
@@ -19,10 +22,14 @@ public:
     };
 
 private:
+    void writeOutput() override;
     // cos and sin of the pan angle, kept for the last angle: a steady pan
     // costs no trigonometry per quantum.
     PanGains gainsAt(double angle);
 
+    AudioBus inputMix_;
+    const AudioBus* input_ = nullptr;
+    bool constant_ = true;
     float values_[kQuantumFrames];
     double lastAngle_ = 0;
     PanGains lastGains_{1, 0};

@@ -14,8 +14,22 @@ class AudioBus {
 public:
     int channels() const { return channels_; }
     void setChannels(int channels) { channels_ = channels; }
+    // Storage to write into. A reader goes through the const overload, which
+    // sees frames shown in the channel's place (see show()).
     float* channel(int c) { return data_[c].data(); }
-    const float* channel(int c) const { return data_[c].data(); }
+    const float* channel(int c) const { return shown_[c] ? shown_[c] : data_[c].data(); }
+    // Until unshow(), readers of channel c see `frames` (a quantum of them,
+    // kept unchanged meanwhile) in place of its storage: a source playing its
+    // buffer frame for frame passes it on without a copy.
+    void show(int c, const float* frames) {
+        shown_[c] = frames;
+        showing_ = true;
+    }
+    void unshow() {
+        if (!showing_) return;
+        shown_.fill(nullptr);
+        showing_ = false;
+    }
 
     void zero() {
         for (int c = 0; c < channels_; ++c) std::memset(data_[c].data(), 0, sizeof(float) * kQuantumFrames);
@@ -29,6 +43,8 @@ public:
 private:
     int channels_ = 1;
     std::array<std::array<float, kQuantumFrames>, kMaxChannels> data_;
+    std::array<const float*, kMaxChannels> shown_{};
+    bool showing_ = false;
 };
 
 // Adds source into destination, up- or down-mixing between their channel

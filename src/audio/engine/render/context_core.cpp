@@ -154,6 +154,7 @@ std::unique_ptr<Topology> ContextCore::buildTopology() {
         }
         if (r.renderer->canRunWithoutInput() && !r.outputs.empty()) t->selfRunning.push_back(position[i]);
         t->idle.push_back(r.renderer->needsOutputToRun() && r.outputs.empty() ? 1 : 0);
+        t->oneConsumer.push_back(r.outputs.size() == 1 ? 1 : 0);
     }
     t->inputsBegin.push_back(static_cast<std::uint32_t>(t->inputs.size()));
     t->outputsBegin.push_back(static_cast<std::uint32_t>(t->outputs.size()));
@@ -162,7 +163,7 @@ std::unique_ptr<Topology> ContextCore::buildTopology() {
     t->activeInputs.assign(n, 0);
     t->firstActive.assign(n, 0);
     t->lastActive.assign(n, 0);
-    t->work.reserve(n);
+    t->work.assign((n + 63) / 64, 0);
     t->stack.reserve(n);
     t->retired = std::move(toRetire_);
     toRetire_.clear();

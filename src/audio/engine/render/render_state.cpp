@@ -1,10 +1,12 @@
 #include "audio/engine/render/render_state.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace norv::engine {
 
@@ -90,7 +92,7 @@ void RenderState::mark(std::uint32_t index) {
     t.activeInputs[index] = 0;
     t.firstActive[index] = std::numeric_limits<std::uint32_t>::max();
     t.lastActive[index] = 0;
-    t.work.push_back(index);
+    t.work[index / 64] |= std::uint64_t{1} << (index % 64);
     t.stack.push_back(index);
 }
 
@@ -124,23 +126,27 @@ const AudioBus* RenderState::gatherInput(std::uint32_t index) {
     const std::uint32_t begin = t.inputsBegin[index] + t.firstActive[index];
     const std::uint32_t end = t.inputsBegin[index] + t.lastActive[index] + 1;
     int largest = 0;
-    const AudioBus* only = nullptr;
+    NodeRenderer* only = nullptr;
     for (std::uint32_t k = begin; k < end; ++k) {
         const std::uint32_t from = t.inputs[k];
         if (t.mark[from] != epoch_) continue;
-        only = &t.order[from]->output();
-        largest = std::max(largest, only->channels());
+        only = t.order[from];
+        largest = std::max(largest, only->output().channels());
     }
     const int channels = computedChannels(largest, node->channelCount(), node->channelCountMode());
-    if (active == 1 && only->channels() == channels) return only;
-    AudioBus& mixed = mixScratch_;
+    if (active == 1 && only->output().channels() == channels) return &only->writtenOutput();
+    AudioBus* own = t.oneConsumer[index] ? node->inputMix() : nullptr;
+    AudioBus& mixed = own ? *own : mixScratch_;
     // Many mono voices into a stereo input: sum them once, then copy the sum.
     const bool monoUpmix = largest == 1 && channels == 2;
     mixed.setChannels(monoUpmix ? 1 : channels);
     mixed.zero();
     for (std::uint32_t k = begin; k < end; ++k) {
         const std::uint32_t from = t.inputs[k];
-        if (t.mark[from] == epoch_) mixInto(t.order[from]->output(), mixed);
+        if (t.mark[from] != epoch_) continue;
+        NodeRenderer* input = t.order[from];
+        // An output left unwritten goes into the mix without being written first.
+        if (!input->outputUnwritten || !input->addUnwrittenOutput(mixed)) mixInto(input->writtenOutput(), mixed);
     }
     if (monoUpmix) {
         mixed.setChannels(2);
@@ -160,7 +166,6 @@ const AudioBus& RenderState::renderQuantum() {
 
     Topology& t = *topology_;
     ++epoch_;
-    t.work.clear();
     for (ScheduledSourceRenderer* s = activeHead_; s; s = s->next) {
         if (s->topoIndex >= 0) {
             markFrom(static_cast<std::uint32_t>(s->topoIndex));
@@ -172,9 +177,21 @@ const AudioBus& RenderState::renderQuantum() {
         if (t.order[index]->wantsToRun(frame_)) markFrom(index);
     markFrom(t.destination);
 
-    std::sort(t.work.begin(), t.work.end());
-    for (std::uint32_t index : t.work)
-        if (!t.idle[index]) t.order[index]->process(q, gatherInput(index));
+    // The marked nodes in processing order, each word cleared for the next quantum.
+    for (std::size_t word = 0; word < t.work.size(); ++word) {
+        for (std::uint64_t bits = std::exchange(t.work[word], 0); bits != 0; bits &= bits - 1) {
+            const auto index = static_cast<std::uint32_t>(word * 64 + static_cast<unsigned>(std::countr_zero(bits)));
+            if (t.idle[index]) continue;
+            const AudioBus* input = gatherInput(index);
+            // Its consumer runs later in this quantum: an input other than the
+            // shared mix is still there then.
+            if (t.oneConsumer[index] && input != &mixScratch_) {
+                t.order[index]->processForOneConsumer(q, input);
+            } else {
+                t.order[index]->process(q, input);
+            }
+        }
+    }
 
     retireEndedSources();
     frame_ += kQuantumFrames;

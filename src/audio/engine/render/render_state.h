@@ -51,12 +51,14 @@ struct Topology {
     std::vector<std::uint32_t> outputSlots;            // per output: its place among the target's inputs
     std::vector<std::uint32_t> selfRunning;            // nodes that may run without input and feed something
     std::vector<std::uint8_t> idle;                    // nodes that must not run now (capture not connected onward)
+    std::vector<std::uint8_t> oneConsumer;             // nodes connected to exactly one other
     std::uint32_t destination = 0;
     // Render-side scratch, sized with the graph.
     std::vector<std::uint64_t> mark;
     std::vector<std::uint32_t> activeInputs;  // per marked node: how many of its inputs are marked
     std::vector<std::uint32_t> firstActive, lastActive;  // per marked node: the places of the first and last of them
-    std::vector<std::uint32_t> work, stack;
+    std::vector<std::uint64_t> work;  // a bit per node in processing order: marked this quantum
+    std::vector<std::uint32_t> stack;
     // Nodes removed by this change, freed with the topology it replaces.
     std::vector<std::unique_ptr<Retirable>> retired;
 };
