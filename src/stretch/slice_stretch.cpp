@@ -57,6 +57,7 @@ QThreadPool& stretchWorkers() {
 // Voices' stretches go first: a start may be waiting for one; the export's
 // are only made ahead of it.
 void beginStretch(const std::shared_ptr<engine::AudioBuffer>& sample, const StretchRequest& request) {
+    keepStretchesFor(sample);
     if (findStretchedFrames(sample, request) || !underWay().insert(request).second) return;
     const int priority = request.quality == StretchQuality::Fast ? 1 : 0;
     stretchWorkers().start([sample, request] {
