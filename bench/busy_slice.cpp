@@ -20,8 +20,8 @@ void useSilentOutput() {
     installOutputContext(context, state.effects);
 }
 
-void loadBusySlice(bool effectsOn) {
-    auto sample = engine::AudioBuffer::create(2, static_cast<std::size_t>(3 * kRate), kRate);
+void loadBusySlice(bool effectsOn, double sliceSeconds) {
+    auto sample = engine::AudioBuffer::create(2, static_cast<std::size_t>((sliceSeconds + 2) * kRate), kRate);
     for (std::size_t c = 0; c < 2; ++c) {
         float* data = sample->getChannelData(c);
         for (std::size_t i = 0; i < sample->length(); ++i)
@@ -30,7 +30,7 @@ void loadBusySlice(bool effectsOn) {
     state.audioBuffer = sample;
     auto slice = std::make_shared<Slice>();
     slice->start = 0.5;
-    slice->end = 1.5;
+    slice->end = 0.5 + sliceSeconds;
     state.slices = {slice};
     state.effects = Effects{};
     if (effectsOn) {

@@ -6,8 +6,11 @@
 // same slice pressed again unchanged). Between presses the note-off and the
 // event loop run untimed, and the clock moves on. The "stretch" cases have
 // the slice follow the tempo (96 to 120 BPM): not_ready presses before its
-// stretch is done (it plays as it is, and the stretch begins), ready after,
-// with the effects computed afresh over the stretched frames.
+// stretch is done (with the effects on it plays as it is; bypassed, it is
+// stretched as it plays; the whole stretch begins), ready after,
+// with the effects computed afresh over the stretched frames. The "minute"
+// cases press a 60 s slice: the voice starts from its first frames while a
+// worker computes the rest (waited for between presses, untimed).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -18,6 +21,7 @@
 #include "model/state.h"
 #include "busy_slice.h"
 #include "audio/effects/slice_effects.h"
+#include "audio/effects/voice_buffer_filler.h"
 #include "input/note_dispatcher.h"
 #include "stretch/slice_stretch.h"
 
@@ -27,9 +31,9 @@ using namespace norv::bench;
 
 constexpr int kNote = 60;
 
-void setUp(bool effectsOn) {
+void setUp(bool effectsOn, double sliceSeconds = 1) {
     useSilentOutput();
-    loadBusySlice(effectsOn);
+    loadBusySlice(effectsOn, sliceSeconds);
     norv::state.midiMode = norv::MidiMode::Trigger;
     norv::state.pressedKeys.clear();
 }
@@ -75,11 +79,31 @@ void keyToVoice(benchmark::State& bench, bool effectsOn, bool cached, Stretch st
     tearDown();
 }
 
+void keyToMinuteVoice(benchmark::State& bench, bool reverb) {
+    setUp(true, 60);
+    norv::state.effects.reverb.enabled = reverb;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        norv::handleVirtualMidiMessage(kNote, 0);
+        norv::waitForVoiceBuffersFilled();
+        norv::invalidateSliceEffectsCache();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        QCoreApplication::processEvents();
+        bench.ResumeTiming();
+        norv::handleVirtualMidiMessage(kNote, 127);
+    }
+    norv::waitForVoiceBuffersFilled();
+    tearDown();
+}
+
 void KeyToVoice_effects_off(benchmark::State& bench) { keyToVoice(bench, false, false); }
 void KeyToVoice_effects_on(benchmark::State& bench) { keyToVoice(bench, true, false); }
 void KeyToVoice_effects_on_cached(benchmark::State& bench) { keyToVoice(bench, true, true); }
 void KeyToVoice_stretch_not_ready(benchmark::State& bench) { keyToVoice(bench, true, false, Stretch::NotReady); }
 void KeyToVoice_stretch_ready(benchmark::State& bench) { keyToVoice(bench, true, false, Stretch::Ready); }
+void KeyToVoice_off_stretch_not_ready(benchmark::State& bench) { keyToVoice(bench, false, false, Stretch::NotReady); }
+void KeyToVoice_minute(benchmark::State& bench) { keyToMinuteVoice(bench, true); }
+void KeyToVoice_minute_no_reverb(benchmark::State& bench) { keyToMinuteVoice(bench, false); }
 
 }  // namespace
 
@@ -91,10 +115,19 @@ BENCHMARK(KeyToVoice_stretch_not_ready)
     ->Name("KeyToVoice/effects_on_stretch_not_ready")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
+BENCHMARK(KeyToVoice_off_stretch_not_ready)
+    ->Name("KeyToVoice/effects_off_stretch_not_ready")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
 BENCHMARK(KeyToVoice_stretch_ready)
     ->Name("KeyToVoice/effects_on_stretch_ready")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
+BENCHMARK(KeyToVoice_minute)->Name("KeyToVoice/minute_effects_on")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(KeyToVoice_minute_no_reverb)
+    ->Name("KeyToVoice/minute_effects_on_no_reverb")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK(KeyToVoice_effects_on_cached)
     ->Name("KeyToVoice/effects_on_cached")
     ->Unit(benchmark::kMillisecond)

@@ -3,7 +3,11 @@
 // (the silent device), with the processed buffer computed afresh (first) or
 // found in the cache (repeat). Between starts the thread handles engine
 // events and timers as the program's event loop would (not timed), and the
-// clock moves on, so the fading voices of a fast roll stay in the graph.
+// clock moves on, so the fading voices of a fast roll stay in the graph and
+// the output never sleeps. "wake" presses once the voice before has ended and
+// the output sleeps (the reverb's tail of about 2 s over too): the press
+// wakes it. Its counter "asleep" is the share of presses that found
+// the output asleep.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -11,9 +15,11 @@
 #include <chrono>
 #include <thread>
 
+#include "audio/engine/device/silent_device.h"
 #include "playing/slice_playing.h"
 #include "busy_slice.h"
 #include "audio/effects/slice_effects.h"
+#include "support/thread_wakeups.h"
 
 namespace {
 
@@ -51,5 +57,36 @@ void Trigger_repeat(benchmark::State& bench) {
     clearBusySlice();
 }
 BENCHMARK(Trigger_repeat)->Name("Trigger/repeat")->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+// Handles events until the silent device's thread has slept through 20 ms,
+// for 3 s at most; whether it did.
+bool untilTheOutputSleeps() {
+    using namespace std::chrono;
+    const auto giveUp = steady_clock::now() + seconds(3);
+    while (steady_clock::now() < giveUp) {
+        QCoreApplication::processEvents();
+        const long before = norv::test::threadWakeUps(norv::engine::SilentDevice::kThreadName);
+        std::this_thread::sleep_for(milliseconds(20));
+        if (norv::test::threadWakeUps(norv::engine::SilentDevice::kThreadName) == before) return true;
+    }
+    return false;
+}
+
+void Trigger_wake(benchmark::State& bench) {
+    useSilentOutput();
+    loadBusySlice();
+    norv::playSlice(0);
+    int asleep = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        norv::stopSlice(0);
+        if (untilTheOutputSleeps()) ++asleep;
+        bench.ResumeTiming();
+        norv::playSlice(0);
+    }
+    bench.counters["asleep"] = static_cast<double>(asleep) / static_cast<double>(bench.iterations());
+    clearBusySlice();
+}
+BENCHMARK(Trigger_wake)->Name("Trigger/wake")->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 }  // namespace

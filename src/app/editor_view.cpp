@@ -19,6 +19,7 @@
 #include "recording/recording_controls.h"
 #include "stretch/stretch_controls.h"
 #include "widgets/follow_changes.h"
+#include "widgets/theme_panel.h"
 #include "widgets/widget_helpers.h"
 
 namespace norv {
@@ -88,9 +89,13 @@ constexpr int kCentreSpacing = 10;
 constexpr int kCompactCentreMargin = 6;
 constexpr int kCompactCentreSpacing = 6;
 
+// Painted in --f-bg1 rather than styled, as the effects rack in it has its
+// own colours in both themes: a theme switch restyles neither.
 QWidget* buildCentreColumn(WaveformSection* waveform) {
-    auto* centre = makeContainer("centreColumn", "centreColumn", false, kCentreSpacing);
-    auto* column = static_cast<QBoxLayout*>(centre->layout());
+    auto* centre = new ThemePanel(Token::Bg1);
+    centre->setObjectName("centreColumn");
+    auto* column = new QVBoxLayout(centre);
+    column->setSpacing(kCentreSpacing);
     column->setContentsMargins(kCentreMargin, kCentreMargin, kCentreMargin, kCentreMargin);
     column->addWidget(waveform, 1);
     column->addWidget(buildEffectsRack());

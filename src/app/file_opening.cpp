@@ -55,7 +55,7 @@ void openFiles(const QStringList& paths, double windowWidth) {
             if (!read->project)
                 return loadAudioFromArrayBuffer(std::move(*read->bytes), fileNameFromPath(path), windowWidth, {}, work);
             // Still the newest request: the load's own work takes it over.
-            loadProjectFromBlob(std::move(*read->bytes));
+            loadProjectFromBlob(std::move(*read->bytes), nullptr, fileNameFromPath(path));
         });
 }
 

@@ -5,11 +5,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 
 #include "app/credits_modal.h"
 #include "app/file_drop.h"
 #include "app/undo_controls.h"
+#include "editor/waveform/waveform_section.h"
 #include "io/file_service.h"
 #include "model/changes.h"
 #include "multitempo/multitempo_panel.h"
@@ -34,9 +36,11 @@ MainWindow::MainWindow() : tabs_(buildTabBar()), editor_(buildEditorView()), vie
     rows->addWidget(tabs_.row);
 
     views_->setObjectName("views");
+    auto* sequencer = new SequencerPanel;
+    QWidget* multiTempo = buildMultiTempoPanel();
     views_->addWidget(editor_.view);
-    views_->addWidget(new SequencerPanel);
-    views_->addWidget(buildMultiTempoPanel());
+    views_->addWidget(sequencer);
+    views_->addWidget(multiTempo);
     rows->addWidget(views_, 1);
     footer_ = buildFooter();
     rows->addWidget(footer_);
@@ -58,11 +62,13 @@ MainWindow::MainWindow() : tabs_(buildTabBar()), editor_(buildEditorView()), vie
     credits_ = new CreditsModal(this);
     connect(header.appTitle, &QPushButton::clicked, credits_, &CreditsModal::open);
 
-    // The window's background is the palette's; each part but the footer,
-    // which paints itself, takes the theme's sheet when on screen.
-    for (QWidget* region : {header.row, tabs_.row, static_cast<QWidget*>(credits_)})
-        markThemeRegion(region);
-    for (int i = 0; i < views_->count(); ++i) markThemeRegion(views_->widget(i));
+    // The window's background is the palette's; each part that does not
+    // paint itself takes the theme's sheet when on screen. In the Editor view
+    // those are its side columns and the waveform: the centre column and the
+    // footer paint themselves, and the effects rack has its own colours.
+    QWidget* const regions[] = {header.row,         tabs_.row,        credits_,  editor_.leftColumn,
+                                editor_.rightColumn, editor_.waveform, sequencer, multiTempo};
+    for (QWidget* region : regions) markThemeRegion(region);
     installUndo(this, header.history);
 }
 

@@ -15,6 +15,7 @@
 #include "audio/voices.h"
 #include "audio/effects/slice_effects.h"
 #include "io/log.h"
+#include "io/project_files.h"
 #include "model/history.h"
 #include "model/state.h"
 #include "widgets/widget_helpers.h"
@@ -88,7 +89,7 @@ void installUndo(QWidget* window, UndoButtons buttons) {
         showStep(undoButton, "Undo", undoStepName());
         showStep(redoButton, "Redo", redoStepName());
         if (window)
-            window->setWindowTitle(windowTitleFor(QString::fromStdString(state.sampleName), hasUnsavedChanges()));
+            window->setWindowTitle(windowTitleFor(projectName(), hasUnsavedChanges()));
     };
     setHistoryHooks(std::move(hooks));
     keepHistoryOf(state);

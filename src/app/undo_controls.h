@@ -15,7 +15,8 @@ struct UndoButtons {
 };
 UndoButtons buildUndoButtons();
 
-// "Norv — kick.wav", with " •" while there are unsaved changes; "Norv" with no name.
+// "Norv — kick.wav" (the project's name, see projectName), with " •" while
+// there are unsaved changes; "Norv" with no name.
 QString windowTitleFor(const QString& name, bool unsaved);
 
 // Wires the buttons and keys of `window` to the history and starts it anew.

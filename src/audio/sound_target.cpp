@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "audio/engine/audio_context.h"
 #include "audio/engine/base_audio_context.h"
 #include "audio/output_stage.h"
 
@@ -29,6 +30,8 @@ SoundTarget::SoundTarget(std::shared_ptr<engine::BaseAudioContext> context,
       preview_(&ownPreview_) {}
 
 SoundTarget::~SoundTarget() = default;
+
+bool SoundTarget::playsInRealTime() { return dynamic_cast<engine::AudioContext*>(&context()) != nullptr; }
 
 engine::BaseAudioContext& SoundTarget::context() { return context_ ? *context_ : initAudioContext(); }
 

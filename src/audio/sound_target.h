@@ -48,6 +48,10 @@ public:
     SoundTarget& operator=(const SoundTarget&) = delete;
     ~SoundTarget();
 
+    // Whether its context plays as the clock goes (not an offline render,
+    // which renders as fast as it can once its voices are placed).
+    bool playsInRealTime();
+
     engine::BaseAudioContext& context();
     // Connects the last node of a voice to every voice input of the target.
     void connectVoice(engine::AudioNode& voiceOutput);

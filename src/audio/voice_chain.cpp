@@ -16,6 +16,10 @@ constexpr double kStopAfterEnd = 0.01;
 
 }  // namespace
 
+Delivery voiceBufferDelivery(SoundTarget& target) {
+    return target.playsInRealTime() ? Delivery::WhilePlaying : Delivery::Whole;
+}
+
 StartedVoice startVoice(SoundTarget& target, const VoiceKey& key, VoiceSound sound, double start) {
     engine::BaseAudioContext& context = target.context();
     auto source = context.createBufferSource();

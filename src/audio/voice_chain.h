@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "audio/effects/slice_effects.h"
 #include "audio/voice_envelope.h"
 #include "model/voice_key.h"
 
@@ -52,6 +53,10 @@ void fadeOutVoice(SoundTarget& target, const VoiceKey& key, std::optional<double
 // now) over its own fadeOutTime and stops its player at the end of the fade.
 // What sounds before `time` is kept; the registry is not touched.
 void fadeOutVoiceAt(SoundTarget& target, Voice& voice, double time);
+
+// How voices on `target` take their buffers: while they play on a real-time
+// output, whole in an offline render (which would outrun the worker).
+Delivery voiceBufferDelivery(SoundTarget& target);
 
 // A value no other voice or preview of this run has.
 std::uint64_t newVoiceToken();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QWidget>
 
 #include <ctime>
@@ -40,6 +41,30 @@ QString projectFileName() {
     return "slicer_project_" + QString::number(QDateTime::currentMSecsSinceEpoch()) + ".zip";
 }
 
+// A file name a project went by, held for the sample the project held when it
+// was saved or loaded, as long as that sample lives (in the project or its
+// history).
+struct ProjectFileName {
+    std::weak_ptr<engine::AudioBuffer> sample;
+    QString name;
+};
+
+std::vector<ProjectFileName>& projectFileNames() {
+    static std::vector<ProjectFileName> names;
+    return names;
+}
+
+bool sameSample(const std::weak_ptr<engine::AudioBuffer>& a, const std::shared_ptr<engine::AudioBuffer>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+// The project holding `sample` goes by the file at `path` from now on.
+void nameProject(const std::shared_ptr<engine::AudioBuffer>& sample, const QString& path) {
+    auto& names = projectFileNames();
+    std::erase_if(names, [&](const ProjectFileName& n) { return n.sample.expired() || sameSample(n.sample, sample); });
+    if (sample && !path.isEmpty()) names.push_back({sample, QFileInfo(path).completeBaseName()});
+}
+
 struct LoadOutcome {
     std::optional<LoadedProject> project;
     bool noAudio = false;
@@ -55,7 +80,7 @@ void reportLoadFailure(const LoadOutcome& outcome) {
                           : "Error loading project: " + QString::fromStdString(outcome.error));
 }
 
-void finishLoad(LoadOutcome outcome) {
+void finishLoad(LoadOutcome outcome, const QString& fileName) {
     if (!outcome.project) return reportLoadFailure(outcome);
     const std::vector<std::string> leftOut = std::move(outcome.project->leftOut);
     try {
@@ -73,22 +98,34 @@ void finishLoad(LoadOutcome outcome) {
         return reportLoadFailure(outcome);
     }
     for (const std::string& why : leftOut) logError("Load warning:", why);
+    nameProject(state.audioBuffer, fileName);
     markProjectSaved();
     alert("Project loaded successfully!");
 }
 
 }  // namespace
 
+QString projectName() {
+    for (const ProjectFileName& named : projectFileNames())
+        if (state.audioBuffer && sameSample(named.sample, state.audioBuffer) && !named.name.isEmpty()) return named.name;
+    return QString::fromStdString(state.sampleName);
+}
+
 void saveProject() {
     if (!state.audioBuffer) return alert("Load an audio file first");
     // The project as it stands at the click; edits made meanwhile do not enter the file.
+    auto writtenPath = std::make_shared<QString>();
     saveFileWith(
         projectFileName(), {projectFilter}, kSaveWork,
-        [document = projectDocumentOf(state), sample = state.audioBuffer](const QString& path, WorkProgress& progress) {
+        [document = projectDocumentOf(state), sample = state.audioBuffer, writtenPath](const QString& path,
+                                                                                      WorkProgress& progress) {
+            *writtenPath = path;
             return writeProjectArchiveFile(path, document, *sample, std::time(nullptr), progress);
         },
-        [mark = projectMark()](bool written) {
-            if (written) markProjectSaved(mark);
+        [mark = projectMark(), sample = state.audioBuffer, writtenPath](bool written) {
+            if (!written) return;
+            nameProject(sample, *writtenPath);
+            markProjectSaved(mark);
         });
 }
 
@@ -98,12 +135,12 @@ void loadProject() {
     openFileViaDialog(
         {projectFilter}, kLoadWork,
         [](std::optional<OpenedFile> file, std::shared_ptr<BusyWork> work) {
-            if (file) loadProjectFromBlob(std::move(file->arrayBuffer), std::move(work));
+            if (file) loadProjectFromBlob(std::move(file->arrayBuffer), std::move(work), file->name);
         },
         claimSampleRequest);
 }
 
-void loadProjectFromBlob(ByteBuffer file, std::shared_ptr<BusyWork> work) {
+void loadProjectFromBlob(ByteBuffer file, std::shared_ptr<BusyWork> work, const QString& fileName) {
     const double rate = initAudioContext().sampleRate();
     const double width = mainWindowWidth();
     if (!work) {
@@ -129,9 +166,9 @@ void loadProjectFromBlob(ByteBuffer file, std::shared_ptr<BusyWork> work) {
                 outcome->error = e.what();
             }
         },
-        [outcome, work] {
+        [outcome, work, fileName] {
             // A cancelled load, or one superseded, changes nothing and says nothing.
-            if (isLatestSampleRequest(*work) && !work->cancelled()) finishLoad(std::move(*outcome));
+            if (isLatestSampleRequest(*work) && !work->cancelled()) finishLoad(std::move(*outcome), fileName);
         });
 }
 

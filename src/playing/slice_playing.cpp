@@ -24,8 +24,9 @@ SliceRef playableSlice(int sliceIdx) {
     return slice && slice->enabled ? slice : nullptr;
 }
 
-std::optional<VoiceSound> sliceSound(int sliceIdx, const Slice& slice, double level, double playingBpm) {
-    auto buffer = sliceVoiceBuffer(sliceIdx, playingBpm);
+std::optional<VoiceSound> sliceSound(SoundTarget& target, int sliceIdx, const Slice& slice, double level,
+                                     double playingBpm) {
+    auto buffer = sliceVoiceBuffer(sliceIdx, playingBpm, voiceBufferDelivery(target));
     if (!buffer) return std::nullopt;  // the slice covers no frames: no voice
     const VoiceEnvelope envelope{level * masterVolume(), fadeInSeconds(slice), fadeOutSeconds(slice)};
     return VoiceSound{std::move(buffer), slice.pitch, slice.pan, envelope, slice.mode == SliceMode::Loop};
@@ -44,7 +45,8 @@ void playSlice(SoundTarget& target, int sliceIdx, std::optional<double> volumeOv
     // longer than a period; the new one starts from the frame it really can.
     stopSlice(target, sliceIdx);
     const double level = volumeOverride.value_or(slice->volume);
-    std::optional<VoiceSound> sound = sliceSound(sliceIdx, *slice, level, playingBpm.value_or(currentSceneOf(state).bpm));
+    std::optional<VoiceSound> sound =
+        sliceSound(target, sliceIdx, *slice, level, playingBpm.value_or(currentSceneOf(state).bpm));
     if (sound) startSliceVoice(target, sliceIdx, std::move(*sound), when);
 }
 
@@ -52,7 +54,8 @@ void placeSliceHits(PlacedHits& hits, SoundTarget& target, int sliceIdx, std::sp
     const SliceRef slice = playableSlice(sliceIdx);
     if (!slice) return;
     stopSlice(target, sliceIdx);
-    if (const std::optional<VoiceSound> sound = sliceSound(sliceIdx, *slice, slice->volume, currentSceneOf(state).bpm))
+    const double bpm = currentSceneOf(state).bpm;
+    if (const std::optional<VoiceSound> sound = sliceSound(target, sliceIdx, *slice, slice->volume, bpm))
         hits.place(target, sliceIdx, *sound, times);
 }
 
@@ -64,7 +67,7 @@ void playSliceSampler(SoundTarget& target, int sliceIdx, int midiNote, std::opti
     const SliceRef slice = playableSlice(sliceIdx);
     if (!slice) return;
     stopSliceSampler(target, midiNote);
-    std::optional<VoiceSound> sound = sliceSound(sliceIdx, *slice, slice->volume, currentSceneOf(state).bpm);
+    std::optional<VoiceSound> sound = sliceSound(target, sliceIdx, *slice, slice->volume, currentSceneOf(state).bpm);
     if (!sound) return;
     sound->playbackRate = samplerPitchFactor(slice->pitch, midiNote);
     startSamplerVoice(target, midiNote, std::move(*sound), when);

@@ -26,8 +26,10 @@ SliceRef playableSlice(int sliceIdx);
 // voice hears them (sliceVoiceBuffer: reversed, stretched to `playingBpm`
 // when slices follow the tempo, through the effects), its pitch, its pan, its
 // fades with `level` times the master volume as the peak, and whether it
-// loops. None when the slice covers no frames.
-std::optional<VoiceSound> sliceSound(int sliceIdx, const Slice& slice, double level, double playingBpm);
+// loops. None when the slice covers no frames. The buffer comes as `target`
+// takes it (voiceBufferDelivery).
+std::optional<VoiceSound> sliceSound(SoundTarget& target, int sliceIdx, const Slice& slice, double level,
+                                     double playingBpm);
 
 // Starts a voice for the slice at `sliceIdx`, fading out the voice it already
 // has from the target's present time. `volumeOverride` (0 to 1) replaces the

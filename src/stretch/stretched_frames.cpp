@@ -108,13 +108,22 @@ std::shared_ptr<const StretchedFrames> stretchedFrames(const std::shared_ptr<eng
     auto made = std::make_shared<const StretchedFrames>(stretchFromSample(*sample, request));
     StretchedFramesCache& c = cache();
     const std::lock_guard held(c.lock);
-    if (!c.holds(sample)) c.reset(sample);
-    c.store(request, made);
+    // A result for a sample that has since been replaced is handed back but
+    // not kept: it would drop the results of the one in use.
+    if (!c.holds(sample) && c.sample.expired()) c.reset(sample);
+    if (c.holds(sample)) c.store(request, made);
     return made;
+}
+
+void keepStretchesFor(const std::shared_ptr<engine::AudioBuffer>& sample) {
+    StretchedFramesCache& c = cache();
+    const std::lock_guard held(c.lock);
+    if (!c.holds(sample)) c.reset(sample);
 }
 
 std::vector<std::shared_ptr<const StretchedFrames>> stretchedFramesOf(
     const std::shared_ptr<engine::AudioBuffer>& sample, std::span<const StretchRequest> requests) {
+    keepStretchesFor(sample);
     std::vector<std::shared_ptr<const StretchedFrames>> results(requests.size());
     std::vector<std::size_t> missing;
     for (std::size_t i = 0; i < requests.size(); ++i)

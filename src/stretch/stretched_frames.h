@@ -45,9 +45,14 @@ std::shared_ptr<const StretchedFrames> findStretchedFrames(const std::shared_ptr
                                                            const StretchRequest& request);
 
 // The kept result, or the frames read from the sample now (silence outside
-// it; reversed when asked), stretched and kept.
+// it; reversed when asked), stretched and kept — unless the cache keeps
+// another sample's results that is still in use.
 std::shared_ptr<const StretchedFrames> stretchedFrames(const std::shared_ptr<engine::AudioBuffer>& sample,
                                                        const StretchRequest& request);
+
+// From now on the results kept are this sample's (the others are dropped):
+// called when stretches of the sample in use are asked for.
+void keepStretchesFor(const std::shared_ptr<engine::AudioBuffer>& sample);
 
 // Each request's result as stretchedFrames gives it, in the same order: the
 // kept ones at once, the others made together, one at a time on each of as

@@ -12,8 +12,6 @@ namespace {
 
 using RubberBand::RubberBandStretcher;
 
-constexpr std::size_t kBlockFrames = 4096;
-
 RubberBandStretcher::Options optionsFor(StretchQuality quality) {
     // Offline: the whole input is studied first and the output is aligned
     // with its start, without the delay a real-time stretcher adds.
@@ -40,41 +38,59 @@ void drain(RubberBandStretcher& stretcher, std::vector<std::vector<float>>& out,
 
 }  // namespace
 
+struct BlockStretcher::Engine {
+    Engine(double sampleRate, std::size_t channels, StretchQuality quality, double ratio)
+        : stretcher(static_cast<std::size_t>(sampleRate), channels, optionsFor(quality), ratio, 1.0) {}
+    RubberBandStretcher stretcher;
+};
+
+BlockStretcher::BlockStretcher(std::span<const std::span<const float>> channels, double sampleRate, double ratio,
+                               StretchQuality quality)
+    : channels_(channels.begin(), channels.end()),
+      length_(channels.empty() ? 0 : channels.front().size()),
+      wanted_(static_cast<std::size_t>(std::llround(static_cast<double>(length_) * ratio))),
+      out_(channels.size()), sources_(channels.size()), targets_(channels.size()) {
+    if (length_ == 0 || ratio == 1) {
+        for (std::size_t c = 0; c < channels_.size(); ++c) out_[c].assign(channels_[c].begin(), channels_[c].end());
+        fed_ = length_;
+        return;
+    }
+    engine_ = std::make_unique<Engine>(sampleRate, channels_.size(), quality, ratio);
+    RubberBandStretcher& stretcher = engine_->stretcher;
+    stretcher.setExpectedInputDuration(length_);
+    stretcher.setMaxProcessSize(kBlockFrames);
+    for (auto& channel : out_) channel.reserve(wanted_);
+    for (std::size_t at = 0; at < length_; at += kBlockFrames) {
+        const std::size_t n = std::min(kBlockFrames, length_ - at);
+        for (std::size_t c = 0; c < channels_.size(); ++c) sources_[c] = channels_[c].data() + at;
+        stretcher.study(sources_.data(), n, at + n == length_);
+    }
+}
+
+BlockStretcher::~BlockStretcher() = default;
+
+bool BlockStretcher::feedBlock() {
+    if (fed_ == length_) return false;
+    RubberBandStretcher& stretcher = engine_->stretcher;
+    const std::size_t n = std::min(kBlockFrames, length_ - fed_);
+    for (std::size_t c = 0; c < channels_.size(); ++c) sources_[c] = channels_[c].data() + fed_;
+    fed_ += n;
+    stretcher.process(sources_.data(), n, fed_ == length_);
+    drain(stretcher, out_, targets_);
+    if (fed_ == length_) {
+        drain(stretcher, out_, targets_);
+        // The engine gives the expected length; hold it to that exactly.
+        for (auto& channel : out_) channel.resize(wanted_, 0.0f);
+    }
+    return true;
+}
+
 std::vector<std::vector<float>> timeStretch(std::span<const std::span<const float>> channels, double sampleRate,
                                             double ratio, StretchQuality quality) {
-    const std::size_t length = channels.empty() ? 0 : channels.front().size();
-    if (length == 0 || ratio == 1) {
-        std::vector<std::vector<float>> copy;
-        for (std::span<const float> channel : channels) copy.emplace_back(channel.begin(), channel.end());
-        return copy;
+    BlockStretcher stretcher(channels, sampleRate, ratio, quality);
+    while (stretcher.feedBlock()) {
     }
-    const std::size_t count = channels.size();
-    const auto wanted = static_cast<std::size_t>(std::llround(static_cast<double>(length) * ratio));
-
-    RubberBandStretcher stretcher(static_cast<std::size_t>(sampleRate), count, optionsFor(quality), ratio, 1.0);
-    stretcher.setExpectedInputDuration(length);
-    stretcher.setMaxProcessSize(kBlockFrames);
-    std::vector<std::vector<float>> out(count);
-    for (auto& channel : out) channel.reserve(wanted);
-    std::vector<const float*> sources(count);
-    std::vector<float*> targets(count);
-    for (const bool study : {true, false}) {
-        for (std::size_t at = 0; at < length; at += kBlockFrames) {
-            const std::size_t n = std::min(kBlockFrames, length - at);
-            const bool last = at + n == length;
-            for (std::size_t c = 0; c < count; ++c) sources[c] = channels[c].data() + at;
-            if (study) {
-                stretcher.study(sources.data(), n, last);
-            } else {
-                stretcher.process(sources.data(), n, last);
-                drain(stretcher, out, targets);
-            }
-        }
-    }
-    drain(stretcher, out, targets);
-    // The engine gives the expected length; hold it to that exactly.
-    for (auto& channel : out) channel.resize(wanted, 0.0f);
-    return out;
+    return stretcher.take();
 }
 
 std::vector<float> timeStretch(std::span<const float> frames, double sampleRate, double ratio,

@@ -4,8 +4,6 @@
 #include <QEvent>
 #include <QWidget>
 
-#include <algorithm>
-
 namespace norv {
 namespace {
 
@@ -16,7 +14,6 @@ constexpr const char* kThemeRegion = "norvThemeRegion";
 
 QString sheetInForce;
 
-bool parentlessWindow(const QWidget* w) { return w->isWindow() && !w->parentWidget(); }
 bool themeRegion(const QWidget* w) { return w->property(kThemeRegion).toBool(); }
 
 // A widget's own sheet that restyle may set: none yet, or one it set before.
@@ -25,10 +22,18 @@ bool themedHere(const QWidget* widget) {
 }
 
 void bringUpToDate(QWidget* widget) {
-    const QString shown = widget->styleSheet().isEmpty() ? qApp->styleSheet() : widget->styleSheet();
-    if (shown == sheetInForce || !themedHere(widget)) return;
+    if (widget->styleSheet() == sheetInForce || !themedHere(widget)) return;
     widget->setProperty(kThemedHere, true);
     widget->setStyleSheet(sheetInForce);
+}
+
+// A window that no sheet reaches from a widget it lies in (a drop-down's
+// list, say, takes its drop-down's).
+bool windowOfItsOwn(const QWidget* widget) {
+    if (!widget->isWindow()) return false;
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (!w->styleSheet().isEmpty()) return false;
+    return true;
 }
 
 QList<QWidget*> regionsOf(const QWidget* window) {
@@ -47,14 +52,17 @@ void bringWindowUpToDate(QWidget* window) {
 }
 
 // A window or region shown after a switch takes the sheet in force as it
-// shows (a window's regions show before the window itself).
+// shows (a window's regions show before the window itself); a window takes
+// it as well as it is first polished, so that the sizes it takes before it
+// first shows are the styled ones.
 class ShownAfterSwitch : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        const bool shown = event->type() == QEvent::Show;
+        if ((shown || event->type() == QEvent::Polish) && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
-            if (themeRegion(widget)) bringUpToDate(widget);
-            else if (parentlessWindow(widget) && regionsOf(widget).isEmpty()) bringUpToDate(widget);
+            if (shown && themeRegion(widget)) bringUpToDate(widget);
+            else if (windowOfItsOwn(widget) && regionsOf(widget).isEmpty()) bringUpToDate(widget);
         }
         return false;
     }
@@ -74,19 +82,20 @@ ShownAfterSwitch* showFilter() {
 void markThemeRegion(QWidget* region) {
     showFilter();
     region->setProperty(kThemeRegion, true);
+    // Styled at once, not as it first shows: its sizes may be asked before.
+    if (!sheetInForce.isEmpty()) bringUpToDate(region);
 }
 
 void restyle(const QString& sheet) {
     showFilter();
     sheetInForce = sheet;
     const QWidgetList windows = QApplication::topLevelWidgets();
-    const auto onScreen = [](const QWidget* w) { return parentlessWindow(w) && w->isVisible(); };
-    if (std::none_of(windows.begin(), windows.end(), onScreen)) {
-        qApp->setStyleSheet(sheet);
-        return;
-    }
+    // Both themes lay out alike: what the new sheet restyles keeps its size,
+    // so the relayout it asks for is dropped (after any asked for before).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (QWidget* window : windows)
-        if (onScreen(window)) bringWindowUpToDate(window);
+        if (window->isVisible() && windowOfItsOwn(window)) bringWindowUpToDate(window);
+    QCoreApplication::removePostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 }  // namespace norv

@@ -8,7 +8,7 @@ namespace {
 // Written with var(--token) references, which buildStyleSheet replaces with
 // the token's colour in the chosen theme.
 constexpr const char* kStyleTemplate = R"QSS(
-[role="viewBackground"], [role="centreColumn"] { background: var(--f-bg1); }
+[role="viewBackground"] { background: var(--f-bg1); }
 QWidget { color: var(--f-fg1); }
 
 [role="header"] {

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace norv;
@@ -22,6 +24,18 @@ TEST_F(CreditsTest, ClosedAtStartOpenedByTheTitle) {
     EXPECT_EQ(modal->geometry(), w.rect());
     EXPECT_EQ(modal->findChild<QLabel*>("creditsTitle")->text(), "Norv");
     EXPECT_EQ(modal->findChild<QLabel*>("creditsTagline")->text(), "Professional Sample Slicer & 16-Step Sequencer");
+}
+
+// Opened for the first time, the box is as high as its whole text in the
+// theme's fonts: nothing to scroll.
+TEST_F(CreditsTest, FirstOpenedItHoldsItsWholeText) {
+    MainWindow& w = start();
+    QTest::mouseClick(controls().appTitle, Qt::LeftButton);
+    auto* scroller = w.credits()->findChild<QScrollArea*>("creditsScroll");
+    ASSERT_NE(scroller, nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
+    EXPECT_GE(scroller->viewport()->height(), scroller->widget()->sizeHint().height());
 }
 
 // Escape closes it, from its Close button (where the focus goes when it

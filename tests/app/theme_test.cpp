@@ -8,11 +8,14 @@
 #include "model/state.h"
 #include "recording/record_button_look.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QSettings>
 #include <QTest>
 
@@ -120,6 +123,65 @@ TEST_F(ThemeTest, OtherWindowsShowTheThemeInForce) {
     QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
     EXPECT_EQ(boxColour(seenAfter), tokenColor(Theme::Dark, Token::Bg3)) << "on screen during the switch";
     EXPECT_EQ(editorBackground(*window), QColor("#141414"));
+
+    // A dialog of the main window, as a question to the user is.
+    QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+    QDialog dialog(window.get());
+    QWidget box(&dialog);
+    box.setProperty("role", "box");
+    box.setAttribute(Qt::WA_StyledBackground);
+    EXPECT_EQ(boxColour(dialog), tokenColor(Theme::Light, Token::Bg3)) << "a dialog of the window";
+    dialog.hide();
+    QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+    EXPECT_EQ(boxColour(dialog), tokenColor(Theme::Dark, Token::Bg3)) << "the dialog shown again";
+}
+
+// A window sized before it first shows, as a message box or a tooltip is,
+// takes the sheet's paddings then, as it has them once shown.
+TEST_F(ThemeTest, AWindowSizedBeforeItFirstShowsIsSizedInTheSheet) {
+    start();
+    QWidget sized;
+    auto* column = new QVBoxLayout(&sized);
+    column->addWidget(new QPushButton("Hello"));
+    sized.adjustSize();
+    const QSize beforeShown = sized.size();
+    sized.show();
+    QApplication::processEvents();
+    sized.adjustSize();
+    EXPECT_EQ(sized.size(), beforeShown);
+}
+
+// A drop-down's list, opened after a switch, is drawn in the new theme:
+// the one in a styled column and the reverb pedal's, whose rack keeps its
+// own colours and takes no sheet on a switch.
+TEST_F(ThemeTest, DropDownListsOpenedAfterASwitchShowTheNewTheme) {
+    start();
+    for (const char* name : {"detectorSelect", "reverbMode"}) {
+        SCOPED_TRACE(name);
+        auto* selector = window->findChild<QComboBox*>(name);
+        ASSERT_NE(selector, nullptr);
+        for (Theme theme : {Theme::Light, Theme::Dark}) {
+            SCOPED_TRACE(themeName(theme).toStdString());
+            QTest::mouseClick(controls().themeToggle, Qt::LeftButton);
+            QApplication::processEvents();
+            QTest::mouseClick(selector, Qt::LeftButton);
+            QAbstractItemView* list = selector->view();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+            const QImage shown = list->grab().toImage();
+            EXPECT_EQ(shown.pixelColor(0, shown.height() / 2), tokenColor(theme, Token::Stroke1)) << "border";
+            selector->hidePopup();
+        }
+    }
+}
+
+// The reverb pedal's drop-down, which takes no theme sheet, is lettered as
+// the styled ones are.
+TEST_F(ThemeTest, ReverbModeIsLetteredAsTheOtherDropDowns) {
+    start();
+    const QFont styled = window->findChild<QComboBox*>("detectorSelect")->font();
+    const QFont reverb = window->findChild<QComboBox*>("reverbMode")->font();
+    EXPECT_EQ(reverb.pixelSize(), styled.pixelSize());
+    EXPECT_EQ(reverb.family(), styled.family());
 }
 
 TEST_F(ThemeTest, UnknownStoredValueReadsAsDark) {

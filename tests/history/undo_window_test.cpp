@@ -13,6 +13,7 @@
 
 #include "playing/master_volume.h"
 #include "playing/slice_playing.h"
+#include "audio/engine/audio_buffer.h"
 #include "editor/editor_actions.h"
 #include "editor/editor_window_fixture.h"
 #include "effects/rack/effects_rack.h"
@@ -311,7 +312,7 @@ TEST_F(UndoWindow, LoadingIsAStepAndALoadedProjectIsSaved) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->notices.empty(); }, 10000));
     EXPECT_EQ(state.slices.size(), 8u);
     EXPECT_FALSE(hasUnsavedChanges());
-    EXPECT_EQ(window->windowTitle(), "Norv — bursts.wav");
+    EXPECT_EQ(window->windowTitle(), "Norv — saved");
     dialogs->openPaths.push_back(std::nullopt);
     QTest::mouseClick(controls().loadBtn, Qt::LeftButton);
     EXPECT_EQ(dialogs->yesNoQuestions.size(), 1u);
@@ -321,6 +322,42 @@ TEST_F(UndoWindow, LoadingIsAStepAndALoadedProjectIsSaved) {
     EXPECT_TRUE(captureProject(state) == beforeLoad);
     EXPECT_EQ(state.audioBuffer, sample);
     EXPECT_TRUE(hasUnsavedChanges());
+}
+
+// The title names the project by the file it was saved as or loaded from,
+// and by the sample again once an import or a recording replaced it;
+// undoing a load or an import gives back the name before it.
+TEST_F(UndoWindow, TheTitleNamesTheProjectByTheFileItWasSavedAsOrLoadedFrom) {
+    const ByteBuffer otherProject = buildProjectArchive(projectDocumentOf(state), *state.audioBuffer, 0);
+    EXPECT_EQ(window->windowTitle(), "Norv — bursts.wav •");
+    dialogs->savePaths.push_back(folder.filePath("My Song"));  // typed without its extension
+    QTest::mouseClick(controls().saveBtn, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !hasUnsavedChanges(); }, 10000));
+    EXPECT_TRUE(QFile::exists(folder.filePath("My Song.zip")));
+    EXPECT_EQ(window->windowTitle(), "Norv — My Song");
+    removeSlice(0);
+    EXPECT_EQ(window->windowTitle(), "Norv — My Song •");
+    undo();
+    EXPECT_EQ(window->windowTitle(), "Norv — My Song") << "an edit undone keeps the name";
+
+    importThroughButton(writeFile("kick.wav", encodeWavFile(burstsInSilence(), kRate)));
+    EXPECT_EQ(window->windowTitle(), "Norv — kick.wav •");
+    undo();
+    EXPECT_EQ(window->windowTitle(), "Norv — My Song") << "the saved project is back";
+
+    dialogs->openPaths.push_back(writeFile("live.set.zip", otherProject));
+    QTest::mouseClick(controls().loadBtn, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->notices.empty(); }, 10000));
+    EXPECT_EQ(dialogs->notices.back(), "Project loaded successfully!");
+    EXPECT_EQ(window->windowTitle(), "Norv — live.set");
+    undo();
+    EXPECT_EQ(window->windowTitle(), "Norv — My Song •") << "undoing the load is a change since it";
+    redo();
+    EXPECT_EQ(window->windowTitle(), "Norv — live.set");
+
+    adoptImportedSample(engine::AudioBuffer::create(1, 4800, kRate), "recording_1.wav", 1280, {},
+                        "Record sample");
+    EXPECT_EQ(window->windowTitle(), "Norv — recording_1.wav •");
 }
 
 // A slice looping while its making is undone falls silent with it; the

@@ -1,9 +1,11 @@
 // A slice voice on the real output: the level that reaches the sound server,
 // the fade-out of a stopped voice, the dry level back whole with the reverb
 // off or bypassed after the largest mix, a pitched slice lasting its pitched
-// length, and a slice played at once keeping its whole envelope.
+// length, a slice played at once keeping its whole envelope, and a slice
+// that follows the tempo heard stretched from its first start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -12,6 +14,7 @@
 #include "audio/output_stage.h"
 #include "playing/slice_playing.h"
 #include "audio/effects/slice_effects.h"
+#include "stretch/slice_stretch.h"
 #include "effects/rack/effects_rack.h"
 #include "integration/voices_jack_fixture.h"
 #include "support/captured_sound.h"
@@ -155,6 +158,38 @@ TEST_F(VoiceOnJack, SliceStartedAtOnceKeepsItsWholeEnvelopeWhileItsEffectsAreCom
         }
     }
     state.effects = Effects{};
+}
+
+// Slices follow the tempo (96 to 120 BPM) and the first start comes before
+// any stretch is ready: the voice is heard at once, already 0.8 times as long
+// as the slice.
+TEST_F(VoiceOnJack, AStretchedSliceStartedBeforeItsStretchIsReadySoundsStretched) {
+    loadSample(1.5, [this](std::size_t i) { return 0.5 * std::sin(2 * std::numbers::pi * 440 * i / rate); });
+    state.slices = {sliceOver(0.25, 1.25, SliceMode::Shot, 0.8)};
+    state.stretchToTempo = true;
+    state.sourceBpm = 96;
+    setTempo(state, 120);
+    TAKE_WHOLE_OR_SKIP([&] {
+        invalidateSliceStretches();
+        invalidateSliceEffectsCache();
+        return output.record([&] {
+            playSlice(0);
+            captureFrames(output.frames(1.3));
+        });
+    });
+    state.stretchToTempo = false;
+
+    for (unsigned c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c == 0 ? "left" : "right");
+        const std::vector<float>& heard = output.capture->channel(c);
+        auto loud = [](float v) { return std::abs(v) > 1e-3f; };
+        const auto first = std::find_if(heard.begin(), heard.end(), loud);
+        ASSERT_NE(first, heard.end()) << "nothing heard";
+        const auto last = std::find_if(heard.rbegin(), heard.rend(), loud).base();
+        // The fade-out ends the voice at its length; its last 50 ms are quiet
+        // only near their end.
+        EXPECT_NEAR(static_cast<double>(last - first) / rate, 0.8, 0.01);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // stretched to the tempo it is played at.
 #include "stretch_fixture.h"
 
+#include "audio/effects/voice_buffer_filler.h"
 #include "playing/slice_playing.h"
+#include "stretch/time_stretch.h"
 
 #include <algorithm>
 
@@ -89,6 +91,85 @@ INSTANTIATE_TEST_SUITE_P(StretchedVoices, SlicesPlayAsTheyAre,
                                          AsItIs{"FactorBeyondTwo", true, 250, 120},
                                          AsItIs{"SameTempo", true, 120, 120}),
                          [](const auto& info) { return info.param.what; });
+
+}  // namespace
+}  // namespace norv::test
+
+namespace norv::test {
+namespace {
+
+// A start on the output before the stretch is ready: with effects that read
+// their input once, first to last, it plays stretched at once (the engine's
+// fast stretch, fed a block at a time while the voice plays), the very frames
+// of the whole fast stretch through the same effects; with the compressor or
+// the reverb, which need the whole input first, it plays the slice as it is.
+TEST_F(StretchedVoices, AStartOnTheOutputBeforeTheStretchIsReadyPlaysStretchedWhenTheEffectsAllowIt) {
+    struct Case {
+        const char* name;
+        Effects effects;
+        bool stretched;
+        bool reverse = false;
+    };
+    Effects overdriven;
+    overdriven.overdrive = {50, 70, true};
+    overdriven.decimator = {6, 30, true};
+    Effects compressed = overdriven;
+    compressed.compressor = {4, 50, true};
+    Effects echoing;
+    echoing.reverb = {ReverbMode::Short, 30, true};
+    const Case cases[] = {{"no effects", Effects{}, true},
+                          {"no effects, reversed", Effects{}, true, true},
+                          {"overdrive and decimator", overdriven, true},
+                          {"with the compressor", compressed, false},
+                          {"with the reverb", echoing, false}};
+    const SliceRef slice = addSlice(0.1, 0.9);
+    stretchFrom(96, 120);
+    for (const Case& c : cases) {
+        slice->reverse = c.reverse;
+        invalidateSliceStretches();
+        invalidateSliceEffectsCache();
+        state.effects = c.effects;
+        auto buffer = sliceVoiceBuffer(0, currentSceneOf(state).bpm, Delivery::WhilePlaying);
+        ASSERT_TRUE(buffer) << c.name;
+        if (!c.stretched) {
+            EXPECT_EQ(buffer->length(), 38400u) << c.name << ": the slice as it is";
+            continue;
+        }
+        ASSERT_EQ(buffer->length(), 30720u) << c.name << ": 96 to 120 BPM, 0.8 times as long";
+        waitForVoiceBuffersFilled();
+        ASSERT_TRUE(buffer->filled());
+        std::vector<float> frames(38400);
+        std::copy_n(state.audioBuffer->getChannelData(0) + 4800, frames.size(), frames.begin());
+        if (c.reverse) std::reverse(frames.begin(), frames.end());
+        const auto whole = applyEffectsToFrames(timeStretch(frames, kRate, 0.8, StretchQuality::Fast), c.effects, kRate);
+        EXPECT_TRUE(std::equal(buffer->getChannelData(0), buffer->getChannelData(0) + buffer->length(),
+                               whole->getChannelData(0)))
+            << c.name;
+    }
+    waitForStretches();
+}
+
+// Once the stretch is ready, a start on the output takes the stretched frames
+// through the effects while it plays: the very samples of the whole buffer.
+TEST_F(StretchedVoices, AReadyStretchThroughTheEffectsWhilePlayingGivesTheWholeBuffersSamples) {
+    addSlice(0.1, 0.9);
+    stretchFrom(96, 120);
+    state.effects.compressor = {4, 50, true};
+    state.effects.overdrive = {50, 70, true};
+    state.effects.reverb = {ReverbMode::Long, 30, true};
+    prepareStretchedSlices();
+    waitForStretches();
+    auto buffer = sliceVoiceBuffer(0, currentSceneOf(state).bpm, Delivery::WhilePlaying);
+    ASSERT_TRUE(buffer);
+    ASSERT_EQ(buffer->length(), 30720u);
+    waitForVoiceBuffersFilled();
+    std::vector<float> frames(38400);
+    std::copy_n(state.audioBuffer->getChannelData(0) + 4800, frames.size(), frames.begin());
+    const auto whole = applyEffectsToFrames(timeStretch(frames, kRate, 0.8, StretchQuality::Fast), state.effects, kRate);
+    EXPECT_TRUE(std::equal(buffer->getChannelData(0), buffer->getChannelData(0) + buffer->length(),
+                           whole->getChannelData(0)));
+    EXPECT_EQ(sliceVoiceBuffer(0, currentSceneOf(state).bpm, Delivery::WhilePlaying), buffer) << "kept for the next start";
+}
 
 }  // namespace
 }  // namespace norv::test

@@ -3,6 +3,7 @@
 // clicks land, each against values worked out here from the input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <tuple>
@@ -136,6 +137,37 @@ TEST(TimeStretch, AFactorOfOneGivesTheFramesBack) {
     const std::vector<float> in = tone(440, 0.1, 0.5);
     EXPECT_EQ(timeStretch(in, kRate, 1.0, StretchQuality::Fast), in);
     EXPECT_TRUE(timeStretch(std::vector<float>{}, kRate, 1.5, StretchQuality::Fast).empty());
+}
+
+}  // namespace
+}  // namespace norv
+
+namespace norv {
+namespace {
+
+// Frames handed out as they come (a voice plays them while the rest is
+// stretched) are never changed by what comes after, and all of them are the
+// whole stretch's.
+TEST(BlockStretcher, FramesHandedOutAsTheyComeAreTheWholeStretchs) {
+    std::vector<float> input(30000);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = static_cast<float>(0.4 * std::sin(0.02 * static_cast<double>(i)) * ((i / 3000) % 2 ? 1.0 : 0.3));
+    const std::span<const float> channels[] = {input};
+    for (const double ratio : {0.8, 1.25, 1.0}) {
+        BlockStretcher stretcher(channels, 48000, ratio, StretchQuality::Fast);
+        std::vector<std::vector<float>> seen;
+        while (stretcher.feedBlock()) seen.push_back(stretcher.frames(0));
+        ASSERT_TRUE(stretcher.done());
+        const std::vector<float> whole = timeStretch(std::span<const float>(input), 48000, ratio, StretchQuality::Fast);
+        ASSERT_EQ(stretcher.frames(0), whole) << "ratio " << ratio;
+        EXPECT_EQ(stretcher.length(), whole.size());
+        for (const std::vector<float>& early : seen) {
+            const std::size_t n = std::min(early.size(), whole.size());
+            ASSERT_TRUE(std::equal(early.begin(), early.begin() + static_cast<std::ptrdiff_t>(n), whole.begin()))
+                << "ratio " << ratio << ": frames handed out changed later";
+        }
+        if (ratio != 1.0) EXPECT_GT(seen.size(), 3u) << "given out in several blocks";
+    }
 }
 
 }  // namespace

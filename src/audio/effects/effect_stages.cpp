@@ -11,23 +11,13 @@ namespace norv {
 
 namespace {
 
-// out = x * (1 - mix/100) + y * (mix/100), with y = wet(what data holds).
+// out = x * (1 - mix/100) + y * (mix/100), with y = wet(w) for the wet sample w.
 template <typename Wet>
-void blendWithDry(std::span<const double> dry, std::span<double> data, double mix, Wet wet) {
+void blendWithDry(std::span<const double> dry, std::span<const double> wetSignal, std::span<double> data, double mix,
+                  Wet wet) {
     const double dryGain = 1 - mix / 100;
     const double wetGain = mix / 100;
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = dry[i] * dryGain + wet(data[i]) * wetGain;
-}
-
-// The largest |w| (NaNs passed over), in four lanes so that the compiler can
-// pair them into vector instructions.
-double largestMagnitude(std::span<const double> data) {
-    double lane[4] = {0, 0, 0, 0};
-    std::size_t i = 0;
-    for (; i + 4 <= data.size(); i += 4)
-        for (int k = 0; k < 4; ++k) lane[k] = std::max(lane[k], std::abs(data[i + k]));
-    for (; i < data.size(); ++i) lane[0] = std::max(lane[0], std::abs(data[i]));
-    return std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = dry[i] * dryGain + wet(wetSignal[i]) * wetGain;
 }
 
 // Stages whose processed sample depends on the input sample alone blend in
@@ -71,15 +61,31 @@ std::vector<double> processedCopy(std::span<const double> data, auto&& process) 
 
 }  // namespace
 
+double largestMagnitude(std::span<const double> data) {
+    double lane[4] = {0, 0, 0, 0};
+    std::size_t i = 0;
+    for (; i + 4 <= data.size(); i += 4)
+        for (int k = 0; k < 4; ++k) lane[k] = std::max(lane[k], std::abs(data[i + k]));
+    for (; i < data.size(); ++i) lane[0] = std::max(lane[0], std::abs(data[i]));
+    return std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
+}
+
+double compressorGain(double sumOfSquares, std::size_t length, double ratio) {
+    const double strength = (ratio - 1) / 7;
+    const double rms = length == 0 ? 0 : std::sqrt(sumOfSquares / static_cast<double>(length));
+    const double gain = rms > 0 ? 0.3 / rms : 1;
+    return 1 + strength * (gain - 1);
+}
+
+void applyCompressorGainInPlace(std::span<double> data, double gain, double mix) {
+    shapeAndBlend(data, mix, [gain](double x) { return x * gain; });
+}
+
 void applyCompressorInPlace(std::span<double> data, double ratio, double mix) {
     if (ratio <= 1) return;
-    const double strength = (ratio - 1) / 7;
     double sumOfSquares = 0;
     for (double x : data) sumOfSquares += x * x;
-    const double rms = data.empty() ? 0 : std::sqrt(sumOfSquares / static_cast<double>(data.size()));
-    const double gain = rms > 0 ? 0.3 / rms : 1;
-    const double factor = 1 + strength * (gain - 1);
-    shapeAndBlend(data, mix, [factor](double x) { return x * factor; });
+    applyCompressorGainInPlace(data, compressorGain(sumOfSquares, data.size(), ratio), mix);
 }
 
 void applyOverdriveInPlace(std::span<double> data, double drive, double mix) {
@@ -98,28 +104,42 @@ void applyDecimatorInPlace(std::span<double> data, double bits, double mix) {
     }
 }
 
+ReverbEchoes::ReverbEchoes(ReverbMode mode, double sampleRate) {
+    const EchoPattern pattern = echoPattern(mode);
+    delay_ = static_cast<std::size_t>(std::floor(pattern.delaySeconds * sampleRate));
+    for (int k = 1; k <= pattern.echoes; ++k) gains_.push_back(std::pow(pattern.decay, k));
+}
+
+void ReverbEchoes::wetSignal(std::span<const double> dry, std::size_t from, std::span<double> wet) const {
+    const std::size_t end = from + wet.size();
+    std::copy(dry.begin() + static_cast<std::ptrdiff_t>(from), dry.begin() + static_cast<std::ptrdiff_t>(end),
+              wet.begin());
+    for (std::size_t k = 0; k < gains_.size(); ++k) {
+        const std::size_t offset = delay_ * (k + 1);
+        if (offset >= dry.size()) break;  // this echo and the later ones fall past the end
+        const std::size_t first = std::max(from, offset);
+        if (first >= end) continue;
+        addScaled(wet.data() + (first - from), dry.data() + (first - offset), end - first, gains_[k]);
+    }
+}
+
+void blendReverb(std::span<const double> dry, std::span<const double> wet, double peak, double mix,
+                 std::span<double> data) {
+    if (peak > 1) {
+        // Scaled to a peak of 1 on the way into the blend, in one pass.
+        blendWithDry(dry, wet, data, mix, [peak](double w) { return w / peak; });
+    } else {
+        blendWithDry(dry, wet, data, mix, [](double w) { return w; });
+    }
+}
+
 void applyReverbInPlace(std::span<double> data, ReverbMode mode, double mix, double sampleRate) {
     // The dry input is kept aside while data becomes the wet signal. Reused
     // between calls: the chain runs at every slice start.
     thread_local std::vector<double> dry;
     dry.assign(data.begin(), data.end());
-
-    const EchoPattern pattern = echoPattern(mode);
-    const auto delay = static_cast<std::size_t>(std::floor(pattern.delaySeconds * sampleRate));
-    for (int k = 1; k <= pattern.echoes; ++k) {
-        const std::size_t offset = delay * static_cast<std::size_t>(k);
-        if (offset >= data.size()) break;  // this echo and the later ones fall past the end
-        const double gain = std::pow(pattern.decay, k);
-        addScaled(data.data() + offset, dry.data(), data.size() - offset, gain);
-    }
-
-    const double peak = largestMagnitude(data);
-    if (peak > 1) {
-        // Scaled to a peak of 1 on the way into the blend, in one pass.
-        blendWithDry(dry, data, mix, [peak](double w) { return w / peak; });
-    } else {
-        blendWithDry(dry, data, mix, [](double w) { return w; });
-    }
+    ReverbEchoes(mode, sampleRate).wetSignal(dry, 0, data);
+    blendReverb(dry, data, largestMagnitude(data), mix, data);
     releaseIfLarge(dry);
 }
 

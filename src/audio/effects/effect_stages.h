@@ -10,8 +10,10 @@
 #include <span>
 #include <string>
 
-#include "model/effects_settings.h"
+#include <cstddef>
 #include <vector>
+
+#include "model/effects_settings.h"
 
 namespace norv {
 
@@ -32,9 +34,36 @@ std::vector<double> applyReverb(std::span<const double> data, ReverbMode mode, d
                                 double sampleRate);
 
 void applyCompressorInPlace(std::span<double> data, double ratio, double mix);
+// The compressor in two steps, for a list taken a block at a time: the gain
+// its processed signal is its input times, from the sum of the squares of the
+// whole input (added first to last) and its length; then that gain and the
+// blend over a block. (Only for a ratio above 1.)
+double compressorGain(double sumOfSquares, std::size_t length, double ratio);
+void applyCompressorGainInPlace(std::span<double> data, double gain, double mix);
 void applyOverdriveInPlace(std::span<double> data, double drive, double mix);
 void applyDecimatorInPlace(std::span<double> data, double bits, double mix);
 void applyReverbInPlace(std::span<double> data, ReverbMode mode, double mix, double sampleRate);
+
+// The reverb in steps, for a list taken a block at a time: the wet signal of
+// frames [from, from + wet.size()) of `dry` (the whole input), then the blend
+// of a block once the peak of the whole wet signal is known.
+class ReverbEchoes {
+public:
+    ReverbEchoes(ReverbMode mode, double sampleRate);
+    // How far back the wet signal reaches into the input, in frames.
+    std::size_t reach() const { return delay_ * gains_.size(); }
+    void wetSignal(std::span<const double> dry, std::size_t from, std::span<double> wet) const;
+
+private:
+    std::size_t delay_;
+    std::vector<double> gains_;  // of the first, second ... echo
+};
+// data = dry * (1 - mix/100) + wet' * (mix/100), wet' = wet scaled to a peak
+// of 1 when its peak (of the whole wet signal) exceeds 1.
+void blendReverb(std::span<const double> dry, std::span<const double> wet, double peak, double mix,
+                 std::span<double> data);
+// The largest |w| (NaNs passed over).
+double largestMagnitude(std::span<const double> data);
 
 // v rounded to the nearest whole number, halves towards +infinity (2.5 -> 3,
 // -2.5 -> -2), without the error of floor(v + 0.5) just below a half. Inline

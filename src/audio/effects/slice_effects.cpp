@@ -1,5 +1,6 @@
 #include "audio/effects/slice_effects.h"
 
+#include <algorithm>
 #include <list>
 #include <map>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "audio/engine/audio_buffer.h"
 #include "audio/effects/effect_chain.h"
 #include "audio/effects/scratch.h"
+#include "audio/effects/chain_in_blocks.h"
 #include "audio/effects/slice_frames.h"
+#include "audio/effects/voice_buffer_filler.h"
 
 namespace norv {
 
@@ -75,18 +78,37 @@ std::shared_ptr<engine::AudioBuffer> bufferThroughChain(std::vector<double>& wor
     return out;
 }
 
-std::shared_ptr<engine::AudioBuffer> processSlice(const engine::AudioBuffer& sample, FrameRange frames, bool reverse,
-                                                  const Effects& effects) {
+// The slice's input to the chain, read from the sample as the chain asks.
+ChainInBlocks::Reader sliceReader(std::shared_ptr<engine::AudioBuffer> sample, FrameRange frames, bool reverse) {
+    return [sample = std::move(sample), frames, reverse](std::size_t first, std::span<double> out) {
+        const auto from = static_cast<std::int64_t>(first);
+        const auto to = from + static_cast<std::int64_t>(out.size());
+        const FrameRange part = reverse ? FrameRange{frames.end - to, frames.end - from}
+                                        : FrameRange{frames.first + from, frames.first + to};
+        readSliceFrames(*sample, 0, part, reverse, out);
+    };
+}
+
+std::shared_ptr<engine::AudioBuffer> processSlice(const std::shared_ptr<engine::AudioBuffer>& sample,
+                                                  FrameRange frames, bool reverse, const Effects& effects,
+                                                  Delivery delivery) {
+    if (delivery == Delivery::WhilePlaying) {
+        const auto length = static_cast<std::size_t>(frames.length());
+        auto chain = std::make_unique<ChainInBlocks>(length, sliceReader(sample, frames, reverse), effects,
+                                                     sample->sampleRate());
+        return deliverWhilePlaying(std::move(chain), sample->sampleRate());
+    }
     thread_local std::vector<double> work;
     work.resize(static_cast<std::size_t>(frames.length()));
-    readSliceFrames(sample, 0, frames, reverse, work);
-    return bufferThroughChain(work, effects, sample.sampleRate());
+    readSliceFrames(*sample, 0, frames, reverse, work);
+    return bufferThroughChain(work, effects, sample->sampleRate());
 }
 
 }  // namespace
 
 std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(const std::shared_ptr<engine::AudioBuffer>& sample,
-                                                         int sliceIdx, const Slice& slice, const Effects& effects) {
+                                                         int sliceIdx, const Slice& slice, const Effects& effects,
+                                                         Delivery delivery) {
     if (!sample) return nullptr;
     const std::optional<FrameRange> frames = sliceFramesOf(slice.start, slice.end, *sample);
     if (!frames) return nullptr;
@@ -97,12 +119,28 @@ std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(const std::shared_ptr<e
     if (hit != c.byPosition.end() && hit->second.frames == *frames && hit->second.reverse == slice.reverse &&
         hit->second.effects == effects) {
         c.touch(hit->second);
-        return hit->second.processed;
+        // A render cannot wait for a buffer still being filled: it gets the
+        // same samples whole.
+        if (delivery == Delivery::WhilePlaying || hit->second.processed->filled()) return hit->second.processed;
+        return processSlice(sample, *frames, slice.reverse, effects, Delivery::Whole);
     }
 
-    auto processed = processSlice(*sample, *frames, slice.reverse, effects);
+    auto processed = processSlice(sample, *frames, slice.reverse, effects, delivery);
     c.store(sliceIdx, CachedSlice{*frames, slice.reverse, effects, processed, {}});
     return processed;
+}
+
+std::shared_ptr<engine::AudioBuffer> deliverWhilePlaying(std::unique_ptr<ChainInBlocks> chain, double sampleRate) {
+    chain->measure();
+    const std::size_t length = chain->length();
+    const std::size_t first = std::min(length, kFramesBeforeStart);
+    auto out = first == length ? engine::AudioBuffer::create(1, length, sampleRate)
+                               : engine::AudioBuffer::createFilling(1, length, sampleRate);
+    chain->produce(std::span<float>(out->getChannelData(0), first));
+    if (first == length) return out;
+    out->publishReadable(first);
+    fillWhilePlaying(out, std::move(chain));
+    return out;
 }
 
 std::shared_ptr<engine::AudioBuffer> applyEffectsToFrames(std::span<const float> frames, const Effects& effects,

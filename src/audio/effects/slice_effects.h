@@ -11,6 +11,7 @@ class AudioBuffer;
 }
 struct Effects;
 struct Slice;
+class ChainInBlocks;
 
 // The frames `slice` covers in `sample`, from its first channel only (frames
 // outside the sample read as 0), last to first for a reversed slice, run
@@ -25,8 +26,23 @@ struct Slice;
 // setting, so a repeat start with nothing changed returns the very same
 // buffer and any change is heard from the next start. The buffer is shared by
 // the cache and every voice playing it: read it, never write into it.
+//
+// A voice that starts at once on the output asks for its buffer WhilePlaying:
+// a result not in the cache then comes back as soon as its first frames are
+// computed, and a worker fills the rest ahead of the play head (see
+// voice_buffer_filler.h). A render asks for it Whole: complete at once.
+enum class Delivery { Whole, WhilePlaying };
 std::shared_ptr<engine::AudioBuffer> applyEffectsToSlice(const std::shared_ptr<engine::AudioBuffer>& sample,
-                                                         int sliceIdx, const Slice& slice, const Effects& effects);
+                                                         int sliceIdx, const Slice& slice, const Effects& effects,
+                                                         Delivery delivery = Delivery::Whole);
+
+// Frames a start computes itself before its voice plays: a few periods of
+// sound even at the highest rates, a fraction of a millisecond of work.
+inline constexpr std::size_t kFramesBeforeStart = 4096;
+
+// A chain not yet measured, delivered WhilePlaying: its first frames computed
+// now (measure() included), the rest by the worker.
+std::shared_ptr<engine::AudioBuffer> deliverWhilePlaying(std::unique_ptr<ChainInBlocks> chain, double sampleRate);
 
 // Frames from elsewhere (a slice stretched to the tempo) through the effect
 // chain with `effects`, as applyEffectsToSlice's result but not cached; null

@@ -1,12 +1,15 @@
 #pragma once
 // Allocator for long sample arrays: blocks of 2 MB and more are aligned to
 // 2 MB and marked for transparent huge pages, so filling a long buffer takes
-// a handful of page faults instead of thousands.
+// a handful of page faults instead of thousands. Elements made without a
+// value are left as they are (not zeroed), so a buffer that is written
+// before it is read costs no pass over its memory when it is made.
 #include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace norv::engine {
 
@@ -32,6 +35,15 @@ struct HugePageAllocator {
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t) { std::free(p); }
+
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 
     template <class U>
     bool operator==(const HugePageAllocator<U>&) const { return true; }

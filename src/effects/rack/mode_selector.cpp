@@ -1,15 +1,18 @@
 #include "effects/rack/mode_selector.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 
+#include "widgets/theme.h"
+
 namespace norv {
 namespace {
 
-constexpr int kTextPx = 11;
+constexpr int kTextPx = 12;
 constexpr int kPadLeft = 5;
 constexpr int kArrowArea = 11;  // right of the text
 constexpr int kHeight = 22;
@@ -31,6 +34,16 @@ QSize ModeSelector::sizeHint() const {
 }
 
 QSize ModeSelector::minimumSizeHint() const { return sizeHint(); }
+
+// The rack takes no style sheet on a theme switch (its colours are the
+// pedals'), so the list takes the theme's border and chosen-entry text as it
+// opens.
+void ModeSelector::showPopup() {
+    const QString sheet = QString("QAbstractItemView { border: 1px solid %1; selection-color: %2; }")
+                              .arg(themeColor(Token::Stroke1).name(), themeColor(Token::Fg1).name());
+    if (view()->styleSheet() != sheet) view()->setStyleSheet(sheet);
+    QComboBox::showPopup();
+}
 
 void ModeSelector::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -1,7 +1,7 @@
 #pragma once
 // The reverb pedal's selector, drawn in the pedal's colours: a dark rounded
 // field with the chosen entry and a small arrow. Its list is a plain combo
-// box list.
+// box list in the pedal's colours, with the theme's border.
 #include <QColor>
 #include <QComboBox>
 
@@ -14,6 +14,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 // The real-time context on the silent device: the clock, events delivered by
-// dispatchEvents, and the render thread never allocating.
+// dispatchEvents, the render thread never allocating, and what a graph change
+// costs the control thread.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -14,6 +15,7 @@
 #include "audio/engine/audio_context.h"
 #include "audio/engine/engine_log.h"
 #include "audio/engine/device/silent_device.h"
+#include "audio/engine/offline_audio_context.h"
 #include "audio/engine/render/render_quantum.h"
 #include "render_fixture.h"
 #include "support/thread_wakeups.h"
@@ -21,11 +23,14 @@
 namespace {
 std::atomic<long> renderThreadAllocations{0};
 std::atomic<long> renderThreadFrees{0};
+thread_local long threadAllocations = 0;
 }  // namespace
 
-// Counts allocations made while a thread renders audio; the test asserts none.
+// Counts allocations made while a thread renders audio (the test asserts
+// none), and those of each thread.
 void* operator new(std::size_t size) {
     if (norv::engine::onRenderThread()) renderThreadAllocations.fetch_add(1);
+    ++threadAllocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -291,6 +296,42 @@ TEST(RealtimeContext, LogsTheDeviceItChose) {
     }
     setLogHandler({});
     EXPECT_NE(logged.find("silent device"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace norv::engine::test
+
+namespace norv::engine::test {
+namespace {
+
+// Allocations the control thread makes to send the graph after one more voice
+// (player -> gain -> destination) joined `voices` sounding ones: the change
+// every key press makes.
+long allocationsToSendOneMoreVoice(int voices) {
+    OfflineAudioContext context(2, 128, 48000);
+    std::vector<std::shared_ptr<AudioNode>> held;
+    auto addVoice = [&] {
+        auto source = context.createBufferSource();
+        auto gain = context.createGain();
+        source->connect(gain);
+        gain->connect(context.destination());
+        held.push_back(source);
+        held.push_back(gain);
+    };
+    for (int i = 0; i < voices; ++i) addVoice();
+    context.dispatchEvents();
+    addVoice();
+    const long before = threadAllocations;
+    context.dispatchEvents();
+    return threadAllocations - before;
+}
+
+// Each list of the processing order is sized once: growing it connection by
+// connection would make every press cost more allocations the more voices sound.
+TEST(GraphChange, CostsTheSameAllocationsHoweverManyVoicesSound) {
+    const long few = allocationsToSendOneMoreVoice(2);
+    EXPECT_GT(few, 0);  // a graph was sent
+    for (const int voices : {40, 500}) EXPECT_EQ(allocationsToSendOneMoreVoice(voices), few) << voices << " voices";
 }
 
 }  // namespace

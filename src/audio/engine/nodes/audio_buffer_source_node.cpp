@@ -53,6 +53,47 @@ float BufferSourceRenderer::sampleAt(const float* x, double p, double loopStartF
     return static_cast<float>((1.0 - f) * x0 + f * x1);
 }
 
+void BufferSourceRenderer::wrapIntoLoop(double offsetFrame, double ls, double le) {
+    if (!enteredLoop_ && ((offsetFrame < le && playhead_ >= ls) || (offsetFrame >= le && playhead_ < le)))
+        enteredLoop_ = true;
+    if (enteredLoop_) {
+        const double span = le - ls;
+        if (playhead_ >= le) playhead_ = ls + std::fmod(playhead_ - ls, span);
+        if (playhead_ < ls) playhead_ = le - std::fmod(ls - playhead_, span);
+        if (playhead_ >= le) playhead_ = ls;
+    }
+}
+
+bool BufferSourceRenderer::readsUnreadable(int frames, double step) const {
+    const std::size_t readable = buffer->readableFrames();
+    if (readable == buffer->length()) return false;
+    // A source that has played out reads nothing more: render() ends it.
+    const double length = static_cast<double>(buffer->length());
+    if (!loop && (playhead_ >= length || playhead_ < 0)) return false;
+    if (duration >= 0 && elapsed_ >= duration * buffer->sampleRate()) return false;
+    // One frame past the last one read, and its neighbour for the interpolation.
+    double reach = std::max(playhead_, playhead_ + step * frames) + 2;
+    if (loop) {
+        double ls = 0, le = 0;
+        loopBounds(ls, le);
+        if (playhead_ < le) reach = std::min(reach, std::ceil(le));  // a loop reads nothing past its end
+    }
+    return reach > static_cast<double>(readable);
+}
+
+void BufferSourceRenderer::skipUnreadable(int from, int to, double step) {
+    const int frames = to - from;
+    output().zeroRange(from, to);
+    playhead_ += step * frames;
+    elapsed_ += std::abs(step) * frames;
+    if (loop) {
+        double ls = 0, le = 0;
+        loopBounds(ls, le);
+        wrapIntoLoop(std::clamp(offset, 0.0, buffer->duration()) * buffer->sampleRate(), ls, le);
+    }
+    buffer->noteFramesMissed(static_cast<std::size_t>(frames));
+}
+
 int BufferSourceRenderer::render(int from, int to, double step) {
     AudioBus& out = output();
     const int channels = out.channels();
@@ -67,14 +108,7 @@ int BufferSourceRenderer::render(int from, int to, double step) {
     while (n < to) {
         if (elapsed_ >= durationFrames) return n;
         if (loop) {
-            if (!enteredLoop_ && ((offsetFrame < le && playhead_ >= ls) || (offsetFrame >= le && playhead_ < le)))
-                enteredLoop_ = true;
-            if (enteredLoop_) {
-                const double span = le - ls;
-                if (playhead_ >= le) playhead_ = ls + std::fmod(playhead_ - ls, span);
-                if (playhead_ < ls) playhead_ = le - std::fmod(ls - playhead_, span);
-                if (playhead_ >= le) playhead_ = ls;
-            }
+            wrapIntoLoop(offsetFrame, ls, le);
         } else if (playhead_ >= length || playhead_ < 0) {
             return n;
         }
@@ -187,6 +221,14 @@ void BufferSourceRenderer::process(const QuantumInfo& q, const AudioBus*) {
         begun_ = true;
     }
     const double step = playbackRate.computeAt(q0) * buffer->sampleRate() / q.sampleRate;
+    if (readsUnreadable(to - from, step)) {
+        // The writer has not got this far yet: silence, and the playhead moves
+        // on as if it had played.
+        skipUnreadable(from, to, step);
+        out.zeroRange(to, kQuantumFrames);
+        if (stopFrame <= qEnd) ended_ = true;
+        return;
+    }
     const bool whole = step == 1.0 && from == 0 && to == kQuantumFrames;
     const int stoppedAt = whole && showWholeQuantum() ? to : render(from, to, step);
     out.zeroRange(stoppedAt, kQuantumFrames);

@@ -1,6 +1,9 @@
 #pragma once
 // Plays an AudioBuffer once or looped, at a playback rate, from start(when,
 // offset, duration) until stop(when), the buffer's end or the duration.
+// A buffer still being filled plays as far as its readable frames go; a
+// quantum that would read past them is silent (and counted on the buffer as
+// frames missed) while the playhead moves on as if it had played.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +35,9 @@ private:
     // copy them as they are; false, and nothing done, otherwise.
     bool showWholeQuantum();
     void loopBounds(double& start, double& end) const;
+    void wrapIntoLoop(double offsetFrame, double loopStartFrame, double loopEndFrame);
+    bool readsUnreadable(int frames, double step) const;
+    void skipUnreadable(int from, int to, double step);
     float sampleAt(const float* x, double p, double loopStartFrame, double loopEndFrame, bool looping) const;
 
     double playhead_ = 0;  // buffer frames

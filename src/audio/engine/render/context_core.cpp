@@ -122,14 +122,19 @@ void ContextCore::markDirty() {
 }
 
 std::unique_ptr<Topology> ContextCore::buildTopology() {
+    // Every graph change builds one, a key press at least one: each list is
+    // sized once, before it is filled, so a build costs one allocation a list.
     auto t = std::make_unique<Topology>();
     const std::size_t n = records_.size();
     // Kahn's algorithm over the records, in slot order for stable results.
     std::vector<std::uint32_t> pending(n), position(n);
     std::vector<std::uint32_t> ready;
+    ready.reserve(n);
+    std::size_t connections = 0;
     for (std::size_t i = 0; i < n; ++i) {
         records_[i]->slot = i;
         pending[i] = static_cast<std::uint32_t>(records_[i]->inputs.size());
+        connections += pending[i];
         if (pending[i] == 0) ready.push_back(static_cast<std::uint32_t>(i));
     }
     t->order.reserve(n);
@@ -142,6 +147,12 @@ std::unique_ptr<Topology> ContextCore::buildTopology() {
     }
     t->inputsBegin.reserve(n + 1);
     t->outputsBegin.reserve(n + 1);
+    t->inputs.reserve(connections);
+    t->outputs.reserve(connections);
+    t->outputSlots.reserve(connections);
+    t->selfRunning.reserve(n);
+    t->idle.reserve(n);
+    t->oneConsumer.reserve(n);
     for (std::uint32_t i : ready) {
         const NodeRecord& r = *records_[i];
         t->inputsBegin.push_back(static_cast<std::uint32_t>(t->inputs.size()));
