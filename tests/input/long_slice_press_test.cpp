@@ -204,6 +204,19 @@ protected:
     static bool measuresTakenFor(const Effects& effects) {
         return !framesToMeasureAhead(state.audioBuffer, *state.slices[0], effects) && !effectsMeasuresUnderWay();
     }
+
+    // A press on slice 0 starts its voice without holding up the loop, and
+    // the voice plays what the whole-list chain gives with `effects`.
+    void pressAndExpectTheWholeChainAtOnce(const Effects& effects) {
+        const auto buffer = pressAndWaitForVoice();
+        ASSERT_TRUE(buffer) << "no voice";
+        EXPECT_LE(watchdog.longestBusyGap(), kLongestBusyGap);
+        EXPECT_LE(watchdog.longestGap(), kLongestWallGap);
+        waitForVoiceBuffersFilled();
+        ASSERT_TRUE(buffer->filled());
+        EXPECT_EQ(samplesOf(*buffer), wholeChainOfSlice(effects));
+        EXPECT_EQ(buffer->framesMissed(), 0u);
+    }
 };
 
 TEST_F(LongSlicePressMeasuredAhead, WithTheReverbAPressAfterTheMeasuresKeepsTheLoopTurningAndPlaysTheWholeChain) {
@@ -212,14 +225,7 @@ TEST_F(LongSlicePressMeasuredAhead, WithTheReverbAPressAfterTheMeasuresKeepsTheL
     changeEffects(effects);
     ASSERT_TRUE(waitUntil([&] { return measuresTakenFor(effects); }, 60s));
 
-    const auto buffer = pressAndWaitForVoice();
-    ASSERT_TRUE(buffer) << "no voice";
-    EXPECT_LE(watchdog.longestBusyGap(), kLongestBusyGap);
-    EXPECT_LE(watchdog.longestGap(), kLongestWallGap);
-    waitForVoiceBuffersFilled();
-    ASSERT_TRUE(buffer->filled());
-    EXPECT_EQ(samplesOf(*buffer), wholeChainOfSlice(effects));
-    EXPECT_EQ(buffer->framesMissed(), 0u);
+    pressAndExpectTheWholeChainAtOnce(effects);
 }
 
 TEST_F(LongSlicePressMeasuredAhead, AChangeWhileMeasuringIsWhatTheNextPressPlays) {
@@ -231,12 +237,7 @@ TEST_F(LongSlicePressMeasuredAhead, AChangeWhileMeasuringIsWhatTheNextPressPlays
     changeEffects(newer);
     ASSERT_TRUE(waitUntil([&] { return measuresTakenFor(newer); }, 60s));
 
-    const auto buffer = pressAndWaitForVoice();
-    ASSERT_TRUE(buffer) << "no voice";
-    EXPECT_LE(watchdog.longestBusyGap(), kLongestBusyGap);
-    waitForVoiceBuffersFilled();
-    ASSERT_TRUE(buffer->filled());
-    EXPECT_EQ(samplesOf(*buffer), wholeChainOfSlice(newer));
+    pressAndExpectTheWholeChainAtOnce(newer);
 }
 
 }  // namespace
