@@ -4,16 +4,20 @@
 // the archive (WAV, document, ZIP) in memory, as the fuzzing and the tests do;
 // the save itself writes it straight into its file (file_work_bench.cpp). ProjectLoad:
 // reading that archive (ZIP, document checks, decoding, cache check) and
-// putting it in place of the record's project.
+// putting it in place of the record's project. ProjectLoad/10min_flac: reading
+// an archive another program made, whose audio entry is a 10-minute stereo
+// FLAC (its frames are counted before they are decoded for the sample).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 
 #include "audio/engine/audio_buffer.h"
+#include "audio_fixtures.h"
 #include "audio/waveform_cache.h"
 #include "io/project_adoption.h"
 #include "io/project_archive_format.h"
+#include "io/zip_archive.h"
 #include "model/state.h"
 
 namespace {
@@ -83,7 +87,23 @@ void projectLoad(benchmark::State& bench) {
         bench.SkipWithError("the loaded project differs from the saved one");
 }
 
+void projectLoadOfFlac(benchmark::State& state) {
+    const auto path = bench::tenMinuteFile("10min.flac", bench::kFlacEncoding);
+    if (path.empty()) return state.SkipWithError("could not make the fixture with ffmpeg");
+    const ByteBuffer flac = bench::readWholeFile(path);
+    const std::string document = projectDocumentText(projectDocumentOf(tenMinuteProject()));
+    const ByteBuffer archive = writeStoredZip(
+        {{"audio.flac", flac}, {kProjectDocumentEntry, {reinterpret_cast<const std::uint8_t*>(document.data()), document.size()}}},
+        1735689600);
+    for (auto _ : state) {
+        LoadedProject loaded = readProjectArchive(archive, kRate, kWindowWidth);
+        benchmark::DoNotOptimize(loaded.sample.get());
+    }
+    state.counters["archive_MB"] = static_cast<double>(archive.size()) / 1e6;
+}
+
 }  // namespace
 
 BENCHMARK(projectSave)->Name("ProjectArchiveInMemory/10min")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(projectLoad)->Name("ProjectLoad/10min")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(projectLoadOfFlac)->Name("ProjectLoad/10min_flac")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,7 @@
 #include "io/zip_entry_input.h"
 
+#include "audio/engine/decoding/wav_header.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -10,10 +12,11 @@ namespace {
 // The first bytes held: as many as FFmpeg reads at most to tell a format.
 constexpr std::size_t kHeadBytes = std::size_t{1} << 20;
 constexpr std::size_t kSkipPiece = std::size_t{256} << 10;
-// The check and the decoding read the entry twice, a format that keeps its
-// index at the end once more; beyond this many passes the entry is refused
-// rather than inflated again.
-constexpr std::uint64_t kMostPasses = 4;
+// The check and the decoding read a WAV entry twice, other formats three
+// times (their frames are counted before they are kept), a format that keeps
+// its index at the end twice more; beyond this many passes the entry is
+// refused rather than inflated again.
+constexpr std::uint64_t kMostPasses = 6;
 
 }  // namespace
 
@@ -23,6 +26,7 @@ ZipEntryInput::ZipEntryInput(const ZipReader& zip, std::string_view name, std::u
     if (share_.total == 0) share_.total = entry_.size();
     head_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(entry_.size(), kHeadBytes)));
     for (std::size_t at = 0; at < head_.size();) at += readOn(head_.data() + at, head_.size() - at);
+    if (!engine::statedWavData(head_.data(), head_.size())) passes_ = 3;
     if (head_.size() == entry_.size()) verify();
 }
 
@@ -33,9 +37,8 @@ std::size_t ZipEntryInput::readOn(std::uint8_t* to, std::size_t capacity) {
     if (inflated_ > kMostPasses * entry_.size() + 2 * kHeadBytes)  // the first bytes may be read again
         throw ZipError("cannot read " + quotedEntryName(entry_.name()) + ": it is read back more than " +
                        std::to_string(kMostPasses) + " times over");
-    // Each byte is inflated about twice: to be checked, then to be decoded.
     if (control_.progressed && share_.total > 0)
-        control_.progressed((static_cast<double>(share_.before) + static_cast<double>(inflated_) / 2) /
+        control_.progressed((static_cast<double>(share_.before) + static_cast<double>(inflated_) / passes_) /
                                static_cast<double>(share_.total));
     return got;
 }

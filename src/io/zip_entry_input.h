@@ -57,6 +57,9 @@ private:
     ReadingControl control_;
     EntryShare share_;
     std::uint64_t inflated_ = 0;  // by every pass over the entry together
+    // How often each byte is inflated: to be checked, then decoded; other
+    // audio than WAV also to have its frames counted in between.
+    double passes_ = 2;
     bool verified_ = false;
 };
 

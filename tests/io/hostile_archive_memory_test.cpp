@@ -9,9 +9,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 
 #include "audio/engine/audio_buffer.h"
+#include "audio/engine/decoder_fixture.h"
+#include "audio/engine/decoding/decoder.h"
 #include "hostile_archives_fixture.h"
 #include "io/project_archive_format.h"
 #include "io/project_document.h"
@@ -32,6 +37,7 @@ struct ChildOutcome {
 };
 
 using SampleCheck = std::function<bool(const engine::AudioBuffer&)>;
+using SampleRead = std::function<std::shared_ptr<engine::AudioBuffer>()>;
 
 long peakResidentKb() {
     rusage usage{};
@@ -39,10 +45,10 @@ long peakResidentKb() {
     return usage.ru_maxrss;
 }
 
-// Reads the archive in a child process: whether it was refused, why, how
-// far the peak resident size grew while it was read, and what `check` says
-// of the sample read (asked afterwards).
-ChildOutcome readInChild(const ByteBuffer& archive, const SampleCheck& check = {}) {
+// Reads a sample in a child process: whether it was refused (readSample threw), why,
+// how far the peak resident size grew while it was read, and what `check`
+// says of the sample read (asked afterwards).
+ChildOutcome readInChild(const SampleRead& readSample, const SampleCheck& check = {}) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return {};
     const pid_t child = fork();
@@ -51,12 +57,12 @@ ChildOutcome readInChild(const ByteBuffer& archive, const SampleCheck& check = {
         ChildOutcome outcome;
         const long before = peakResidentKb();
         try {
-            const LoadedProject loaded = readProjectArchive(archive, 48000, 1280);
+            const std::shared_ptr<engine::AudioBuffer> sample = readSample();
             outcome.growthKb = peakResidentKb() - before;
-            outcome.channels = loaded.sample->numberOfChannels();
-            outcome.frames = loaded.sample->length();
-            outcome.asExpected = check && check(*loaded.sample);
-        } catch (const ProjectLoadError& e) {
+            outcome.channels = sample->numberOfChannels();
+            outcome.frames = sample->length();
+            outcome.asExpected = check && check(*sample);
+        } catch (const std::runtime_error& e) {  // ProjectLoadError, DecodeError
             outcome.growthKb = peakResidentKb() - before;
             outcome.refused = true;
             std::strncpy(outcome.description, e.what(), sizeof outcome.description - 1);
@@ -74,6 +80,37 @@ ChildOutcome readInChild(const ByteBuffer& archive, const SampleCheck& check = {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     return outcome;
 }
+
+ChildOutcome readInChild(const ByteBuffer& archive, const SampleCheck& check = {}) {
+    return readInChild([&] { return readProjectArchive(archive, 48000, 1280).sample; }, check);
+}
+
+// The file ffmpeg makes with these arguments (before the output's name).
+ByteBuffer encoded(const std::string& arguments, const char* fileName) {
+    engine::test::TempFolder folder;
+    const std::string path = (folder.path() / fileName).string();
+    EXPECT_TRUE(engine::test::runFfmpeg(arguments + " '" + path + "'")) << arguments;
+    return engine::test::readFile(path);
+}
+
+struct LongSilence {
+    const char* name;
+    const char* entry;
+    ByteBuffer file;
+};
+
+// Files under 1 MB of compressed silence that decode to more than 2 GiB at 48
+// kHz: three hours of mono, or one and a half of stereo.
+std::vector<LongSilence> longCompressedSilences() {
+    std::vector<LongSilence> files;
+    files.push_back({"a FLAC of 3.3 hours of silence", "audio.flac",
+                     encoded("-f lavfi -i anullsrc=r=1000:cl=mono -t 12000 -c:a flac", "silence.flac")});
+    files.push_back({"an Ogg Vorbis of 1.7 hours of stereo silence", "audio.ogg",
+                     encoded("-f lavfi -i anullsrc=r=2000:cl=stereo -t 6000 -c:a libvorbis", "silence.ogg")});
+    return files;
+}
+
+constexpr const char* kTooLong = "the audio is too long: more than 2 GiB once decoded";
 
 ProjectDocument smallDocument() {
     ProjectDocument d;
@@ -113,6 +150,9 @@ TEST(HostileArchiveMemory, EachRefusedArchiveUnder10MBCostsUnder200MB) {
                      otherToolZip({{"audio.wav", wav}, {"project.json", bytesOf(hugePatternThenAFault())}}),
                      "swingAmount is missing"});
     for (HostileArchive& c : gigabyteEntryArchives(text)) cases.push_back(std::move(c));
+    for (const LongSilence& silence : longCompressedSilences())
+        cases.push_back({silence.name, otherToolZip({{silence.entry, silence.file}, {"project.json", bytesOf(text)}}),
+                         kTooLong});
     for (const HostileArchive& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_LT(c.archive.size(), std::size_t{10} << 20);
@@ -181,6 +221,58 @@ TEST(HostileArchiveMemory, OtherChannelsMadeToExhaustMemoryAreLeftOutCheaply) {
         EXPECT_LT(outcome.growthKb, kMostGrowthKb);
         std::printf("%s: %zu bytes, %ld KB peak growth\n", c.name, c.archive.size(), outcome.growthKb);
     }
+}
+
+// An imported file goes through the same decoder: one that cannot fit is
+// refused as cheaply.
+TEST(HostileArchiveMemory, ACompressedFileThatCannotFitIsRefusedCheaply) {
+    for (const LongSilence& silence : longCompressedSilences()) {
+        SCOPED_TRACE(silence.name);
+        const ChildOutcome outcome = readInChild([&] {
+            engine::MemoryInput input(silence.file.data(), silence.file.size());
+            return engine::decodeAudio(input, 48000);
+        });
+        EXPECT_TRUE(outcome.refused);
+        EXPECT_STREQ(outcome.description, kTooLong);
+        EXPECT_LT(outcome.growthKb, kMostGrowthKb);
+        std::printf("%s: %zu bytes, %ld KB peak growth\n", silence.name, silence.file.size(), outcome.growthKb);
+    }
+}
+
+// A compressed entry that fits loads bit for bit, costing little more than
+// its decoded sample: counting its frames first keeps none of them.
+TEST(HostileArchiveMemory, ALongFlacEntryLoadsBitForBitAtTheCostOfItsSample) {
+    constexpr std::size_t kFrames = 48000 * 120;
+    const auto value = [](std::size_t f) {
+        return static_cast<std::int16_t>(std::lround(12000 * std::sin(0.003 * f) + 500 * std::sin(0.7 * f)));
+    };
+    ByteBuffer wav = wavHeader(48000, kFrames * 2);
+    for (std::size_t f = 0; f < kFrames; ++f) {
+        const auto v = static_cast<std::uint16_t>(value(f));
+        wav.insert(wav.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+    }
+    engine::test::TempFolder folder;
+    const std::string wavPath = (folder.path() / "ramp.wav").string();
+    {
+        std::ofstream out(wavPath, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    }
+    const ByteBuffer flac = encoded("-i '" + wavPath + "' -c:a flac", "ramp.flac");
+    const ByteBuffer archive =
+        otherToolZip({{"audio.flac", flac}, {"project.json", bytesOf(projectDocumentText(smallDocument()))}});
+    const auto framesAsStored = [&](const engine::AudioBuffer& sample) {
+        const float* frames = sample.getChannelData(0);
+        for (std::size_t f = 0; f < sample.length(); ++f)
+            if (frames[f] != static_cast<float>(value(f)) / 32768.0f) return false;
+        return true;
+    };
+    const ChildOutcome outcome = readInChild(archive, framesAsStored);
+    ASSERT_FALSE(outcome.refused) << outcome.description;
+    EXPECT_EQ(outcome.frames, kFrames);
+    EXPECT_TRUE(outcome.asExpected);
+    const long sampleKb = static_cast<long>(outcome.frames * sizeof(float) / 1024);
+    EXPECT_LT(outcome.growthKb, sampleKb + 64 * 1024) << "the sample takes " << sampleKb << " KB";
+    std::printf("%zu bytes, %ld KB peak growth for a sample of %ld KB\n", archive.size(), outcome.growthKb, sampleKb);
 }
 
 }  // namespace

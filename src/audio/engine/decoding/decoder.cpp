@@ -48,19 +48,39 @@ std::string describeSeconds(double seconds) {
     return text;
 }
 
+// Whether a decoding run keeps the frames it makes, or only counts them.
+enum class Output { kept, counted };
+
 // One decoding run: the demuxer, the decoder of the first audio stream, and a
 // resampler to planar float at the target rate, set up from the first frame (and
 // again if the stream changes its format on the way).
 class Decoding {
 public:
-    Decoding(DecoderInput& input, int targetRate, const DecodeLimits& limits)
-        : source_{input}, targetRate_(targetRate), limits_(limits) {
+    Decoding(DecoderInput& input, int targetRate, const DecodeLimits& limits, Output output)
+        : source_{input}, targetRate_(targetRate), limits_(limits), keep_(output == Output::kept) {
         openInput();
+        // An input that could not go on while its header was read goes no further.
+        if (const std::exception_ptr why = input.failure()) std::rethrow_exception(why);
         openDecoder();
         timeline_ = FrameTimeline(statedSeconds());
     }
 
+    // Whether the header alone showed that the decoded audio fits (the PCM
+    // audio of a WAV file).
+    bool fitsByItsHeader() const { return fitsByItsHeader_; }
+
     std::shared_ptr<AudioBuffer> run(DecodeReport& report) {
+        decodeAll();
+        report = describeLosses();
+        return AudioBuffer::adopt(std::move(output_), targetRate_);
+    }
+
+    // Decodes to the end, keeping only what one frame needs: throws as run()
+    // does, for audio past the limits too, before their memory is spent.
+    void count() { decodeAll(); }
+
+private:
+    void decodeAll() {
         std::unique_ptr<AVPacket, PacketDeleter> packet(checkedAlloc(av_packet_alloc()));
         // A read error (data cut short or damaged) ends the stream like its end does.
         int r;
@@ -73,12 +93,8 @@ public:
         decodePacket(nullptr);  // drain the decoder
         if (resampler_) drainResampler();
         if (frames_ == 0) throw DecodeError("no audio could be decoded from the data");
-
-        report = describeLosses();
-        return AudioBuffer::adopt(std::move(output_), targetRate_);
     }
 
-private:
     void openInput() {
         auto* ioBuffer = static_cast<uint8_t*>(checkedAlloc(av_malloc(kIoBufferSize)));
         AVIOContext* io = avio_alloc_context(ioBuffer, kIoBufferSize, 0, &source_,
@@ -100,7 +116,7 @@ private:
         // A WAV file's header tells all before any audio is read.
         if (format->nb_streams > 0 && format->streams[0]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
             checkFileRate(format->streams[0]->codecpar->sample_rate);
-            refuseWavPastTheLimit(*format->streams[0]->codecpar);
+            fitsByItsHeader_ = refuseWavPastTheLimit(*format->streams[0]->codecpar);
         }
         if (int r = avformat_find_stream_info(format, nullptr); r < 0)
             fail("unreadable audio data", r);
@@ -156,19 +172,20 @@ private:
 
     // The PCM audio of a WAV file decodes to as many frames as its data
     // chunk holds (or, cut short, as the file holds), so one that cannot fit
-    // is refused before its audio is read.
-    void refuseWavPastTheLimit(const AVCodecParameters& stream) const {
+    // is refused before its audio is read. Whether the header told.
+    bool refuseWavPastTheLimit(const AVCodecParameters& stream) const {
         const std::span<const std::uint8_t> head = source_.input.head();
         const std::optional<WavData> data = statedWavData(head.data(), head.size());
         const int bits = av_get_exact_bits_per_sample(stream.codec_id);
         const int channels = stream.ch_layout.nb_channels;
-        if (!data || bits < 8 || bits % 8 != 0 || channels <= 0 || stream.sample_rate <= 0) return;
+        if (!data || bits < 8 || bits % 8 != 0 || channels <= 0 || stream.sample_rate <= 0) return false;
         const std::uint64_t size = source_.input.size();
         const std::uint64_t present = size > data->offset ? size - data->offset : 0;
         const std::uint64_t bytes = std::min<std::uint64_t>(present, data->length.value_or(present));
         const std::uint64_t frames = bytes / (std::uint64_t(channels) * std::uint64_t(bits / 8));
         if (double(frames) * targetRate_ / stream.sample_rate > double(maxFrames(std::size_t(channels))))
             failTooLong();
+        return true;
     }
 
     // Packets the decoder rejects as invalid are skipped, so damaged data plays
@@ -210,7 +227,7 @@ private:
             if (int r = outputLayout_.copyFrom(layout.value); r < 0) fail("bad channel layout", r);
             output_.resize(std::size_t(layout.value.nb_channels));
             planes_.resize(output_.size());
-            const std::size_t reserve = expectedFrames();
+            const std::size_t reserve = keep_ ? expectedFrames() : 0;
             for (auto& channel : output_) channel.reserve(reserve);
         } else {
             drainResampler();
@@ -226,20 +243,23 @@ private:
         inputRate_ = frame->sample_rate;
     }
 
-    // Converts count input frames (none when draining) onto the end of the output.
+    // Converts count input frames (none when draining) onto the end of the
+    // output; when counting, over the last ones converted.
     void convert(const uint8_t* const* input, int count) {
         const int capacity = swr_get_out_samples(resampler_.get(), count);
         if (capacity <= 0) return;
         if (frames_ + std::size_t(capacity) > maxFrames()) failTooLong();
+        const std::size_t at = keep_ ? frames_ : 0;
         for (std::size_t c = 0; c < output_.size(); ++c) {
-            output_[c].resize(frames_ + std::size_t(capacity));
-            planes_[c] = reinterpret_cast<uint8_t*>(output_[c].data() + frames_);
+            output_[c].resize(at + std::size_t(capacity));
+            planes_[c] = reinterpret_cast<uint8_t*>(output_[c].data() + at);
         }
         const int converted = swr_convert(resampler_.get(), planes_.data(), capacity,
                                           const_cast<const uint8_t**>(input), count);
         if (converted < 0) fail("cannot resample the audio", converted);
         frames_ += std::size_t(converted);
-        for (auto& channel : output_) channel.resize(frames_);
+        if (keep_)
+            for (auto& channel : output_) channel.resize(frames_);
     }
 
     std::optional<double> frameStart(const AVFrame* frame) const {
@@ -291,6 +311,8 @@ private:
     InputCursor source_;
     int targetRate_;
     DecodeLimits limits_;
+    bool keep_;
+    bool fitsByItsHeader_ = false;
     std::unique_ptr<AVIOContext, IoDeleter> io_;
     std::unique_ptr<AVFormatContext, FormatDeleter> format_;  // closed before io_ is freed
     AVStream* stream_ = nullptr;
@@ -334,8 +356,13 @@ std::shared_ptr<AudioBuffer> decodeAudio(DecoderInput& input, double targetRate,
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
     DecodeReport ignored;
+    const int rate = int(std::lround(targetRate));
     try {
-        return Decoding(input, int(std::lround(targetRate)), limits).run(report ? *report : ignored);
+        // Other formats can pack hours into a few bytes: their frames are
+        // counted first, so that audio past the limits is refused before its
+        // memory is spent.
+        if (Decoding counting(input, rate, limits, Output::counted); !counting.fitsByItsHeader()) counting.count();
+        return Decoding(input, rate, limits, Output::kept).run(report ? *report : ignored);
     } catch (const DecodeError&) {
         // What FFmpeg makes of an input that stopped is no reason to tell.
         if (const std::exception_ptr why = input.failure()) std::rethrow_exception(why);

@@ -100,7 +100,9 @@ constexpr int kHighestFileRate = 768000;
 // cut; frames lost inside the file are replaced by silence of their duration,
 // so what follows them keeps its time; a WAV file ends where its header's
 // data chunk says, whatever follows, and one whose PCM audio would decode past
-// maxDecodedBytes is refused before its audio is read. When report is given
+// maxDecodedBytes is refused before its audio is read; other audio is decoded
+// once without keeping its frames, to be refused the same way before its
+// memory is spent, and then again for its frames. When report is given
 // it says whether the result is partial and why.
 // Keeps no state between calls: any thread may call it. Throws DecodeError
 // (also for data past the limits, or when memory runs out), or
