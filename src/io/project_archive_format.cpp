@@ -37,7 +37,9 @@ ProjectDocument readDocument(const ZipReader& zip) {
 std::shared_ptr<engine::AudioBuffer> decodeEntry(const ZipReader& zip, const std::string& entry, double rate,
                                                  const ReadingControl& control, EntryShare share) {
     ZipEntryInput input(zip, entry, kMaxAudioEntryBytes, control, share);
-    std::shared_ptr<engine::AudioBuffer> audio = engine::decodeAudio(input, rate);
+    engine::DecodeLimits limits;
+    limits.countFirst = true;  // a refused archive stays small, whatever its audio packs
+    std::shared_ptr<engine::AudioBuffer> audio = engine::decodeAudio(input, rate, nullptr, limits);
     input.finish();
     return audio;
 }

@@ -223,14 +223,16 @@ TEST(HostileArchiveMemory, OtherChannelsMadeToExhaustMemoryAreLeftOutCheaply) {
     }
 }
 
-// An imported file goes through the same decoder: one that cannot fit is
-// refused as cheaply.
-TEST(HostileArchiveMemory, ACompressedFileThatCannotFitIsRefusedCheaply) {
+// The decoder counting first refuses such audio as cheaply from any input
+// (an import decodes once: the second pass would cost every import its time).
+TEST(HostileArchiveMemory, ACompressedFileThatCannotFitIsRefusedCheaplyWhenCountedFirst) {
     for (const LongSilence& silence : longCompressedSilences()) {
         SCOPED_TRACE(silence.name);
         const ChildOutcome outcome = readInChild([&] {
             engine::MemoryInput input(silence.file.data(), silence.file.size());
-            return engine::decodeAudio(input, 48000);
+            engine::DecodeLimits limits;
+            limits.countFirst = true;
+            return engine::decodeAudio(input, 48000, nullptr, limits);
         });
         EXPECT_TRUE(outcome.refused);
         EXPECT_STREQ(outcome.description, kTooLong);

@@ -358,10 +358,11 @@ std::shared_ptr<AudioBuffer> decodeAudio(DecoderInput& input, double targetRate,
     DecodeReport ignored;
     const int rate = int(std::lround(targetRate));
     try {
-        // Other formats can pack hours into a few bytes: their frames are
-        // counted first, so that audio past the limits is refused before its
-        // memory is spent.
-        if (Decoding counting(input, rate, limits, Output::counted); !counting.fitsByItsHeader()) counting.count();
+        // Other formats can pack hours into a few bytes: counted first, audio
+        // past the limits is refused before its memory is spent.
+        if (limits.countFirst) {
+            if (Decoding counting(input, rate, limits, Output::counted); !counting.fitsByItsHeader()) counting.count();
+        }
         return Decoding(input, rate, limits, Output::kept).run(report ? *report : ignored);
     } catch (const DecodeError&) {
         // What FFmpeg makes of an input that stopped is no reason to tell.

@@ -86,6 +86,11 @@ struct DecodeLimits {
     // The decoded audio as 32-bit samples, all channels together: 2 GiB is
     // 93 minutes of stereo at 48 kHz.
     std::size_t maxDecodedBytes = 2 * kGiB;
+    // Audio other than the PCM of a WAV file is decoded once without keeping
+    // its frames first, so that audio past maxDecodedBytes is refused before
+    // its memory is spent, at the cost of a second decoding (for readers that
+    // must stay small when they refuse, such as a project's archive).
+    bool countFirst = false;
 };
 
 // Sample rates a file may have. Others are refused before anything is
@@ -100,9 +105,8 @@ constexpr int kHighestFileRate = 768000;
 // cut; frames lost inside the file are replaced by silence of their duration,
 // so what follows them keeps its time; a WAV file ends where its header's
 // data chunk says, whatever follows, and one whose PCM audio would decode past
-// maxDecodedBytes is refused before its audio is read; other audio is decoded
-// once without keeping its frames, to be refused the same way before its
-// memory is spent, and then again for its frames. When report is given
+// maxDecodedBytes is refused before its audio is read (other audio too, when
+// the limits ask to count first). When report is given
 // it says whether the result is partial and why.
 // Keeps no state between calls: any thread may call it. Throws DecodeError
 // (also for data past the limits, or when memory runs out), or
