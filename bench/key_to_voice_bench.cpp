@@ -10,7 +10,9 @@
 // stretched as it plays; the whole stretch begins), ready after,
 // with the effects computed afresh over the stretched frames. The "minute"
 // cases press a 60 s slice: the voice starts from its first frames while a
-// worker computes the rest (waited for between presses, untimed).
+// worker computes the rest (waited for between presses, untimed);
+// "measured_ahead" after the measures of its chain were taken ahead, as they
+// are after an edit (untimed), "five_seconds" on a 5 s slice.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -22,6 +24,7 @@
 #include "busy_slice.h"
 #include "audio/effects/slice_effects.h"
 #include "audio/effects/voice_buffer_filler.h"
+#include "effects/effects_ahead.h"
 #include "input/note_dispatcher.h"
 #include "stretch/slice_stretch.h"
 
@@ -79,14 +82,18 @@ void keyToVoice(benchmark::State& bench, bool effectsOn, bool cached, Stretch st
     tearDown();
 }
 
-void keyToMinuteVoice(benchmark::State& bench, bool reverb) {
-    setUp(true, 60);
+void keyToLongVoice(benchmark::State& bench, bool reverb, bool measuredAhead = false, double seconds = 60) {
+    setUp(true, seconds);
     norv::state.effects.reverb.enabled = reverb;
     for (auto _ : bench) {
         bench.PauseTiming();
         norv::handleVirtualMidiMessage(kNote, 0);
         norv::waitForVoiceBuffersFilled();
         norv::invalidateSliceEffectsCache();
+        if (measuredAhead) {
+            norv::measureEffectsAhead();
+            while (norv::effectsMeasuresUnderWay()) QCoreApplication::processEvents();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         QCoreApplication::processEvents();
         bench.ResumeTiming();
@@ -102,8 +109,10 @@ void KeyToVoice_effects_on_cached(benchmark::State& bench) { keyToVoice(bench, t
 void KeyToVoice_stretch_not_ready(benchmark::State& bench) { keyToVoice(bench, true, false, Stretch::NotReady); }
 void KeyToVoice_stretch_ready(benchmark::State& bench) { keyToVoice(bench, true, false, Stretch::Ready); }
 void KeyToVoice_off_stretch_not_ready(benchmark::State& bench) { keyToVoice(bench, false, false, Stretch::NotReady); }
-void KeyToVoice_minute(benchmark::State& bench) { keyToMinuteVoice(bench, true); }
-void KeyToVoice_minute_no_reverb(benchmark::State& bench) { keyToMinuteVoice(bench, false); }
+void KeyToVoice_minute(benchmark::State& bench) { keyToLongVoice(bench, true); }
+void KeyToVoice_minute_no_reverb(benchmark::State& bench) { keyToLongVoice(bench, false); }
+void KeyToVoice_minute_measured_ahead(benchmark::State& bench) { keyToLongVoice(bench, true, true); }
+void KeyToVoice_five_seconds(benchmark::State& bench) { keyToLongVoice(bench, true, false, 5); }
 
 }  // namespace
 
@@ -128,6 +137,11 @@ BENCHMARK(KeyToVoice_minute_no_reverb)
     ->Name("KeyToVoice/minute_effects_on_no_reverb")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+BENCHMARK(KeyToVoice_minute_measured_ahead)
+    ->Name("KeyToVoice/minute_effects_on_measured_ahead")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK(KeyToVoice_five_seconds)->Name("KeyToVoice/five_seconds_effects_on")->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(KeyToVoice_effects_on_cached)
     ->Name("KeyToVoice/effects_on_cached")
     ->Unit(benchmark::kMillisecond)

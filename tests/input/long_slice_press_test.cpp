@@ -2,8 +2,10 @@
 // without holding up the window's event loop: the voice starts from the first
 // frames of its buffer while a worker computes the rest, far enough ahead
 // that the output, playing at its own pace, never reaches frames not yet
-// computed. (The reverb is left out: its wet signal is scaled by its peak over
-// the whole slice, so a start still runs the stages before it over all of it.)
+// computed. With the reverb, whose wet signal is scaled by its peak over the
+// whole slice, that holds once the measures of the slice's chain were taken
+// ahead after the change of effects; a press before then runs the stages
+// before the reverb over all of the slice.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
@@ -12,13 +14,17 @@
 #include <cmath>
 
 #include "../app/window_fixture.h"
+#include "audio/effects/effect_chain.h"
 #include "audio/effects/slice_effects.h"
+#include "audio/effects/slice_frames.h"
 #include "audio/effects/voice_buffer_filler.h"
 #include "audio/engine/audio_context.h"
 #include "audio/engine/nodes/audio_buffer_source_node.h"
 #include "audio/output_stage.h"
 #include "audio/voice.h"
 #include "audio/voices.h"
+#include "effects/effects_ahead.h"
+#include "model/changes.h"
 #include "playing/slice_playing.h"
 #include "stretch/slice_stretch.h"
 #include "model/state.h"
@@ -50,7 +56,7 @@ Effects rack(bool compressor) {
     return fx;
 }
 
-class LongSlicePress : public WindowTest, public ::testing::WithParamInterface<Rack> {
+class LongSlicePressFixture : public WindowTest {
 protected:
     static constexpr double kRate = 48000;
     static constexpr double kSeconds = 60;
@@ -83,6 +89,7 @@ protected:
     void TearDown() override {
         stopAllSound();
         waitForVoiceBuffersFilled();
+        waitUntil([] { return !effectsMeasuresUnderWay(); }, 60s);
         waitUntil([] { return !stretchesUnderWay(); }, 60s);
         state.stretchToTempo = false;
         invalidateSliceStretches();
@@ -102,8 +109,27 @@ protected:
         });
     }
 
+    // The first voice of a run builds the output's graph; that is not
+    // what is measured.
+    void warmUp() {
+        playSlice(1);
+        stopSlice(1);
+        pumpEvents(50ms);
+    }
+
+    // Presses the key of slice 0 and waits for its voice's buffer.
+    std::shared_ptr<engine::AudioBuffer> pressAndWaitForVoice() {
+        watchdog.reset();
+        pressSliceKeyFromTheLoop();
+        if (!waitUntil([] { return state.playingSources.contains(VoiceKey{0}); }, 5s)) return nullptr;
+        pumpEvents(100ms);
+        return state.playingSources.at(VoiceKey{0})->source->buffer();
+    }
+
     LoopWatchdog watchdog;
 };
+
+class LongSlicePress : public LongSlicePressFixture, public ::testing::WithParamInterface<Rack> {};
 
 TEST_P(LongSlicePress, PressingKeepsTheLoopTurningAndTheVoiceNeverOutrunsItsEffects) {
     state.effects = GetParam().effects;
@@ -113,11 +139,7 @@ TEST_P(LongSlicePress, PressingKeepsTheLoopTurningAndTheVoiceNeverOutrunsItsEffe
         setTempo(state, 120);
     }
     const double heardFor = GetParam().stretched ? 0.8 * kSeconds : kSeconds;
-    // The first voice of a run builds the output's graph; that is not
-    // what is measured here.
-    playSlice(1);
-    stopSlice(1);
-    pumpEvents(50ms);
+    warmUp();
     watchdog.reset();
     pressSliceKeyFromTheLoop();
     ASSERT_TRUE(waitUntil([] { return state.playingSources.contains(VoiceKey{0}); }, 5s)) << "no voice";
@@ -142,6 +164,81 @@ INSTANTIATE_TEST_SUITE_P(Racks, LongSlicePress,
                                            Rack{"CompressorOverdriveAndDecimator", rack(true)},
                                            Rack{"StretchedOverdriveAndDecimator", rack(false), true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace norv::test
+
+namespace norv::test {
+namespace {
+
+Effects everyEffect(double compressorRatio) {
+    Effects fx = rack(true);
+    fx.compressor.ratio = compressorRatio;
+    fx.reverb = {ReverbMode::Long, 40, true};
+    return fx;
+}
+
+// Slice 0 through `effects` over the whole list at once, as a render gives it.
+std::vector<float> wholeChainOfSlice(const Effects& effects) {
+    const engine::AudioBuffer& sample = *state.audioBuffer;
+    std::vector<double> work(sample.length());
+    readSliceFrames(sample, 0, *sliceFramesOf(0, state.slices[0]->end, sample), false, work);
+    runEffectChain(work, effects, sample.sampleRate());
+    return {work.begin(), work.end()};
+}
+
+std::vector<float> samplesOf(const engine::AudioBuffer& buffer) {
+    const float* data = buffer.getChannelData(0);
+    return {data, data + buffer.length()};
+}
+
+class LongSlicePressMeasuredAhead : public LongSlicePressFixture {
+protected:
+    // The effects changed as the rack changes them: the record, then the
+    // announcement every view follows.
+    static void changeEffects(const Effects& effects) {
+        state.effects = effects;
+        announce(Change::Effects);
+    }
+
+    static bool measuresTakenFor(const Effects& effects) {
+        return !framesToMeasureAhead(state.audioBuffer, *state.slices[0], effects) && !effectsMeasuresUnderWay();
+    }
+
+    // A press on slice 0 starts its voice without holding up the loop, and
+    // the voice plays what the whole-list chain gives with `effects`.
+    void pressAndExpectTheWholeChainAtOnce(const Effects& effects) {
+        const auto buffer = pressAndWaitForVoice();
+        ASSERT_TRUE(buffer) << "no voice";
+        EXPECT_LE(watchdog.longestBusyGap(), kLongestBusyGap);
+        EXPECT_LE(watchdog.longestGap(), kLongestWallGap);
+        waitForVoiceBuffersFilled();
+        ASSERT_TRUE(buffer->filled());
+        EXPECT_EQ(samplesOf(*buffer), wholeChainOfSlice(effects));
+        EXPECT_EQ(buffer->framesMissed(), 0u);
+    }
+};
+
+TEST_F(LongSlicePressMeasuredAhead, WithTheReverbAPressAfterTheMeasuresKeepsTheLoopTurningAndPlaysTheWholeChain) {
+    warmUp();
+    const Effects effects = everyEffect(6);
+    changeEffects(effects);
+    ASSERT_TRUE(waitUntil([&] { return measuresTakenFor(effects); }, 60s));
+
+    pressAndExpectTheWholeChainAtOnce(effects);
+}
+
+TEST_F(LongSlicePressMeasuredAhead, AChangeWhileMeasuringIsWhatTheNextPressPlays) {
+    warmUp();
+    changeEffects(everyEffect(6));
+    ASSERT_TRUE(waitUntil([] { return effectsMeasuresUnderWay(); }, 10s)) << "no measures begun";
+    // A harder compressor changes the level into the reverb, and so its peak.
+    const Effects newer = everyEffect(8);
+    changeEffects(newer);
+    ASSERT_TRUE(waitUntil([&] { return measuresTakenFor(newer); }, 60s));
+
+    pressAndExpectTheWholeChainAtOnce(newer);
+}
 
 }  // namespace
 }  // namespace norv::test

@@ -132,6 +132,12 @@ TEST_F(TransportOnJack, FollowingAMasterEveryOnsetLiesOnItsGridThroughStartStopR
     const double rate = output.rate;
     // 120 BPM: a step is 6000 frames, a bar 96000; bar 4 begins at 288000, from where the tempo is 97.
     const double bar4 = 3 * 96000;
+    {
+        // Where an earlier take leaves it: stopped far from the start.
+        JackTransportClient earlier("norv-transport-earlier-" + std::to_string(getpid()), {}, 4096);
+        earlier.start({{Kind::Locate, 400000, -1, 2}});
+        ASSERT_TRUE(runUntil([&] { return earlier.scriptDone(); }, 5000));
+    }
     auto client = openClient({{0, 120}, {bar4, 97}}, 12);
     const double step97 = rate * 60 / 97 / 4;
     client->start({{Kind::Start, 0, -1, 10},
@@ -146,14 +152,15 @@ TEST_F(TransportOnJack, FollowingAMasterEveryOnsetLiesOnItsGridThroughStartStopR
     runFor(100);
     client->stop();
     EXPECT_FALSE(state.isSequencerPlaying) << "the transport stopped, and so did the sequencer";
+    ASSERT_FALSE(client->full()) << "the take outgrew the client's record";
 
     const auto periods = client->periods();
-    const auto heard = onsets(client->recorded());
+    std::ostringstream problems;
     std::vector<std::int64_t> heardFrames;
-    for (std::size_t at : heard) {
+    for (std::size_t at : onsets(client->recorded())) {
         const std::optional<std::int64_t> frame = transportFrameOf(periods, at);
-        EXPECT_TRUE(frame) << "an onset while the transport did not roll, recorded frame " << at;
         if (frame) heardFrames.push_back(*frame);
+        else problems << "an onset while the transport did not roll, recorded frame " << at << "; ";
     }
     // Every step of the master's grid in the stretches that rolled, at its frame.
     std::vector<double> grid;
@@ -165,7 +172,6 @@ TEST_F(TransportOnJack, FollowingAMasterEveryOnsetLiesOnItsGridThroughStartStopR
         }
     // A voice rises from 0 over its fade-in: the frame it starts at is
     // silent, and it is heard from the next.
-    std::ostringstream problems;
     double worst = 0;
     if (grid.size() != 9u + 16u + 10u) problems << grid.size() << " steps rolled instead of 35; ";
     if (heardFrames.size() != grid.size()) problems << heardFrames.size() << " onsets for " << grid.size() << " steps; ";

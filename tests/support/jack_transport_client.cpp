@@ -54,10 +54,13 @@ void JackTransportClient::start(std::vector<Move> script) {
     recording_.store(false);
     script_ = std::move(script);
     periodsSinceMove_ = 0;
+    settled_ = false;
     recordedFrames_.store(0);
     periodCount_.store(0);
     xruns_.store(0);
     next_.store(0, std::memory_order_release);
+    jack_transport_stop(client_);
+    jack_transport_locate(client_, 0);
     recording_.store(true, std::memory_order_release);
 }
 
@@ -125,7 +128,12 @@ int JackTransportClient::onProcess(unsigned frames, void* self) {
     auto* client = static_cast<JackTransportClient*>(self);
     if (!client->recording_.load(std::memory_order_acquire)) return 0;
     jack_position_t pos;
-    const bool rolling = jack_transport_query(client->client_, &pos) == JackTransportRolling;
+    const jack_transport_state_t state = jack_transport_query(client->client_, &pos);
+    if (!client->settled_) {
+        if (state != JackTransportStopped || pos.frame != 0) return 0;
+        client->settled_ = true;
+    }
+    const bool rolling = state == JackTransportRolling;
     const std::size_t have = client->recordedFrames_.load(std::memory_order_relaxed);
     const std::size_t n = std::min<std::size_t>(frames, client->audio_.size() - have);
     const std::size_t p = client->periodCount_.load(std::memory_order_relaxed);

@@ -51,11 +51,15 @@ public:
     // Connects `port` (a full port name) to the recorded input.
     bool connectFrom(const std::string& port);
 
-    // Recording starts now; the script runs from now.
+    // Stops the transport and returns it to frame 0, wherever an earlier
+    // take left it; recording and the script begin in the first period that
+    // finds it there.
     void start(std::vector<Move> script);
     void stop();
     bool scriptDone() const { return next_.load(std::memory_order_acquire) >= script_.size(); }
     int xruns() const { return xruns_.load(std::memory_order_acquire); }
+    // The record ran out of room: the take's end is missing from it.
+    bool full() const { return recordedFrames_.load(std::memory_order_acquire) == audio_.size(); }
 
     std::vector<float> recorded() const;
     std::vector<Period> periods() const;
@@ -82,6 +86,7 @@ private:
     std::vector<Move> script_;
     std::atomic<std::size_t> next_{0};
     int periodsSinceMove_ = 0;
+    bool settled_ = false;  // the transport was found stopped at frame 0
     std::vector<float> audio_;
     std::vector<Period> periods_;
     std::atomic<std::size_t> recordedFrames_{0};

@@ -22,17 +22,32 @@ constexpr std::size_t kPassBlock = 16384;
     return sum;
 }
 
+bool compressorRuns(const Effects& effects) {
+    return stageRuns(effects, effects.compressor) && effects.compressor.ratio > 1;
+}
+
 }  // namespace
+
+bool chainMeasuresWholeInput(const Effects& effects) {
+    return compressorRuns(effects) || stageRuns(effects, effects.reverb);
+}
 
 ChainInBlocks::ChainInBlocks(std::size_t length, Reader read, const Effects& effects, double sampleRate)
     : length_(length), read_(std::move(read)), effects_(effects),
-      compress_(stageRuns(effects, effects.compressor) && effects.compressor.ratio > 1),
+      compress_(compressorRuns(effects)),
       overdrive_(stageRuns(effects, effects.overdrive)), decimate_(stageRuns(effects, effects.decimator)),
       stagedInput_(new double[length]) {
     if (stageRuns(effects, effects.reverb)) reverb_.emplace(effects.reverb.mode, sampleRate);
 }
 
+void ChainInBlocks::useMeasures(const ChainMeasures& measures) {
+    measures_ = measures;
+    measured_ = true;
+}
+
 void ChainInBlocks::measure() {
+    if (measured_) return;
+    measured_ = true;
     if (compress_) {
         // Added first to last, as over the whole list.
         double sumOfSquares = 0;
@@ -42,7 +57,7 @@ void ChainInBlocks::measure() {
             read_(at, part);
             sumOfSquares = addSquares(sumOfSquares, part);
         }
-        compressorGain_ = compressorGain(sumOfSquares, length_, effects_.compressor.ratio);
+        measures_.compressorGain = compressorGain(sumOfSquares, length_, effects_.compressor.ratio);
     }
     if (!reverb_) return;
     stageUpTo(length_);
@@ -51,7 +66,7 @@ void ChainInBlocks::measure() {
     for (std::size_t at = 0; at < length_; at += wet.size()) {
         const std::span<double> part(wet.data(), std::min(wet.size(), length_ - at));
         reverb_->wetSignal(dry, at, part);
-        wetPeak_ = std::max(wetPeak_, largestMagnitude(part));
+        measures_.wetPeak = std::max(measures_.wetPeak, largestMagnitude(part));
     }
 }
 
@@ -59,7 +74,7 @@ void ChainInBlocks::stageUpTo(std::size_t to) {
     if (to <= staged_) return;
     const std::span<double> block(stagedInput_.get() + staged_, to - staged_);
     read_(staged_, block);
-    if (compress_) applyCompressorGainInPlace(block, compressorGain_, effects_.compressor.mix);
+    if (compress_) applyCompressorGainInPlace(block, measures_.compressorGain, effects_.compressor.mix);
     if (overdrive_) applyOverdriveInPlace(block, effects_.overdrive.drive, effects_.overdrive.mix);
     if (decimate_) applyDecimatorInPlace(block, effects_.decimator.bits, effects_.decimator.mix);
     staged_ = to;
@@ -77,7 +92,7 @@ void ChainInBlocks::produce(std::span<float> out) {
     thread_local std::vector<double> wet;
     wet.resize(count);
     reverb_->wetSignal(std::span<const double>(stagedInput_.get(), length_), produced_, wet);
-    blendReverb(staged, wet, wetPeak_, effects_.reverb.mix, wet);
+    blendReverb(staged, wet, measures_.wetPeak, effects_.reverb.mix, wet);
     std::transform(wet.begin(), wet.end(), out.begin(), [](double v) { return static_cast<float>(v); });
     produced_ += count;
 }

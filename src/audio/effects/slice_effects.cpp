@@ -1,8 +1,10 @@
 #include "audio/effects/slice_effects.h"
 
 #include <algorithm>
+#include <deque>
 #include <list>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "model/effects_settings.h"
@@ -89,13 +91,54 @@ ChainInBlocks::Reader sliceReader(std::shared_ptr<engine::AudioBuffer> sample, F
     };
 }
 
+// Measures taken ahead, the most recent last; no more than kMeasuresKept.
+struct MeasuredSlice {
+    std::weak_ptr<engine::AudioBuffer> sample;
+    FrameRange frames;
+    bool reverse;
+    Effects effects;
+    ChainMeasures measures;
+
+    bool isFor(const std::shared_ptr<engine::AudioBuffer>& s, FrameRange f, bool r, const Effects& e) const {
+        return !sample.owner_before(s) && !s.owner_before(sample) && frames == f &&
+               reverse == r && effects == e;
+    }
+};
+constexpr std::size_t kMeasuresKept = 1024;
+
+struct MeasuresAhead {
+    std::mutex lock;
+    std::deque<MeasuredSlice> kept;
+};
+
+MeasuresAhead& measuresAhead() {
+    static MeasuresAhead instance;
+    return instance;
+}
+
+std::optional<ChainMeasures> findMeasures(const std::shared_ptr<engine::AudioBuffer>& sample, FrameRange frames,
+                                          bool reverse, const Effects& effects) {
+    MeasuresAhead& m = measuresAhead();
+    const std::lock_guard hold(m.lock);
+    for (const MeasuredSlice& slice : m.kept)
+        if (slice.isFor(sample, frames, reverse, effects)) return slice.measures;
+    return std::nullopt;
+}
+
+std::unique_ptr<ChainInBlocks> sliceChain(const std::shared_ptr<engine::AudioBuffer>& sample, FrameRange frames,
+                                          bool reverse, const Effects& effects) {
+    return std::make_unique<ChainInBlocks>(static_cast<std::size_t>(frames.length()),
+                                           sliceReader(sample, frames, reverse), effects, sample->sampleRate());
+}
+
 std::shared_ptr<engine::AudioBuffer> processSlice(const std::shared_ptr<engine::AudioBuffer>& sample,
                                                   FrameRange frames, bool reverse, const Effects& effects,
                                                   Delivery delivery) {
     if (delivery == Delivery::WhilePlaying) {
-        const auto length = static_cast<std::size_t>(frames.length());
-        auto chain = std::make_unique<ChainInBlocks>(length, sliceReader(sample, frames, reverse), effects,
-                                                     sample->sampleRate());
+        auto chain = sliceChain(sample, frames, reverse, effects);
+        if (chain->measuresWholeInput())
+            if (const std::optional<ChainMeasures> measures = findMeasures(sample, frames, reverse, effects))
+                chain->useMeasures(*measures);
         return deliverWhilePlaying(std::move(chain), sample->sampleRate());
     }
     thread_local std::vector<double> work;
@@ -149,6 +192,27 @@ std::shared_ptr<engine::AudioBuffer> applyEffectsToFrames(std::span<const float>
     thread_local std::vector<double> work;
     work.assign(frames.begin(), frames.end());
     return bufferThroughChain(work, effects, sampleRate);
+}
+
+std::optional<FrameRange> framesToMeasureAhead(const std::shared_ptr<engine::AudioBuffer>& sample,
+                                               const Slice& slice, const Effects& effects) {
+    if (!sample) return std::nullopt;
+    const std::optional<FrameRange> frames = sliceFramesOf(slice.start, slice.end, *sample);
+    if (!frames || static_cast<double>(frames->length()) < kMeasureAheadSeconds * sample->sampleRate())
+        return std::nullopt;
+    if (!chainMeasuresWholeInput(effects) || findMeasures(sample, *frames, slice.reverse, effects)) return std::nullopt;
+    return frames;
+}
+
+void measureSliceAhead(const std::shared_ptr<engine::AudioBuffer>& sample, FrameRange frames, bool reverse,
+                       const Effects& effects) {
+    const std::unique_ptr<ChainInBlocks> chain = sliceChain(sample, frames, reverse, effects);
+    chain->measure();
+    MeasuresAhead& m = measuresAhead();
+    const std::lock_guard hold(m.lock);
+    std::erase_if(m.kept, [](const MeasuredSlice& slice) { return slice.sample.expired(); });
+    if (m.kept.size() == kMeasuresKept) m.kept.pop_front();
+    m.kept.push_back({sample, frames, reverse, effects, chain->measures()});
 }
 
 void invalidateSliceEffectsCache() { cache() = SliceEffectsCache{}; }

@@ -2,7 +2,10 @@
 // A slice's samples through the effect chain, ready for a voice.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
+
+#include "audio/effects/slice_frames.h"
 
 namespace norv {
 
@@ -54,6 +57,22 @@ std::shared_ptr<engine::AudioBuffer> applyEffectsToFrames(std::span<const float>
 // minutes of slices at 48 kHz), dropping the least recently used first; a
 // result larger than that is not kept.
 inline constexpr std::size_t kSliceEffectsCacheBytes = std::size_t(64) << 20;
+
+// Measures taken ahead. A start of a long slice whose chain measures the
+// whole slice before its first sample (the compressor's level, the reverb's
+// wet peak: tens of milliseconds for a minute) waits for that pass; with the
+// measures found here for its sample, frames, direction and effects, it
+// streams in blocks at once, the same samples. A few numbers per slice.
+//
+// The frames of `slice` when its measures are worth taking ahead: the chain
+// measures its whole input, the slice has at least kMeasureAheadSeconds of
+// frames and its measures are not kept yet. Window's thread.
+inline constexpr double kMeasureAheadSeconds = 5;
+std::optional<FrameRange> framesToMeasureAhead(const std::shared_ptr<engine::AudioBuffer>& sample,
+                                               const Slice& slice, const Effects& effects);
+// Measures the chain of those frames and keeps the result; any thread.
+void measureSliceAhead(const std::shared_ptr<engine::AudioBuffer>& sample, FrameRange frames, bool reverse,
+                       const Effects& effects);
 
 // Drops every cached result, freeing what no voice still plays. Call it when
 // the slice list is emptied or replaced (Clear, detection, deleting the

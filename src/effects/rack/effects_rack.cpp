@@ -1,6 +1,7 @@
 #include "effects/rack/effects_rack.h"
 
 #include "audio/output_stage.h"
+#include "effects/effects_ahead.h"
 #include "effects/rack/footswitch.h"
 #include "effects/rack/knob.h"
 #include "effects/rack/led.h"
@@ -325,6 +326,7 @@ QWidget* buildEffectsRack() {
     buildBypassPedal(bypassSlot);
     initKnobs();
     followChanges(built, {Change::Effects}, [](Change) { presentEffects(); });
+    measureEffectsAheadAfterEdits(built);
     return built;
 }
 
