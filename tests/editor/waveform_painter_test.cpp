@@ -182,6 +182,24 @@ TEST(WaveformPainter, EdgeDragRepaintsReuseTheBody) {
     EXPECT_LT(painter.lines().size(), 200u);
 }
 
+// A theme switch recolours the outline's kept coverage: the picture is the
+// one painted afresh in the new colours, without filling the outline again.
+TEST(WaveformPainter, ThemeSwitchesRecolourTheKeptBody) {
+    const State s = slicedSample();
+    for (double pixelRatio : {1.0, 2.0}) {
+        SCOPED_TRACE(pixelRatio);
+        WaveformPainter painter;
+        const Look dark{1, Theme::Dark, 1, false, 97, pixelRatio};
+        Look light = dark;
+        light.theme = Theme::Light;
+        const QRect whole(0, 0, 700, 97);
+        paintedBy(painter, pictureOf(s, dark), whole, pixelRatio);
+        const int rendered = painter.body().tilesRendered();
+        for (const Look& look : {light, dark, light}) expectPaintedAsAfresh(painter, pictureOf(s, look), whole, pixelRatio);
+        EXPECT_EQ(painter.body().tilesRendered(), rendered);
+    }
+}
+
 TEST(WaveformPainter, ScrollingAWideSurfaceKeepsBoundedBodyImages) {
     const State s = slicedSample();
     WaveformPainter painter;

@@ -8,14 +8,20 @@
 
 namespace norv {
 
-WaveformBody::Key WaveformBody::keyOf(const WaveformPicture& picture, double pixelRatio) {
-    return {picture.cache, picture.peaks, picture.width, picture.height, picture.volume, picture.palette, pixelRatio};
+WaveformBody::Shape WaveformBody::shapeOf(const WaveformPicture& picture, double pixelRatio) {
+    return {picture.cache, picture.peaks, picture.width, picture.height, picture.volume, pixelRatio};
 }
 
 void WaveformBody::paint(QPainter& painter, const WaveformPicture& picture, const QRect& exposed) {
-    if (Key key = keyOf(picture, devicePixelRatioOf(painter)); !(key == key_)) {
-        key_ = std::move(key);
+    if (Shape shape = shapeOf(picture, devicePixelRatioOf(painter)); !(shape == shape_)) {
+        shape_ = std::move(shape);
         tiles_.clear();
+        gradientStrip_ = QImage();
+    }
+    if (picture.palette != palette_) {
+        palette_ = picture.palette;
+        for (auto& [index, kept] : tiles_) kept.coloured = QImage();
+        gradientStrip_ = QImage();
     }
     const QRect shown = exposed.intersected(QRect(0, 0, picture.width, picture.height));
     if (shown.isEmpty()) return;
@@ -26,18 +32,51 @@ void WaveformBody::paint(QPainter& painter, const WaveformPicture& picture, cons
 }
 
 const QImage& WaveformBody::tile(const WaveformPicture& picture, int index) {
-    QImage& image = tiles_[index];
-    if (!image.isNull()) return image;
+    Tile& kept = tiles_[index];
+    if (!kept.coloured.isNull()) return kept.coloured;
     const QRect columns(index * kTileWidth, 0, std::min(kTileWidth, picture.width - index * kTileWidth), picture.height);
-    image = imageForDevicePixels(columns.size(), key_.pixelRatio);
-    QPainter p(&image);
+    if (kept.coverage.isNull()) kept.coverage = coverageOf(picture, columns);
+
+    kept.coloured = imageForDevicePixels(columns.size(), shape_.pixelRatio);
+    QPainter p(&kept.coloured);
     p.translate(-columns.left(), 0);
     p.setClipRect(columns);
     p.fillRect(columns, picture.palette.bg);
+    if (kept.coverage.isNull()) return kept.coloured;
+    p.fillRect(QRect(0, picture.height / 2, picture.width, 1), picture.palette.zeroLine);
+    // The gradient through the coverage blends as the outline's fill blends
+    // its edge pixels: each colour scaled by the pixel's coverage.
+    QImage fill = gradientStrip(picture).copy(QRect(QPoint(0, 0), kept.coverage.size()));
+    QPainter masking(&fill);
+    masking.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    masking.drawImage(0, 0, kept.coverage);
+    masking.end();
+    p.drawImage(columns.topLeft(), fill);
+    return kept.coloured;
+}
+
+QImage WaveformBody::coverageOf(const WaveformPicture& picture, const QRect& columns) {
+    if (!picture.peaks || picture.peaks->empty()) return {};
+    QImage coverage(columns.size() * shape_.pixelRatio, QImage::Format_Alpha8);
+    coverage.setDevicePixelRatio(shape_.pixelRatio);
+    coverage.fill(0);
+    QPainter p(&coverage);
+    p.translate(-columns.left(), 0);
+    p.setClipRect(columns);
     p.setRenderHint(QPainter::Antialiasing, true);
-    renderWaveformFromCache(p, picture, columns);
+    fillWaveformOutline(p, picture, columns, Qt::white);
     ++tilesRendered_;
-    return image;
+    return coverage;
+}
+
+const QImage& WaveformBody::gradientStrip(const WaveformPicture& picture) {
+    if (gradientStrip_.isNull()) {
+        gradientStrip_ = imageForDevicePixels(QSize(kTileWidth, picture.height), shape_.pixelRatio);
+        QPainter p(&gradientStrip_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(0, 0, kTileWidth, picture.height), waveformFillGradient(picture));
+    }
+    return gradientStrip_;
 }
 
 void WaveformBody::dropFarTiles(int firstShown, int lastShown) {

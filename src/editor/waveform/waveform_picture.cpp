@@ -88,24 +88,28 @@ WaveformPicture composeWaveform(const State& s, int width, int height, const Wav
     return picture;
 }
 
-void renderWaveformFromCache(QPainter& p, const WaveformPicture& picture, const QRect& exposed) {
-    if (!picture.peaks || picture.peaks->empty()) return;
-    const int w = picture.width;
-    const int h = picture.height;
-
-    p.fillRect(QRect(0, h / 2, w, 1), picture.palette.zeroLine);
-
-    QLinearGradient gradient(0, 0, 0, h);
+QLinearGradient waveformFillGradient(const WaveformPicture& picture) {
+    QLinearGradient gradient(0, 0, 0, picture.height);
     gradient.setColorAt(0, picture.palette.fillEdge);
     gradient.setColorAt(0.5, picture.palette.fillMid);
     gradient.setColorAt(1, picture.palette.fillEdge);
+    return gradient;
+}
+
+void fillWaveformOutline(QPainter& p, const WaveformPicture& picture, const QRect& exposed, const QBrush& brush) {
     // One column beyond each side of the exposed part, so that its edges are
     // filled as the whole outline fills them.
-    const QPolygonF outline =
-        waveformOutline(*picture.peaks, w, h, picture.volume, exposed.left() - 1, exposed.right() + 1);
+    const QPolygonF outline = waveformOutline(*picture.peaks, picture.width, picture.height, picture.volume,
+                                              exposed.left() - 1, exposed.right() + 1);
     p.setPen(Qt::NoPen);
-    p.setBrush(gradient);
+    p.setBrush(brush);
     p.drawPolygon(outline);
+}
+
+void renderWaveformFromCache(QPainter& p, const WaveformPicture& picture, const QRect& exposed) {
+    if (!picture.peaks || picture.peaks->empty()) return;
+    p.fillRect(QRect(0, picture.height / 2, picture.width, 1), picture.palette.zeroLine);
+    fillWaveformOutline(p, picture, exposed, waveformFillGradient(picture));
 }
 
 void drawSliceBand(QPainter& p, const WaveformMarker& m, int height) {

@@ -3,8 +3,10 @@
 // at the moment of drawing, and how its parts are painted. The surface keeps its
 // picture until the next redraw, so a repaint of part of it (scrolling,
 // exposure) shows exactly what the last redraw drew.
+#include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QLinearGradient>
 #include <QPointF>
 #include <QRect>
 #include <QString>
@@ -48,6 +50,11 @@ WaveformPicture composeWaveform(const State& s, int width, int height, const Wav
 
 // The zero line and the filled outline, over the columns of `exposed`.
 void renderWaveformFromCache(QPainter& painter, const WaveformPicture& picture, const QRect& exposed);
+// The outline's fill: the palette's edge colour at the top and bottom, its
+// middle colour at the centre line.
+QLinearGradient waveformFillGradient(const WaveformPicture& picture);
+// The outline alone over the columns of `exposed`, filled with `brush`. Needs peaks.
+void fillWaveformOutline(QPainter& painter, const WaveformPicture& picture, const QRect& exposed, const QBrush& brush);
 
 // The pieces drawSlices (waveform_painter.h) puts over the waveform, each
 // painted as it appears on the surface: the Play and Stop buttons; a slice's
