@@ -11,6 +11,7 @@
 #include "audio/effects/slice_effects.h"
 #include "model/state.h"
 #include "widgets/follow_changes.h"
+#include "widgets/worker_pool.h"
 
 namespace norv {
 
@@ -25,11 +26,7 @@ std::atomic<unsigned> latestEdit{0};
 int batchesUnderWay = 0;
 
 QThreadPool& measureWorker() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(1);
-        return p;
-    }();
+    static QThreadPool* pool = newWorkerPool(1);
     return *pool;
 }
 

@@ -16,6 +16,7 @@
 #include "model/state.h"
 #include "model/tempo_stretch.h"
 #include "stretch/stretched_frames.h"
+#include "widgets/worker_pool.h"
 
 namespace norv {
 
@@ -46,11 +47,7 @@ std::set<StretchRequest>& underWay() {
 }
 
 QThreadPool& stretchWorkers() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(2);
-        return p;
-    }();
+    static QThreadPool* pool = newWorkerPool(2);
     return *pool;
 }
 
