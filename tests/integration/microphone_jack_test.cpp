@@ -198,6 +198,10 @@ TEST_F(MicrophoneOnJack, SoundLostWhileTheProgramWasBusyKeepsItsLengthAsSilence)
     const float* left = sample.getChannelData(0);
     std::size_t silent = 0;
     while (silent < sample.length() && left[silent] == 0.0f) ++silent;
+    // While the server orders its graph again after the input was connected,
+    // the first period may be the source's period before: judged from the
+    // third period of sound on.
+    silent = std::min(sample.length(), silent + 2 * 256);
     const std::optional<std::size_t> start = alignment(signal[0], left + silent, sample.length() - silent);
     ASSERT_TRUE(start) << "the signal is not in the recording";
     // Every frame is the signal's frame of its time, but for one stretch of silence.
